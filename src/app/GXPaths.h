@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The folder of the language files: "Languages" beside the program, or, for an installed
+// program, under its data folder.
+QString GXLanguageFolder();
+
+// The user's language as a language id (US English when it is not known).
+std::uint16_t GXSystemLangId();
+// Makes LangId the language of number and date formatting in the program's own widgets
+// (the C library's locale is left alone so that number parsing stays the same everywhere).
+void GXSetThreadLocale(std::uint16_t LangId);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+
+// The composition root: constructing it creates every module in the program's fixed order.
+class TModule : public QObject {
+    Q_OBJECT
+
+public:
+    TModule();
+
+    // The separator after which the tools' buttons stand on the Standard toolbar.
+    QAction* FToolbarSeparator = nullptr;
+
+private:
+    void CreateModel();
+};
+
+extern TModule* Module;
+
+// The product's name and version text.
+inline constexpr const char* kProductName = "Lumivex";
+inline constexpr const char* kProductVersion = "3.1";

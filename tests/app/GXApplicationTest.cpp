@@ -1,0 +1,244 @@
+#include "GuiTestSupport.h"
+#include "app/GXForms.h"
+#include "app/GXModule.h"
+#include "gxl/GXSDFReader.h"
+#include "gxl/GXSDFWriter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::vector<std::string> Log;
+
+const TGXGuid kTestGuid = TGXGuid::FromString("{11111111-2222-3333-4444-555555555555}");
+
+class TLoggingForm : public TGXFormT<QWidget> {
+public:
+    TLoggingForm() { Log.push_back("form created"); }
+    void LoadSettings(TGXSDFReader&) override { Log.push_back("form load"); }
+    void Initialize() override {
+        Log.push_back("form initialize");
+        TGXFormT::Initialize();
+    }
+    void Start() override { Log.push_back("form start"); }
+};
+TLoggingForm* LoggingForm = nullptr;
+
+class TLoggingModule : public TGXModuleWithControls {
+public:
+    TLoggingModule() { Log.push_back("module created"); }
+    void LoadSettings(TGXSDFReader& Reader) override {
+        Log.push_back("module load");
+        if (Reader.EnterNode(1, kTestGuid)) {
+            Reader.ReadInteger(1, Value);
+            Reader.LeaveNode();
+        }
+    }
+    void SaveSettings(TGXSDFWriter& Writer) override {
+        Writer.BeginNode(1, kTestGuid);
+        Writer.WriteInteger(1, Value);
+        Writer.EndNode();
+    }
+    void Initialize() override {
+        Log.push_back("module initialize");
+        TGXModuleWithControls::Initialize();
+    }
+    void Localize() override { Log.push_back("module localize"); }
+    void Start() override { Log.push_back("module start"); }
+    void UpdateControls() override { ++Updates; }
+
+    std::int32_t Value = 0;
+    int Updates = 0;
+};
+TLoggingModule* LoggingModule = nullptr;
+
+class TThrowingModule : public TGXModule {
+public:
+    TThrowingModule() { throw std::runtime_error("no"); }
+};
+TThrowingModule* ThrowingModule = nullptr;
+
+class GXApplication : public testing::Test, public TGuiFixture {
+protected:
+    void SetUp() override { Log.clear(); }
+    void Build() {
+        Application().CreateForm(LoggingForm);
+        Application().CreateModule(LoggingModule);
+    }
+};
+
+TEST_F(GXApplication, ComponentsKeepCreationOrderAndTheFirstFormIsTheMainWindow) {
+    Build();
+    ASSERT_EQ(Application().ComponentCount(), 2);
+    EXPECT_EQ(Application().Components(0), LoggingForm);
+    EXPECT_EQ(Application().Components(1), LoggingModule);
+    EXPECT_EQ(Application().MainWindow(), LoggingForm);
+}
+
+TEST_F(GXApplication, AModuleWhoseConstructorThrowsLeavesNoReference) {
+    ThrowingModule = reinterpret_cast<TThrowingModule*>(1);
+    EXPECT_THROW(Application().CreateModule(ThrowingModule), std::runtime_error);
+    EXPECT_EQ(ThrowingModule, nullptr);
+    EXPECT_EQ(Application().ComponentCount(), 0);
+}
+
+TEST_F(GXApplication, LifeCycleWithoutSettingsFile) {
+    Build();
+    Application().LoadSettings();
+    const std::vector<std::string> expected = {
+        "form created",      "module created",  "form initialize", "module initialize",
+        "module localize",   "form start",      "module start"};
+    EXPECT_EQ(Log, expected) << "initialised once, translated once, then started";
+}
+
+TEST_F(GXApplication, SettingsAreWrittenToTheUserFolderAndReadBack) {
+    Build();
+    const QString fileName = Application().GetSettingsFileName();
+    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    EXPECT_TRUE(fileName.endsWith(base + '/' + base + ".cfg")) << fileName.toStdString();
+    EXPECT_TRUE(fileName.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+
+    LoggingModule->Value = 1234;
+    Application().SaveSettings();
+    ASSERT_TRUE(QFileInfo::exists(fileName));
+    LoggingModule->Value = 0;
+    Log.clear();
+    Application().LoadSettings();
+    EXPECT_EQ(LoggingModule->Value, 1234);
+    const std::vector<std::string> expected = {
+        "form load",       "form initialize", "module load", "module initialize",
+        "module localize", "form start",      "module start"};
+    EXPECT_EQ(Log, expected);
+}
+
+TEST_F(GXApplication, DamagedSettingsKeepDefaults) {
+    Build();
+    QFile file(Application().GetSettingsFileName());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xD5\x01\x0D\x10garbage");
+    file.close();
+    LoggingModule->Value = 5;
+    Application().LoadSettings();
+    EXPECT_EQ(LoggingModule->Value, 5);
+}
+
+struct TCallRecorder : QObject {
+    std::vector<int> Calls;
+    void First() { Calls.push_back(1); }
+    void Second() { Calls.push_back(2); }
+    void Throws() {
+        Calls.push_back(3);
+        throw std::runtime_error("failed");
+    }
+};
+
+TEST_F(GXApplication, QueuedCallsRunOnePerEventInOrder) {
+    Build();
+    TCallRecorder recorder;
+    Application().QueueCall<&TCallRecorder::First>(&recorder);
+    Application().QueueCall<&TCallRecorder::Second>(&recorder);
+    EXPECT_TRUE(recorder.Calls.empty()) << "nothing runs before the event loop";
+    QCoreApplication::sendPostedEvents(LoggingForm, GXQueuedCallEvent);
+    EXPECT_EQ(recorder.Calls, std::vector<int>{1});
+    QCoreApplication::sendPostedEvents(LoggingForm, GXQueuedCallEvent);
+    EXPECT_EQ(recorder.Calls, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Application().QueuedCallCount(), 0u);
+}
+
+TEST_F(GXApplication, QueuedCallsSurviveThrowingAndDestroyedTargets) {
+    Build();
+    TCallRecorder recorder;
+    auto doomed = std::make_unique<TCallRecorder>();
+    Application().QueueCall<&TCallRecorder::Throws>(&recorder);
+    Application().QueueCall<&TCallRecorder::First>(doomed.get());
+    Application().QueueCall<&TCallRecorder::Second>(&recorder);
+    doomed.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.Calls, (std::vector<int>{3, 2}));
+}
+
+TEST_F(GXApplication, QueueCallNeedsAMainWindow) {
+    TCallRecorder recorder;
+    Application().QueueCall<&TCallRecorder::First>(&recorder);
+    EXPECT_EQ(Application().QueuedCallCount(), 0u);
+}
+
+TEST_F(GXApplication, IdleHandlersRunWhenTheQueueIsEmptyWithoutSpinning) {
+    Build();
+    Application().LoadSettings();
+    LoggingModule->Updates = 0;
+    QTimer::singleShot(300, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_GE(LoggingModule->Updates, 1);
+    EXPECT_LT(LoggingModule->Updates, 50) << "an idle loop must block, not spin";
+
+    bool allow = false;
+    int before = LoggingModule->Updates;
+    struct TIdleGate {
+        bool* Allow;
+        void OnIdle(bool& Done) { Done = *Allow; }
+    } gate{&allow};
+    Application().SetOnIdle(TGXApplication::TIdleEvent::Bind<&TIdleGate::OnIdle>(&gate));
+    Application().DoIdle();
+    EXPECT_EQ(LoggingModule->Updates, before) << "not done: handlers wait";
+    allow = true;
+    Application().DoIdle();
+    EXPECT_EQ(LoggingModule->Updates, before + 1);
+    Application().SetOnIdle({});
+}
+
+TEST_F(GXApplication, DestroyedModulesLeaveTheLocalizerAndIdleLists) {
+    Build();
+    Application().LoadSettings();
+    Application().DestroyComponents();
+    Log.clear();
+    Localizer().SetLanguage(1031);
+    Application().DoIdle();
+    EXPECT_TRUE(Log.empty());
+}
+
+class TCountingFrame : public TGXFrame {
+public:
+    using TGXFrame::TGXFrame;
+    void Localize() override { ++Localizes; }
+    int Localizes = 0;
+};
+
+TEST_F(GXApplication, FrameCreatedAtRunTimeInitialisesAtOnce) {
+    QWidget owner;
+    auto* frame = GXCreateOwned<TCountingFrame>(&owner);
+    auto* child = new QWidget(frame);
+    auto* grandChild = new QWidget(child);
+    EXPECT_EQ(frame->Localizes, 1);
+    EXPECT_TRUE(frame->FrameEnabled());
+    Localizer().SetLanguage(1049);
+    EXPECT_EQ(frame->Localizes, 2);
+    frame->SetEnabled(false);
+    EXPECT_FALSE(child->isEnabled());
+    EXPECT_FALSE(grandChild->isEnabled());
+    frame->SetEnabled(true);
+    EXPECT_TRUE(grandChild->isEnabled());
+    delete frame;
+    Localizer().SetLanguage(1033); // must not reach the destroyed frame
+}
+
+TEST_F(GXApplication, ScriptedMessageBoxesGetTheTitleAsCaption) {
+    Application().SetTitle("Lumivex");
+    QString caption;
+    Application().SetMessageBoxHandler([&](const QString&, const QString& c, int) {
+        caption = c;
+        return GXMessageBox::IdNo;
+    });
+    EXPECT_EQ(Application().MessageBox("Save?", GXMessageBox::YesNoCancel), GXMessageBox::IdNo);
+    EXPECT_EQ(caption, "Lumivex");
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "GuiTestSupport.h"
+#include "app/GXMainForm.h"
+#include "app/Model.h"
+#include "gxl/GXSDFReader.h"
+#include "gxl/GXSDFWriter.h"
+#include "gxl/GXStream.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Texts(QWidget* Menu) {
+    QStringList texts;
+    for (QAction* action : Menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+struct TClicks {
+    QObject* Sender = nullptr;
+    void Clicked(QObject* S) { Sender = S; }
+    QStringList Files;
+    void Dropped(const QString& File) { Files << File; }
+};
+
+class GXMainForm : public testing::Test, public TGuiFixture {
+protected:
+    void SetUp() override { Application().CreateForm(Module); }
+    void RunQueuedCalls() {
+        for (int i = 0; i < 10 && Application().QueuedCallCount() > 0; ++i)
+            QCoreApplication::sendPostedEvents(MainForm, GXQueuedCallEvent);
+    }
+};
+
+TEST_F(GXMainForm, StartsWithFileViewHelpAndTheTitle) {
+    Application().LoadSettings();
+    EXPECT_EQ(Application().MainWindow(), MainForm);
+    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&View", "&Help"}));
+    EXPECT_EQ(Texts(MainForm->FileMenuItem), (QStringList{"-", "E&xit"}));
+    EXPECT_EQ(Texts(MainForm->ViewMenuItem), (QStringList{"Tool&bars", "-", "&Language"}));
+    EXPECT_EQ(Texts(MainForm->LanguageMenuItem), (QStringList{"English", "Deutsch", "Русский"}));
+    EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
+    EXPECT_EQ(Application().VersionText(), "3.1");
+}
+
+TEST_F(GXMainForm, BuildingOperationsHonourBefore) {
+    TClicks clicks;
+    const auto click = TGXNotifyEvent::Bind<&TClicks::Clicked>(&clicks);
+    QMenu* edit = MainForm->AddSubmenu("Edit", nullptr, MainForm->ViewMenuItem->menuAction());
+    QAction* open = MainForm->AddMenuItem("Open", QKeySequence::Open, MainForm->FileMenuSeparator,
+                                          MainForm->FileMenuItem, 1, click);
+    MainForm->AddSeparator(MainForm->FileMenuItem, MainForm->FileMenuSeparator);
+    // Before that is not in the parent: appended.
+    MainForm->AddMenuItem("Undo", {}, MainForm->ExitMenuItem, edit, 8, click);
+    MainForm->AddMenuItem("Last", {}, nullptr, MainForm->FileMenuItem, -1, click);
+
+    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"File", "Edit", "View", "Help"}));
+    EXPECT_EQ(Texts(MainForm->FileMenuItem), (QStringList{"Open", "-", "-", "Exit", "Last"}));
+    EXPECT_EQ(Texts(edit), QStringList{"Undo"});
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
+
+    open->trigger();
+    EXPECT_EQ(clicks.Sender, open);
+}
+
+TEST_F(GXMainForm, ToolbarsGetToggleItemsThatFollowTheirCaptions) {
+    QToolBar* standard = MainForm->AddToolbar("Standard");
+    TClicks clicks;
+    QAction* button = MainForm->AddToolButton(TGXToolItemKind::Button, standard, nullptr, nullptr,
+                                              "Open", 1,
+                                              TGXNotifyEvent::Bind<&TClicks::Clicked>(&clicks));
+    QAction* first = MainForm->AddToolButton(TGXToolItemKind::TextButton, standard, nullptr,
+                                             button, "Save", 2, {});
+    EXPECT_EQ(standard->actions(), (QList<QAction*>{first, button}));
+    EXPECT_EQ(button->toolTip(), "Open");
+    ASSERT_EQ(MainForm->ToolbarsMenuItem->actions().size(), 1);
+    QAction* toggle = MainForm->ToolbarsMenuItem->actions().front();
+    EXPECT_EQ(toggle, standard->toggleViewAction());
+
+    Application().LoadSettings();
+    standard->setWindowTitle("Standard (new)");
+    toggle->setText("stale");
+    MainForm->Localize();
+    RunQueuedCalls();
+    EXPECT_EQ(toggle->text(), "Standard (new)");
+}
+
+TEST_F(GXMainForm, ChoosingALanguageRelabelsTheMenusAtOnce) {
+    Application().LoadSettings();
+    QAction* german = MainForm->LanguageMenuItem->actions().at(1);
+    german->trigger();
+    EXPECT_EQ(Localizer().CurrentLanguage(), 1031);
+    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&Datei", "&Ansicht", "&Hilfe"}));
+    EXPECT_TRUE(german->isChecked());
+    EXPECT_FALSE(MainForm->LanguageMenuItem->actions().at(0)->isChecked());
+
+    MainForm->LanguageMenuItem->actions().at(2)->trigger();
+    EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
+    MainForm->LanguageMenuItem->actions().at(0)->trigger();
+    EXPECT_EQ(MainForm->FileMenuItem->title(), "&File");
+}
+
+std::vector<std::uint8_t> SettingsWith(const TGXWindowPlacement& Placement, int Language) {
+    TGXMemoryStream stream;
+    TGXSDFWriter writer(&stream, false);
+    writer.BeginNode(1, TMainForm::kSettingsGuid);
+    const auto bytes = Placement.ToBytes();
+    writer.WriteBinary(2, bytes.data(), 44);
+    writer.WriteInteger(1, Language);
+    writer.EndNode();
+    return stream.Data();
+}
+
+TEST_F(GXMainForm, PlacementAndLanguageRoundTripThroughTheSettings) {
+    TGXWindowPlacement stored;
+    stored.ShowCmd = TGXWindowPlacement::ShowMaximized;
+    stored.NormalPosition = {40, 30, 540, 430};
+    TGXSDFReader reader(new TGXMemoryStream(SettingsWith(stored, 0x7FFF0000 | 1049)), true);
+    MainForm->LoadSettings(reader);
+    MainForm->Initialize();
+    EXPECT_EQ(Localizer().CurrentLanguage(), 1049) << "the low 16 bits are the language";
+    EXPECT_TRUE(MainForm->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(MainForm->LanguageMenuItem->actions().at(2)->isChecked());
+
+    TGXMemoryStream out;
+    {
+        TGXSDFWriter writer(&out, false);
+        MainForm->SaveSettings(writer);
+    }
+    TGXSDFReader back(new TGXMemoryStream(out.Data()), true);
+    ASSERT_TRUE(back.EnterNode(1, TMainForm::kSettingsGuid));
+    std::int32_t language = 0;
+    EXPECT_TRUE(back.ReadInteger(1, language));
+    EXPECT_EQ(language, 1049);
+    std::uint8_t bytes[44];
+    ASSERT_TRUE(back.ReadBinary(2, bytes, 44));
+    const auto placement = TGXWindowPlacement::FromBytes(bytes, 44);
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->ShowCmd, TGXWindowPlacement::ShowMaximized);
+    EXPECT_EQ(placement->NormalPosition, stored.NormalPosition);
+}
+
+TEST_F(GXMainForm, MinimisedIsRestoredNormalAndUnknownLanguageKeepsTheBase) {
+    TGXWindowPlacement stored;
+    stored.ShowCmd = TGXWindowPlacement::ShowMinimized;
+    stored.NormalPosition = {10, 10, 310, 210};
+    TGXSDFReader reader(new TGXMemoryStream(SettingsWith(stored, 1036)), true);
+    MainForm->LoadSettings(reader);
+    MainForm->Initialize();
+    EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(Localizer().CurrentLanguage(), 1033);
+    // The French file does not exist: the base language stays and English is checked.
+    EXPECT_TRUE(MainForm->LanguageMenuItem->actions().at(0)->isChecked());
+}
+
+TEST_F(GXMainForm, OnlyTheFirstDroppedFileCountsAndFoldersDoNothing) {
+    TClicks clicks;
+    MainForm->SetDroppedFileHandler(TGXFileEvent::Bind<&TClicks::Dropped>(&clicks));
+    QTemporaryDir folder;
+    const QString first = folder.filePath("Ü first.jpg");
+    const QString second = folder.filePath("second.jpg");
+    for (const QString& name : {first, second}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto drop = [&](const QStringList& files) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        MainForm->FilesDropped(urls);
+    };
+    drop({first, second});
+    drop({folder.path()});
+    drop({folder.filePath("missing.jpg")});
+    EXPECT_EQ(clicks.Files, QStringList{first});
+}
+
+TEST_F(GXMainForm, GlyphsAreAddedByName) {
+    const int count = MainForm->Images().Count();
+    EXPECT_GE(count, 12);
+    EXPECT_FALSE(MainForm->Images().Icon(1).isNull());
+    EXPECT_EQ(MainForm->AddGlyph("ZoomIn"), count);
+    EXPECT_EQ(MainForm->AddGlyph("NoSuchGlyph"), -1);
+    EXPECT_EQ(MainForm->Images().Count(), count + 1);
+    EXPECT_TRUE(MainForm->Images().Icon(999).isNull());
+}
+
+} // namespace

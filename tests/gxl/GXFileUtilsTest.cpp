@@ -1,0 +1,67 @@
+#include "gxl/GXFileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GXFileUtils : public testing::Test {
+protected:
+    void SetUp() override {
+        FFolder = fs::temp_directory_path() /
+                  ("lumivex-file-" + std::to_string(::getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(FFolder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(FFolder, fs::perms::owner_all, ignored);
+        fs::remove_all(FFolder, ignored);
+    }
+    fs::path FFolder;
+};
+
+TEST_F(GXFileUtils, WritesCreatingFoldersAndReplacesAtomically) {
+    const std::string file = (FFolder / "a" / "b.cfg").string();
+    ASSERT_TRUE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{4}));
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(GXReadFile(file, data, 100));
+    EXPECT_EQ(data, std::vector<std::uint8_t>{4});
+    EXPECT_EQ(std::distance(fs::directory_iterator(FFolder / "a"), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+    EXPECT_FALSE(GXReadFile(file, data, 0)) << "larger than allowed";
+    EXPECT_FALSE(GXReadFile((FFolder / "missing").string(), data, 100));
+    EXPECT_FALSE(GXReadFile(FFolder.string(), data, 100)) << "a folder is not a file";
+}
+
+TEST_F(GXFileUtils, AFailedWriteKeepsTheOldFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into a read-only folder";
+    const std::string file = (FFolder / "keep.cfg").string();
+    ASSERT_TRUE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{9, 9}));
+    fs::permissions(FFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{1}));
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(GXReadFile(file, data, 100));
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{9, 9}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GXFileUtils, AFailedRenameLeavesNoTemporaryFile) {
+    // The target is a folder with contents, so the final rename must fail even for root.
+    fs::create_directories(FFolder / "target" / "inside");
+    EXPECT_FALSE(GXWriteFileAtomically((FFolder / "target").string(),
+                                       std::vector<std::uint8_t>{1}));
+    EXPECT_TRUE(fs::is_directory(FFolder / "target" / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 1);
+}
+
+} // namespace
