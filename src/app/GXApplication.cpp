@@ -208,8 +208,8 @@ int TGXApplication::ShowMessageBox(const QString& Text, const QString& Caption, 
         buttons = {{IdOK, QMessageBox::Ok}, {IdCancel, QMessageBox::Cancel}};
         break;
     case YesNoCancel:
-        buttons = {{IdYes, QMessageBox::Yes}, {IdNo, QMessageBox::No},
-                   {IdCancel, QMessageBox::Cancel}};
+        buttons = {
+            {IdYes, QMessageBox::Yes}, {IdNo, QMessageBox::No}, {IdCancel, QMessageBox::Cancel}};
         break;
     case YesNo:
         buttons = {{IdYes, QMessageBox::Yes}, {IdNo, QMessageBox::No}};

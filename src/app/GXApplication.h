@@ -54,17 +54,14 @@ public:
     // Creates a component owned by the application, in creation order. Reference is set before
     // the constructor body runs, so code inside it can reach the instance; a constructor that
     // throws leaves Reference null and lets the exception through.
-    template <class T>
-    T* CreateModule(T*& Reference);
-    template <class T>
-    T* CreateForm(T*& Reference) {
+    template <class T> T* CreateModule(T*& Reference);
+    template <class T> T* CreateForm(T*& Reference) {
         T* form = CreateModule(Reference);
         if (!FMainWindow)
             FMainWindow = FindMainWindow(form);
         return form;
     }
-    template <class T>
-    T* CreateComponent() {
+    template <class T> T* CreateComponent() {
         T* unused = nullptr;
         return CreateModule(unused);
     }
@@ -90,8 +87,7 @@ public:
     // Runs Method after the current event handler has returned to the event loop, one call per
     // posted event, in the order queued. A call whose instance (a QObject) has been destroyed
     // by then does not run.
-    template <auto Member, class C>
-    void QueueCall(C* Instance) {
+    template <auto Member, class C> void QueueCall(C* Instance) {
         QPointer<QObject> guard;
         if constexpr (std::is_base_of_v<QObject, C>)
             guard = Instance;
@@ -113,7 +109,9 @@ public:
     int MessageBox(const QString& Text, int Flags);
     int MessageBox(const QString& Text, const QString& Caption, int Flags);
     // Replaces the message box, for scripted answers in tests.
-    void SetMessageBoxHandler(TMessageBoxHandler Handler) { FMessageBoxHandler = std::move(Handler); }
+    void SetMessageBoxHandler(TMessageBoxHandler Handler) {
+        FMessageBoxHandler = std::move(Handler);
+    }
 
 private:
     struct TQueuedCall {
@@ -146,8 +144,7 @@ extern TGXApplication* GXApplication;
 // A language text as a QString.
 QString LocalText(int Id, const char* Default = "");
 
-template <class T>
-T* TGXApplication::CreateModule(T*& Reference) {
+template <class T> T* TGXApplication::CreateModule(T*& Reference) {
     static_assert(std::is_base_of_v<QObject, T>, "components are QObjects");
     const std::size_t slot = FComponents.size();
     FComponents.emplace_back();

@@ -16,8 +16,7 @@ void GXUnregisterControlHandlers(const void* Instance, const TGXMethod& Localize
 // A window taking part in the module life cycle. A form owned by the application object is
 // initialised with the modules; any other calls Initialize itself once it is constructed
 // (see GXCreateOwned). It runs the queued calls posted to it.
-template <class QtBase>
-class TGXFormT : public QtBase, public IGXModule {
+template <class QtBase> class TGXFormT : public QtBase, public IGXModule {
 public:
     using QtBase::QtBase;
     ~TGXFormT() override {
@@ -72,8 +71,7 @@ private:
 
 // Creates a form or frame that is not owned by the application object and initialises it at
 // once, as its life cycle asks (a constructor can't reach the derived Localize itself).
-template <class T, class... TArgs>
-T* GXCreateOwned(TArgs&&... Args) {
+template <class T, class... TArgs> T* GXCreateOwned(TArgs&&... Args) {
     T* object = new T(std::forward<TArgs>(Args)...);
     object->Initialize();
     return object;

@@ -11,13 +11,17 @@ namespace {
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+               };
                return lower(a) == lower(b);
            });
 }
 
 std::string_view Trim(std::string_view Text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
     while (!Text.empty() && space(Text.front()))
         Text.remove_prefix(1);
     while (!Text.empty() && space(Text.back()))
@@ -125,8 +129,9 @@ void TGXLanguageFile::Load(std::string_view Bytes) {
             continue;
         if (line.front() == '[' && line.back() == ']') {
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            auto found = std::find_if(FSections.begin(), FSections.end(),
-                                      [&](const auto& s) { return EqualsIgnoringCase(s.first, name); });
+            auto found = std::find_if(FSections.begin(), FSections.end(), [&](const auto& s) {
+                return EqualsIgnoringCase(s.first, name);
+            });
             if (found == FSections.end()) {
                 FSections.emplace_back(std::string(name), TLines{});
                 current = &FSections.back().second;

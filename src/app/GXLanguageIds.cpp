@@ -30,7 +30,9 @@ std::string Normalised(std::string_view Name) {
     return text;
 }
 
-std::string_view LanguagePart(std::string_view Name) { return Name.substr(0, Name.find('-')); }
+std::string_view LanguagePart(std::string_view Name) {
+    return Name.substr(0, Name.find('-'));
+}
 
 } // namespace
 

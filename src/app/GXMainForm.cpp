@@ -4,6 +4,7 @@
 #include "gxl/GXSDFWriter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QDockWidget>
@@ -27,7 +28,9 @@ const TGXGuid TMainForm::kSettingsGuid =
 namespace {
 
 // Menu texts show '&' as a mnemonic marker; names from outside show it as it is.
-QString Literal(QString Text) { return Text.replace('&', QLatin1String("&&")); }
+QString Literal(QString Text) {
+    return Text.replace('&', QLatin1String("&&"));
+}
 
 } // namespace
 
@@ -35,7 +38,6 @@ TMainForm::TMainForm() {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setAcceptDrops(true);
-    setDockNestingEnabled(true);
 
     // The workspace shows until the editor puts its view here.
     auto* workspace = new QWidget(this);
@@ -116,9 +118,9 @@ QToolBar* TMainForm::AddToolbar(const QString& Caption) {
     return toolbar;
 }
 
-QAction* TMainForm::AddToolButton(TGXToolItemKind Kind, QToolBar* Toolbar,
-                                  TGXImageList* ImageList, QAction* Before, const QString& Caption,
-                                  int ImageIndex, const TGXNotifyEvent& OnClick) {
+QAction* TMainForm::AddToolButton(TGXToolItemKind Kind, QToolBar* Toolbar, TGXImageList* ImageList,
+                                  QAction* Before, const QString& Caption, int ImageIndex,
+                                  const TGXNotifyEvent& OnClick) {
     TGXImageList& images = ImageList ? *ImageList : Images();
     auto* item = new QAction(images.Icon(ImageIndex), Caption, Toolbar);
     item->setToolTip(Caption);
@@ -139,14 +141,17 @@ QDockWidget* TMainForm::CreateDockablePanel() {
 
 void TMainForm::Initialize() {
     if (GXLocalizer) {
+        // One choice at a time, though none is checked when the stored language is gone.
+        auto* choices = new QActionGroup(LanguageMenuItem);
+        choices->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         for (const TGXLanguage& language : GXLocalizer->GetLanguages()) {
-            QAction* item =
-                AddMenuItem(Literal(QString::fromStdString(language.Name)), {}, nullptr,
-                            LanguageMenuItem, -1,
-                            TGXNotifyEvent::Bind<&TMainForm::LanguageClick>(this));
+            QAction* item = AddMenuItem(Literal(QString::fromStdString(language.Name)), {}, nullptr,
+                                        LanguageMenuItem, -1,
+                                        TGXNotifyEvent::Bind<&TMainForm::LanguageClick>(this));
             item->setCheckable(true);
             item->setData(language.LangId);
             item->setChecked(language.LangId == GXLocalizer->CurrentLanguage());
+            choices->addAction(item);
             FLanguageItems.push_back(item);
         }
     }
@@ -230,17 +235,19 @@ void TMainForm::ApplyPlacement(const TGXWindowPlacement& Placement) {
     std::vector<TGXRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        screens.push_back({area.left(), area.top(), area.left() + area.width(),
-                           area.top() + area.height()});
+        screens.push_back(
+            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
     }
     const TGXRect normal = GXClampToScreens(Placement.NormalPosition, screens);
     setGeometry(normal.Left, normal.Top, normal.Width(), normal.Height());
     // A window is never brought back minimised.
     setWindowState(Placement.ShowCmd == TGXWindowPlacement::ShowMaximized ? Qt::WindowMaximized
-                                                                           : Qt::WindowNoState);
+                                                                          : Qt::WindowNoState);
 }
 
-void TMainForm::ExitMenuItemClick(QObject*) { close(); }
+void TMainForm::ExitMenuItemClick(QObject*) {
+    close();
+}
 
 void TMainForm::LanguageClick(QObject* Sender) {
     if (auto* item = qobject_cast<QAction*>(Sender); item && GXLocalizer)

@@ -14,8 +14,7 @@ QString GXLanguageFolder() {
 }
 
 std::uint16_t GXSystemLangId() {
-    const std::uint16_t langId =
-        GXLocaleNameToLangId(QLocale::system().name().toStdString());
+    const std::uint16_t langId = GXLocaleNameToLangId(QLocale::system().name().toStdString());
     return langId != 0 ? langId : 1033;
 }
 

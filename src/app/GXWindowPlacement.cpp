@@ -25,16 +25,16 @@ std::int64_t OverlapArea(const TGXRect& A, const TGXRect& B) {
 std::array<std::uint8_t, TGXWindowPlacement::kSize> TGXWindowPlacement::ToBytes() const {
     std::array<std::uint8_t, kSize> bytes{};
     const std::int32_t values[11] = {static_cast<std::int32_t>(kSize),
-                                      Flags,
-                                      ShowCmd,
-                                      MinPosition.X,
-                                      MinPosition.Y,
-                                      MaxPosition.X,
-                                      MaxPosition.Y,
-                                      NormalPosition.Left,
-                                      NormalPosition.Top,
-                                      NormalPosition.Right,
-                                      NormalPosition.Bottom};
+                                     Flags,
+                                     ShowCmd,
+                                     MinPosition.X,
+                                     MinPosition.Y,
+                                     MaxPosition.X,
+                                     MaxPosition.Y,
+                                     NormalPosition.Left,
+                                     NormalPosition.Top,
+                                     NormalPosition.Right,
+                                     NormalPosition.Bottom};
     for (int i = 0; i < 11; ++i)
         Put(bytes.data() + 4 * i, values[i]);
     return bytes;

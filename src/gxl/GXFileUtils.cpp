@@ -59,8 +59,8 @@ bool GXWriteFileAtomically(const std::string& FileName, const void* Data, std::s
         ::fchmod(handle, 0666 & ~mask);
     }
 
-    const bool written = WriteAll(handle, static_cast<const std::uint8_t*>(Data), Count) &&
-                         ::fsync(handle) == 0;
+    const bool written =
+        WriteAll(handle, static_cast<const std::uint8_t*>(Data), Count) && ::fsync(handle) == 0;
     const bool closed = ::close(handle) == 0;
     if (!written || !closed || ::rename(pattern.c_str(), FileName.c_str()) != 0) {
         ::unlink(pattern.c_str());

@@ -5,17 +5,14 @@
 
 // A method reference: an instance and a member function bound to it. Two references are
 // equal when both the instance and the member are, so a list can remove what it was given.
-template <class Signature>
-class TGXEvent;
+template <class Signature> class TGXEvent;
 
-template <class R, class... Args>
-class TGXEvent<R(Args...)> {
+template <class R, class... Args> class TGXEvent<R(Args...)> {
 public:
     TGXEvent() = default;
 
     // Binds Member (a pointer to a member function of C) to Instance.
-    template <auto Member, class C>
-    static TGXEvent Bind(C* Instance) {
+    template <auto Member, class C> static TGXEvent Bind(C* Instance) {
         return TGXEvent(Instance, &Invoke<Member, C>);
     }
 
@@ -30,8 +27,7 @@ private:
 
     TGXEvent(void* Instance, TCode Code) : FInstance(Instance), FCode(Code) {}
 
-    template <auto Member, class C>
-    static R Invoke(void* Instance, Args... A) {
+    template <auto Member, class C> static R Invoke(void* Instance, Args... A) {
         return (static_cast<C*>(Instance)->*Member)(static_cast<Args>(A)...);
     }
 
@@ -43,8 +39,7 @@ private:
 using TGXMethod = TGXEvent<void()>;
 
 // Shorthand: GXMethod<&TClass::Member>(Instance).
-template <auto Member, class C>
-TGXMethod GXMethod(C* Instance) {
+template <auto Member, class C> TGXMethod GXMethod(C* Instance) {
     return TGXMethod::template Bind<Member>(Instance);
 }
 

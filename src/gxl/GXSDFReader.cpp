@@ -182,8 +182,7 @@ bool TGXSDFReader::ReadBinary(std::uint32_t Id, void* Buffer, std::uint32_t Coun
     return element && element->Length == Count && ReadData(element, Buffer, Count);
 }
 
-bool TGXSDFReader::ReadData(const TGXSDFElement* Element, void* Buffer,
-                            std::uint32_t Count) const {
+bool TGXSDFReader::ReadData(const TGXSDFElement* Element, void* Buffer, std::uint32_t Count) const {
     if (!FStream || !Element || Count > Element->Length)
         return false;
     if (Count == 0)

@@ -67,7 +67,9 @@ void TGXSDFWriter::BeginNode(std::uint32_t Id, std::int32_t Value) {
     WriteRecord(Id, TGXSDFKind::Node, GXSDFType::Int32, bytes.data(), 4);
 }
 
-void TGXSDFWriter::EndNode() { WriteHeader(0, TGXSDFKind::EndOfNode, 0, 0); }
+void TGXSDFWriter::EndNode() {
+    WriteHeader(0, TGXSDFKind::EndOfNode, 0, 0);
+}
 
 void TGXSDFWriter::WriteBoolean(std::uint32_t Id, bool Value) {
     const std::uint8_t byte = Value ? 1 : 0;

@@ -49,8 +49,8 @@ public:
     void WriteBinary(std::uint32_t Id, const void* Buffer, std::uint32_t Count);
 
 private:
-    void WriteRecord(std::uint32_t Id, TGXSDFKind Kind, std::uint32_t DataType,
-                     const void* Payload, std::uint32_t Length);
+    void WriteRecord(std::uint32_t Id, TGXSDFKind Kind, std::uint32_t DataType, const void* Payload,
+                     std::uint32_t Length);
 
     TGXStream* FStream;
     bool FOwnsStream;

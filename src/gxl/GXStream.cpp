@@ -33,7 +33,9 @@ bool TGXMemoryStream::Seek(std::int64_t Position) {
     return true;
 }
 
-TGXFileReadStream::~TGXFileReadStream() { ::close(FHandle); }
+TGXFileReadStream::~TGXFileReadStream() {
+    ::close(FHandle);
+}
 
 std::unique_ptr<TGXFileReadStream> TGXFileReadStream::Open(const std::string& FileName) {
     const int handle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {
@@ -91,8 +90,8 @@ TEST_F(GXApplication, LifeCycleWithoutSettingsFile) {
     Build();
     Application().LoadSettings();
     const std::vector<std::string> expected = {
-        "form created",      "module created",  "form initialize", "module initialize",
-        "module localize",   "form start",      "module start"};
+        "form created",    "module created", "form initialize", "module initialize",
+        "module localize", "form start",     "module start"};
     EXPECT_EQ(Log, expected) << "initialised once, translated once, then started";
 }
 

@@ -2,10 +2,9 @@
 #include "app/GXLanguageFile.h"
 #include "app/GXLocalizer.h"
 
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -50,8 +49,8 @@ TEST(GXLanguageFiles, EveryLanguageIsCompleteAndConsistent) {
         int LangId;
         const char* Name;
     };
-    for (const TCase& c : {TCase{"German.ini", 1031, "Deutsch"},
-                           TCase{"Russian.ini", 1049, "Русский"}}) {
+    for (const TCase& c :
+         {TCase{"German.ini", 1031, "Deutsch"}, TCase{"Russian.ini", 1049, "Русский"}}) {
         SCOPED_TRACE(c.File);
         const TGXLanguageFile file(kFolder + "/" + c.File);
         EXPECT_EQ(file.ReadInteger("Language", "LangId", 0), c.LangId);

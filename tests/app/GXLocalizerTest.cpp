@@ -1,11 +1,11 @@
+#include "app/GXLocalizer.h"
+
 #include "app/GXLanguageFile.h"
 #include "app/GXLanguageIds.h"
-#include "app/GXLocalizer.h"
 #include "gxl/GXFileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,8 +42,8 @@ TEST(GXLanguageFile, SectionsKeysAndEncodings) {
     ASSERT_EQ(plain.SectionLines("strings").size(), 3u);
 
     // Code page 1251 without a byte order mark: "Файл".
-    const TGXLanguageFile cyrillic = TGXLanguageFile::FromBytes(
-        "[Language]\nCodePage=1251\n[Strings]\n10=\xD4\xE0\xE9\xEB\n");
+    const TGXLanguageFile cyrillic =
+        TGXLanguageFile::FromBytes("[Language]\nCodePage=1251\n[Strings]\n10=\xD4\xE0\xE9\xEB\n");
     EXPECT_EQ(cyrillic.ReadString("Strings", "10", ""), "Файл");
 
     // With a byte order mark the code page line is ignored.
@@ -91,8 +91,8 @@ protected:
     void TearDown() override { fs::remove_all(FFolder); }
 
     void Write(const std::string& Name, const std::string& Contents) {
-        ASSERT_TRUE(GXWriteFileAtomically((FFolder / Name).string(), Contents.data(),
-                                          Contents.size()));
+        ASSERT_TRUE(
+            GXWriteFileAtomically((FFolder / Name).string(), Contents.data(), Contents.size()));
     }
     void WriteThree() {
         Write("en.ini", "[Language]\nLangId=1033\nLanguage=English\n[Strings]\n"
@@ -163,8 +163,7 @@ TEST_F(GXLocalizerFiles, SwitchingLanguagesRetranslates) {
 
     localizer.SetLanguage(1049);
     EXPECT_EQ(localizer.GetLocalString(10), "Файл");
-    EXPECT_EQ(localizer.FormatLocalString(94, "", {std::string("a.jpg")}),
-              "Сохранить «a.jpg»?");
+    EXPECT_EQ(localizer.FormatLocalString(94, "", {std::string("a.jpg")}), "Сохранить «a.jpg»?");
 
     localizer.SetLanguage(4242); // unknown: only the locale changes
     EXPECT_EQ(localizer.CurrentLanguage(), 1049);

@@ -1,5 +1,6 @@
-#include "GuiTestSupport.h"
 #include "app/GXMainForm.h"
+
+#include "GuiTestSupport.h"
 #include "app/Model.h"
 #include "gxl/GXSDFReader.h"
 #include "gxl/GXSDFWriter.h"
@@ -74,11 +75,11 @@ TEST_F(GXMainForm, BuildingOperationsHonourBefore) {
 TEST_F(GXMainForm, ToolbarsGetToggleItemsThatFollowTheirCaptions) {
     QToolBar* standard = MainForm->AddToolbar("Standard");
     TClicks clicks;
-    QAction* button = MainForm->AddToolButton(TGXToolItemKind::Button, standard, nullptr, nullptr,
-                                              "Open", 1,
-                                              TGXNotifyEvent::Bind<&TClicks::Clicked>(&clicks));
-    QAction* first = MainForm->AddToolButton(TGXToolItemKind::TextButton, standard, nullptr,
-                                             button, "Save", 2, {});
+    QAction* button =
+        MainForm->AddToolButton(TGXToolItemKind::Button, standard, nullptr, nullptr, "Open", 1,
+                                TGXNotifyEvent::Bind<&TClicks::Clicked>(&clicks));
+    QAction* first = MainForm->AddToolButton(TGXToolItemKind::TextButton, standard, nullptr, button,
+                                             "Save", 2, {});
     EXPECT_EQ(standard->actions(), (QList<QAction*>{first, button}));
     EXPECT_EQ(button->toolTip(), "Open");
     ASSERT_EQ(MainForm->ToolbarsMenuItem->actions().size(), 1);

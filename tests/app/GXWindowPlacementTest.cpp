@@ -1,8 +1,7 @@
 #include "app/GXWindowPlacement.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,13 +30,13 @@ TEST(GXWindowPlacement, ClampsIntoAVisibleScreen) {
         TGXRect Expected;
     };
     const TCase cases[] = {
-        {{100, 100, 700, 500}, {100, 100, 700, 500}},            // visible: kept
-        {{1500, 50, 1900, 450}, {1500, 50, 1900, 450}},          // on the second screen
-        {{5000, 5000, 5600, 5400}, {680, 624, 1280, 1024}},      // off every screen
-        {{-300, -200, 300, 200}, {0, 0, 600, 400}},              // partly off
-        {{0, 0, 4000, 3000}, {0, 0, 1280, 1024}},                // too large
+        {{100, 100, 700, 500}, {100, 100, 700, 500}},               // visible: kept
+        {{1500, 50, 1900, 450}, {1500, 50, 1900, 450}},             // on the second screen
+        {{5000, 5000, 5600, 5400}, {680, 624, 1280, 1024}},         // off every screen
+        {{-300, -200, 300, 200}, {0, 0, 600, 400}},                 // partly off
+        {{0, 0, 4000, 3000}, {0, 0, 1280, 1024}},                   // too large
         {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1280, 1024}}, // damaged
-        {{50, 50, 10, 10}, {50, 50, 51, 51}},                    // inverted
+        {{50, 50, 10, 10}, {50, 50, 51, 51}},                       // inverted
     };
     for (const TCase& c : cases) {
         const TGXRect clamped = GXClampToScreens(c.Window, screens);

@@ -1,8 +1,7 @@
 #include <QApplication>
 #include <QDir>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 

@@ -1,8 +1,7 @@
 #include "gxl/GXFileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -58,8 +57,8 @@ namespace {
 TEST_F(GXFileUtils, AFailedRenameLeavesNoTemporaryFile) {
     // The target is a folder with contents, so the final rename must fail even for root.
     fs::create_directories(FFolder / "target" / "inside");
-    EXPECT_FALSE(GXWriteFileAtomically((FFolder / "target").string(),
-                                       std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(
+        GXWriteFileAtomically((FFolder / "target").string(), std::vector<std::uint8_t>{1}));
     EXPECT_TRUE(fs::is_directory(FFolder / "target" / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 1);
 }

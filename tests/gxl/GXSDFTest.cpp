@@ -3,7 +3,6 @@
 #include "gxl/GXStream.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -13,8 +12,7 @@ using TBytes = std::vector<std::uint8_t>;
 const TGXGuid kGuidA = TGXGuid::FromString("{7AF6D7FF-618B-41D9-882E-419D500DF28B}");
 const TGXGuid kGuidB = TGXGuid::FromString("{C0F4C248-34D7-4014-8116-24BEE9AB5C30}");
 
-template <class TWrite>
-TBytes Written(TWrite Write) {
+template <class TWrite> TBytes Written(TWrite Write) {
     TGXMemoryStream stream;
     TGXSDFWriter writer(&stream, false);
     Write(writer);
@@ -67,11 +65,12 @@ TEST(GXSDFWriter, FieldSizesFollowTheValue) {
         int Code;
         std::size_t IdBytes;
     };
-    for (const TCase& c : {TCase{0, 0, 0}, TCase{255, 1, 1}, TCase{256, 2, 2},
-                           TCase{65535, 2, 2}, TCase{65536, 3, 4}, TCase{0xFFFFFFFF, 3, 4}}) {
+    for (const TCase& c : {TCase{0, 0, 0}, TCase{255, 1, 1}, TCase{256, 2, 2}, TCase{65535, 2, 2},
+                           TCase{65536, 3, 4}, TCase{0xFFFFFFFF, 3, 4}}) {
         SCOPED_TRACE(c.Value);
         EXPECT_EQ(GXSDFSizeCode(c.Value), c.Code);
-        const TBytes record = Written([&](auto& w) { w.WriteHeader(c.Value, TGXSDFKind::Value, 5, 4); });
+        const TBytes record =
+            Written([&](auto& w) { w.WriteHeader(c.Value, TGXSDFKind::Value, 5, 4); });
         ASSERT_EQ(record.size(), 1 + c.IdBytes + 2);
         EXPECT_EQ((record[0] >> 4) & 3, c.Code);
     }
@@ -158,14 +157,21 @@ TEST(GXSDFReader, IntegerTypesAndLengths) {
         std::int32_t Expected; // 99: left unchanged
     };
     const TCase cases[] = {
-        {5, {0xFE, 0xFF, 0xFF, 0xFF}, -2}, {1, {0xFE}, -2},      {2, {0xFE}, 254},
-        {3, {0xFE, 0xFF}, -2},             {4, {0xFE, 0xFF}, 65534}, {5, {1, 0}, 99},
-        {3, {1, 0, 0, 0}, 99},             {12, {0x41, 0}, 99},  {14, {1, 0, 0, 0}, 99},
+        {5, {0xFE, 0xFF, 0xFF, 0xFF}, -2},
+        {1, {0xFE}, -2},
+        {2, {0xFE}, 254},
+        {3, {0xFE, 0xFF}, -2},
+        {4, {0xFE, 0xFF}, 65534},
+        {5, {1, 0}, 99},
+        {3, {1, 0, 0, 0}, 99},
+        {12, {0x41, 0}, 99},
+        {14, {1, 0, 0, 0}, 99},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.Type << " length " << c.Payload.size());
         const TBytes bytes = Written([&](TGXSDFWriter& w) {
-            w.WriteHeader(4, TGXSDFKind::Value, c.Type, static_cast<std::uint32_t>(c.Payload.size()));
+            w.WriteHeader(4, TGXSDFKind::Value, c.Type,
+                          static_cast<std::uint32_t>(c.Payload.size()));
             w.Stream()->Write(c.Payload.data(), c.Payload.size());
         });
         TGXSDFReader reader = ReaderOver(bytes);
@@ -224,7 +230,10 @@ TEST(GXSDFReader, TruncatedDataKeepsWhatCameBefore) {
 TEST(GXSDFReader, HugeLengthsEndTheParseWithoutAllocating) {
     // A value claiming 4 GiB of payload, then a node that must not be found.
     TBytes bytes = {0x57, 0x01, 0x0E, 0xFF, 0xFF, 0xFF, 0xFF};
-    const TBytes node = Written([](TGXSDFWriter& w) { w.BeginNode(1, kGuidA); w.EndNode(); });
+    const TBytes node = Written([](TGXSDFWriter& w) {
+        w.BeginNode(1, kGuidA);
+        w.EndNode();
+    });
     bytes.insert(bytes.end(), node.begin(), node.end());
     TGXSDFReader reader = ReaderOver(bytes);
     EXPECT_EQ(reader.FindValue(1), nullptr);
@@ -241,7 +250,10 @@ TEST(GXSDFReader, DeepNestingIsBounded) {
 }
 
 TEST(GXSDFReader, EndOfNodeAtTopLevelStopsTheParse) {
-    const TBytes node = Written([](TGXSDFWriter& w) { w.BeginNode(1, kGuidA); w.EndNode(); });
+    const TBytes node = Written([](TGXSDFWriter& w) {
+        w.BeginNode(1, kGuidA);
+        w.EndNode();
+    });
     const TBytes bytes = Concat({{0x00}, node});
     TGXSDFReader reader = ReaderOver(bytes);
     EXPECT_FALSE(reader.EnterNode(1, kGuidA));
