@@ -3,6 +3,7 @@
 #include "app/GXLanguageFile.h"
 #include "app/GXLanguageIds.h"
 #include "gxl/GXFileUtils.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -79,17 +80,8 @@ TEST(GXFormatText, PlaceholdersMustMatchTheArguments) {
     EXPECT_FALSE(GXFormatText("trailing %", {}));
 }
 
-class GXLocalizerFiles : public testing::Test {
+class GXLocalizerFiles : public TTempFolderTest {
 protected:
-    void SetUp() override {
-        FFolder = fs::temp_directory_path() /
-                  ("lumivex-lang-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FFolder);
-        fs::create_directories(FFolder);
-    }
-    void TearDown() override { fs::remove_all(FFolder); }
-
     void Write(const std::string& Name, const std::string& Contents) {
         ASSERT_TRUE(
             GXWriteFileAtomically((FFolder / Name).string(), Contents.data(), Contents.size()));
@@ -106,8 +98,6 @@ protected:
         Write("zero.ini", "[Language]\nLangId=0\n");
         Write("notes.txt", "[Language]\nLangId=1036\n");
     }
-
-    fs::path FFolder;
 };
 
 TEST_F(GXLocalizerFiles, ChoosesTheBaseLanguage) {

@@ -1,5 +1,7 @@
 #include "gxl/GXFileUtils.h"
 
+#include "support/TempFolder.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,21 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class GXFileUtils : public testing::Test {
-protected:
-    void SetUp() override {
-        FFolder = fs::temp_directory_path() /
-                  ("lumivex-file-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FFolder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(FFolder, fs::perms::owner_all, ignored);
-        fs::remove_all(FFolder, ignored);
-    }
-    fs::path FFolder;
-};
+using GXFileUtils = TTempFolderTest;
 
 TEST_F(GXFileUtils, WritesCreatingFoldersAndReplacesAtomically) {
     const std::string file = (FFolder / "a" / "b.cfg").string();
