@@ -14,8 +14,7 @@
 class TGXPixels {
 public:
     // Describes memory owned elsewhere; takes no ownership.
-    void Attach(const TGXRect& Rect, std::uint8_t* Data, std::int32_t Format,
-                std::int32_t Stride);
+    void Attach(const TGXRect& Rect, std::uint8_t* Data, std::int32_t Format, std::int32_t Stride);
 
     TGXRect GetBounds() const { return TGXRect::FromSize(FLeft, FTop, FWidth, FHeight); }
     std::uint8_t* Data() const { return FData; }

@@ -32,7 +32,9 @@ std::uint8_t BitsPerPixel(std::int32_t Format) {
     return static_cast<std::uint8_t>(bits);
 }
 
-TBGRPixel MakeBGR(std::uint8_t R, std::uint8_t G, std::uint8_t B) { return {B, G, R}; }
+TBGRPixel MakeBGR(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+    return {B, G, R};
+}
 
 TBGRPixel ScaleColor(std::uint8_t Numerator, std::uint8_t Denominator, const TBGRPixel& Color) {
     const auto scale = [&](std::uint8_t c) {
@@ -50,8 +52,7 @@ TBGRPixel BlendColor(std::uint8_t Alpha, const TBGRPixel& Color255, const TBGRPi
         const std::int32_t difference = Alpha * (std::int32_t{c255} - c0);
         return static_cast<std::uint8_t>(c0 + (difference >> 8)); // arithmetic shift: floor
     };
-    return {blend(Color255.B, Color0.B), blend(Color255.G, Color0.G),
-            blend(Color255.R, Color0.R)};
+    return {blend(Color255.B, Color0.B), blend(Color255.G, Color0.G), blend(Color255.R, Color0.R)};
 }
 
 std::int32_t Constrain(std::int32_t Value, std::int32_t Lo, std::int32_t Hi) {
@@ -62,8 +63,8 @@ std::int32_t Constrain(std::int32_t Value, std::int32_t Lo, std::int32_t Hi) {
     return Value;
 }
 
-bool FitSize(std::int32_t Width, std::int32_t Height, std::int32_t MaxWidth,
-             std::int32_t MaxHeight, std::int32_t& NewWidth, std::int32_t& NewHeight) {
+bool FitSize(std::int32_t Width, std::int32_t Height, std::int32_t MaxWidth, std::int32_t MaxHeight,
+             std::int32_t& NewWidth, std::int32_t& NewHeight) {
     if (MaxWidth == 0 || MaxHeight == 0)
         return false;
     if (double(Height) / MaxHeight >= double(Width) / MaxWidth) {

@@ -34,5 +34,5 @@ TBGRPixel BlendColor(std::uint8_t Alpha, const TBGRPixel& Color255, const TBGRPi
 std::int32_t Constrain(std::int32_t Value, std::int32_t Lo, std::int32_t Hi);
 // Scales Width × Height to just fit MaxWidth × MaxHeight, keeping proportions (ties go to the
 // height); false, outputs untouched, when the box has no width or height.
-bool FitSize(std::int32_t Width, std::int32_t Height, std::int32_t MaxWidth,
-             std::int32_t MaxHeight, std::int32_t& NewWidth, std::int32_t& NewHeight);
+bool FitSize(std::int32_t Width, std::int32_t Height, std::int32_t MaxWidth, std::int32_t MaxHeight,
+             std::int32_t& NewWidth, std::int32_t& NewHeight);

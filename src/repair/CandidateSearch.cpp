@@ -1,0 +1,417 @@
+#include "repair/CandidateSearch.h"
+
+#include "gxl/GXParallel.h"
+#include "repair/AreaCorrelation.h"
+#include "repair/BestN.h"
+#include "repair/Correlator.h"
+#include "repair/Progress.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The two inner loops get a version for wider vector units where the processor has them.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#define LUMIVEX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define LUMIVEX_VECTOR_CLONES
+#endif
+
+namespace {
+
+constexpr std::int32_t kMemoTileSide = 32;
+constexpr std::int32_t kBadTileSide = 16;
+constexpr std::int8_t kUnresolved = -1;
+constexpr std::int8_t kStay = 4; // the 3 × 3 window's centre
+
+enum : std::uint8_t { kUnknown = 0, kRejected = 1, kScored = 2 };
+
+// Adds one sample's values (one channel, grid positions side by side) to the sums.
+LUMIVEX_VECTOR_CLONES
+void AccumulateSample(const std::uint8_t* Values, std::uint32_t RimValue, std::uint32_t* SumA,
+                      std::uint32_t* SumAA, std::uint32_t* SumAB, std::int32_t Count) {
+    for (std::int32_t i = 0; i < Count; ++i) {
+        const std::uint32_t a = Values[i];
+        SumA[i] += a;
+        SumAA[i] += a * a;
+        SumAB[i] += a * RimValue;
+    }
+}
+
+LUMIVEX_VECTOR_CLONES
+void ComputeCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
+                         const std::uint32_t* SumAB, std::int32_t Count, double N, double SumB,
+                         double SumBB, float* Scores) {
+    for (std::int32_t i = 0; i < Count; ++i)
+        Scores[i] = static_cast<float>(TCorrelator::Value(
+            N, SumB, double(SumA[i]), double(SumAB[i]), SumBB, double(SumAA[i])));
+}
+
+} // namespace
+
+struct TCandidateSearch::TSampleSet {
+    std::vector<std::int32_t> Dx, Dy;
+    std::vector<std::ptrdiff_t> Offset; // bytes from the position's pixel in the before-image
+    std::vector<std::uint32_t> Red, Green, Blue;
+    double N = 0;
+    double SumB = 0;
+    double SumBB = 0;
+    std::int32_t MaxDx = 0;
+    std::int32_t MaxDy = 0;
+
+    std::size_t Count() const { return Dx.size(); }
+};
+
+struct TCandidateSearch::TMemoEntry {
+    std::atomic<std::uint8_t> State{kUnknown};
+    std::atomic<std::int8_t> Next{kUnresolved};
+    std::uint8_t Climbed = 0; // touched by the replay only, on one thread
+    std::atomic<float> Score{0.0f};
+};
+
+struct TCandidateSearch::TMemoTile {
+    TMemoEntry Entries[kMemoTileSide * kMemoTileSide];
+};
+
+TCandidateSearch::TCandidateSearch(const TAreaCorrelator& Correlator, TElite& Candidates,
+                                   TProgressMeter* Progress, int Threads)
+    : FCorrelator(Correlator), FCandidates(Candidates), FProgress(Progress),
+      FThreads(GXThreadCount(Threads)), FWidth(Correlator.ImageRect().Width()),
+      FHeight(Correlator.ImageRect().Height()), FRangeX(Correlator.OffsetRangeX()),
+      FRangeY(Correlator.OffsetRangeY()), FStep(Correlator.GridStep()) {}
+
+TCandidateSearch::~TCandidateSearch() {
+    ClearMemo();
+}
+
+void TCandidateSearch::Run() {
+    const std::int32_t tilesX = (FRangeX + kMemoTileSide - 1) / kMemoTileSide;
+    FMemoTilesY = (FRangeY + kMemoTileSide - 1) / kMemoTileSide;
+    FMemoTiles = std::vector<std::atomic<TMemoTile*>>(std::size_t(tilesX) * FMemoTilesY);
+    BuildPlanes();
+    CollectBadPixels();
+    for (int k = 0; k < 8; ++k) {
+        const std::vector<TStart> starts = CoarsePass(k);
+        if (FProgress)
+            for (std::int32_t q = 0; q <= (FRangeX - 1) / FStep; ++q)
+                FProgress->Step();
+        Climb(k, starts);
+    }
+}
+
+TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t Stride) const {
+    const TBorderArea8& rim = FCorrelator.Rim();
+    const TGXPixels& before = FCorrelator.BeforeImage();
+    TSampleSet set;
+    for (std::int32_t i = 0; i < rim.Count(); i += Stride) {
+        const TPlace8Entry& target = rim.Entry(i, 0);
+        const TPlace8Entry& source = rim.Entry(i, K);
+        const TBGRPixel colour = before.Pixel(target.ImageX, target.ImageY);
+        set.Dx.push_back(source.X);
+        set.Dy.push_back(source.Y);
+        set.Offset.push_back(std::ptrdiff_t{source.Y} * before.Stride() +
+                             std::ptrdiff_t{source.X} * 3);
+        set.Red.push_back(colour.R);
+        set.Green.push_back(colour.G);
+        set.Blue.push_back(colour.B);
+        set.SumB += double(colour.R) + colour.G + colour.B;
+        set.SumBB += double(colour.R * colour.R) + colour.G * colour.G + colour.B * colour.B;
+        set.MaxDx = std::max(set.MaxDx, source.X);
+        set.MaxDy = std::max(set.MaxDy, source.Y);
+    }
+    set.N = 3.0 * double(set.Count());
+    return set;
+}
+
+void TCandidateSearch::BuildPlanes() {
+    const TGXPixels& before = FCorrelator.BeforeImage();
+    FPlanes.assign(std::size_t(FStep) * 3, {});
+    FPlaneWidth.assign(FStep, 0);
+    for (std::int32_t phase = 0; phase < FStep; ++phase) {
+        const std::int32_t width = phase < FWidth ? (FWidth - phase + FStep - 1) / FStep : 0;
+        FPlaneWidth[phase] = width;
+        for (int c = 0; c < 3; ++c)
+            FPlanes[phase * 3 + c].resize(std::size_t(width) * FHeight);
+    }
+    constexpr std::int32_t kRowsPerTask = 64;
+    GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
+        const std::int32_t end = std::min(FHeight, (task + 1) * kRowsPerTask);
+        for (std::int32_t y = task * kRowsPerTask; y < end; ++y) {
+            const std::uint8_t* row = before.PixelAddress(0, y);
+            for (std::int32_t phase = 0; phase < FStep; ++phase) {
+                const std::int32_t width = FPlaneWidth[phase];
+                std::uint8_t* red = FPlanes[phase * 3].data() + std::size_t(y) * width;
+                std::uint8_t* green = FPlanes[phase * 3 + 1].data() + std::size_t(y) * width;
+                std::uint8_t* blue = FPlanes[phase * 3 + 2].data() + std::size_t(y) * width;
+                const std::uint8_t* pixel = row + std::ptrdiff_t{phase} * 3;
+                for (std::int32_t q = 0; q < width; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
+                    blue[q] = pixel[0];
+                    green[q] = pixel[1];
+                    red[q] = pixel[2];
+                }
+            }
+        }
+    });
+}
+
+void TCandidateSearch::CollectBadPixels() {
+    const TBadRegion* bad = FCorrelator.BadRegion();
+    FBadPixels.clear();
+    if (!bad || bad->Width() != FWidth || bad->Height() != FHeight)
+        return;
+    FBadTilesX = (FWidth + kBadTileSide - 1) / kBadTileSide;
+    FBadTilesY = (FHeight + kBadTileSide - 1) / kBadTileSide;
+    std::vector<std::int32_t> counts(std::size_t(FBadTilesX) * FBadTilesY, 0);
+    for (std::int32_t y = 0; y < FHeight; ++y) {
+        const std::uint8_t* row = bad->Row(y);
+        std::int32_t x = 0;
+        while (x < FWidth) {
+            // Skip clear stretches a word at a time.
+            if (x + 8 <= FWidth) {
+                std::uint64_t word;
+                std::memcpy(&word, row + x, 8);
+                if (word == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
+            if (row[x]) {
+                FBadPixels.push_back({x, y});
+                ++counts[std::size_t(y / kBadTileSide) * FBadTilesX + x / kBadTileSide];
+            }
+            ++x;
+        }
+    }
+    // Summed-area table over the tiles, one row and column of zeros in front.
+    FBadTileSums.assign(std::size_t(FBadTilesX + 1) * (FBadTilesY + 1), 0);
+    for (std::int32_t ty = 0; ty < FBadTilesY; ++ty)
+        for (std::int32_t tx = 0; tx < FBadTilesX; ++tx)
+            FBadTileSums[std::size_t(ty + 1) * (FBadTilesX + 1) + tx + 1] =
+                counts[std::size_t(ty) * FBadTilesX + tx] +
+                FBadTileSums[std::size_t(ty) * (FBadTilesX + 1) + tx + 1] +
+                FBadTileSums[std::size_t(ty + 1) * (FBadTilesX + 1) + tx] -
+                FBadTileSums[std::size_t(ty) * (FBadTilesX + 1) + tx];
+}
+
+bool TCandidateSearch::BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std::int32_t Right,
+                                       std::int32_t Bottom) const {
+    if (FBadPixels.empty())
+        return false;
+    const std::int32_t tx0 = Left / kBadTileSide, ty0 = Top / kBadTileSide;
+    const std::int32_t tx1 = (Right - 1) / kBadTileSide + 1, ty1 = (Bottom - 1) / kBadTileSide + 1;
+    const auto at = [&](std::int32_t tx, std::int32_t ty) {
+        return FBadTileSums[std::size_t(ty) * (FBadTilesX + 1) + tx];
+    };
+    return at(tx1, ty1) - at(tx0, ty1) - at(tx1, ty0) + at(tx0, ty0) > 0;
+}
+
+std::vector<TCandidateSearch::TStart> TCandidateSearch::CoarsePass(int K) {
+    const TSampleSet samples =
+        MakeSamples(K, TAreaCorrelator::CoarseStride(FCorrelator.Rim().Count()));
+    const std::int32_t rows = (FRangeY - 1) / FStep + 1;
+    const std::int32_t columns = (FRangeX - 1) / FStep + 1;
+    // Positions whose samples all lie inside the picture.
+    const auto limit = [&](std::int32_t size, std::int32_t reach, std::int32_t count) {
+        return size - reach > 0 ? std::min(count, (size - reach + FStep - 1) / FStep) : 0;
+    };
+    const std::int32_t qLimit = limit(FWidth, samples.MaxDx, columns);
+    const std::int32_t rLimit = limit(FHeight, samples.MaxDy, rows);
+    const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
+    if (qLimit == 0 || rLimit == 0 || capacity == 0)
+        return {};
+
+    // Positions with a sample on a bad pixel: marked from the bad pixels when they are few,
+    // else checked sample by sample.
+    const TBadRegion* bad = FCorrelator.BadRegion();
+    const bool checkEach =
+        double(FBadPixels.size()) * double(samples.Count()) > double(qLimit) * double(rLimit);
+    std::vector<std::uint8_t> rejected;
+    if (!checkEach) {
+        rejected.assign(std::size_t(qLimit) * rLimit, 0);
+        for (const TGXPoint& p : FBadPixels)
+            for (std::size_t s = 0; s < samples.Count(); ++s) {
+                const std::int32_t x = p.X - samples.Dx[s], y = p.Y - samples.Dy[s];
+                if (x < 0 || y < 0 || x % FStep != 0 || y % FStep != 0)
+                    continue;
+                if (x / FStep < qLimit && y / FStep < rLimit)
+                    rejected[std::size_t(y / FStep) * qLimit + x / FStep] = 1;
+            }
+    }
+    const auto hasBadSample = [&](std::int32_t x, std::int32_t y) {
+        for (std::size_t s = 0; s < samples.Count(); ++s)
+            if (bad->At(x + samples.Dx[s], y + samples.Dy[s]) != 0)
+                return true;
+        return false;
+    };
+
+    // The better of two starts: higher score, then earlier in the scan.
+    const auto better = [](const TStart& a, const TStart& b) {
+        return a.Score > b.Score || (a.Score == b.Score && a.Sequence < b.Sequence);
+    };
+    const std::int32_t chunkWidth = std::max(32, (qLimit + FThreads * 8 - 1) / (FThreads * 8));
+    const std::int32_t chunks = (qLimit + chunkWidth - 1) / chunkWidth;
+    std::vector<std::vector<TStart>> kept(FThreads);
+    GXParallelFor(FThreads, chunks, [&](int worker, int chunk) {
+        const std::int32_t q0 = chunk * chunkWidth;
+        const std::int32_t count = std::min(qLimit, q0 + chunkWidth) - q0;
+        std::vector<std::uint32_t> sumA(count), sumAA(count), sumAB(count);
+        std::vector<float> scores(count);
+        std::vector<TStart>& heap = kept[worker];
+        for (std::int32_t r = 0; r < rLimit; ++r) {
+            std::fill(sumA.begin(), sumA.end(), 0);
+            std::fill(sumAA.begin(), sumAA.end(), 0);
+            std::fill(sumAB.begin(), sumAB.end(), 0);
+            for (std::size_t s = 0; s < samples.Count(); ++s) {
+                const std::int32_t phase = samples.Dx[s] % FStep;
+                const std::size_t at = std::size_t(r * FStep + samples.Dy[s]) * FPlaneWidth[phase] +
+                                       samples.Dx[s] / FStep + q0;
+                const std::uint32_t rim[3] = {samples.Red[s], samples.Green[s], samples.Blue[s]};
+                for (int c = 0; c < 3; ++c)
+                    AccumulateSample(FPlanes[phase * 3 + c].data() + at, rim[c], sumA.data(),
+                                     sumAA.data(), sumAB.data(), count);
+            }
+            ComputeCorrelations(sumA.data(), sumAA.data(), sumAB.data(), count, samples.N,
+                                samples.SumB, samples.SumBB, scores.data());
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::int32_t q = q0 + i;
+                if (checkEach ? (bad && hasBadSample(q * FStep, r * FStep))
+                              : rejected[std::size_t(r) * qLimit + q] != 0)
+                    continue;
+                const TStart start{scores[i], std::int64_t{q} * rows + r};
+                if (heap.size() < capacity) {
+                    heap.push_back(start);
+                    std::push_heap(heap.begin(), heap.end(), better);
+                } else if (better(start, heap.front())) {
+                    std::pop_heap(heap.begin(), heap.end(), better);
+                    heap.back() = start;
+                    std::push_heap(heap.begin(), heap.end(), better);
+                }
+            }
+        }
+    });
+
+    std::vector<TStart> starts;
+    for (const std::vector<TStart>& heap : kept)
+        starts.insert(starts.end(), heap.begin(), heap.end());
+    std::sort(starts.begin(), starts.end(), better);
+    if (starts.size() > capacity)
+        starts.resize(capacity);
+    return starts;
+}
+
+bool TCandidateSearch::FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                                  float& Score) const {
+    if (X + Samples.MaxDx >= FWidth || Y + Samples.MaxDy >= FHeight)
+        return false;
+    if (BoxHasBadPixels(X, Y, X + Samples.MaxDx + 1, Y + Samples.MaxDy + 1)) {
+        const TBadRegion& bad = *FCorrelator.BadRegion();
+        for (std::size_t s = 0; s < Samples.Count(); ++s)
+            if (bad.At(X + Samples.Dx[s], Y + Samples.Dy[s]) != 0)
+                return false;
+    }
+    const std::uint8_t* base = FCorrelator.BeforeImage().PixelAddress(X, Y);
+    std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
+    for (std::size_t s = 0; s < Samples.Count(); ++s) {
+        const std::uint8_t* pixel = base + Samples.Offset[s];
+        const std::uint32_t blue = pixel[0], green = pixel[1], red = pixel[2];
+        sumA += red + green + blue;
+        sumAA += red * red + green * green + blue * blue;
+        sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
+    }
+    Score = static_cast<float>(TCorrelator::Value(Samples.N, Samples.SumB, double(sumA),
+                                                  double(sumAB), Samples.SumBB, double(sumAA)));
+    return true;
+}
+
+TCandidateSearch::TMemoEntry& TCandidateSearch::Memo(std::int32_t X, std::int32_t Y) {
+    std::atomic<TMemoTile*>& slot =
+        FMemoTiles[std::size_t(X / kMemoTileSide) * FMemoTilesY + Y / kMemoTileSide];
+    TMemoTile* tile = slot.load(std::memory_order_acquire);
+    if (!tile) {
+        auto fresh = std::make_unique<TMemoTile>();
+        if (slot.compare_exchange_strong(tile, fresh.get(), std::memory_order_acq_rel))
+            tile = fresh.release();
+    }
+    return tile->Entries[(X % kMemoTileSide) * kMemoTileSide + Y % kMemoTileSide];
+}
+
+void TCandidateSearch::ClearMemo() {
+    for (std::atomic<TMemoTile*>& slot : FMemoTiles)
+        delete slot.exchange(nullptr);
+}
+
+std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) {
+    std::int32_t bestX = X, bestY = Y;
+    float bestScore = -1.0f;
+    for (std::int32_t i = std::max(X - 1, 0); i <= std::min(X + 1, FRangeX - 1); ++i) {
+        for (std::int32_t j = std::max(Y - 1, 0); j <= std::min(Y + 1, FRangeY - 1); ++j) {
+            TMemoEntry& entry = Memo(i, j);
+            std::uint8_t state = entry.State.load(std::memory_order_acquire);
+            if (state == kUnknown) {
+                float score = 0;
+                // Two threads may both compute a position: they store the same result.
+                if (FullSample(i, j, Samples, score)) {
+                    entry.Score.store(score, std::memory_order_relaxed);
+                    state = kScored;
+                } else {
+                    state = kRejected;
+                }
+                entry.State.store(state, std::memory_order_release);
+            }
+            if (state == kScored) {
+                const float score = entry.Score.load(std::memory_order_relaxed);
+                if (score > bestScore) {
+                    bestX = i, bestY = j, bestScore = score;
+                }
+            }
+        }
+    }
+    return static_cast<std::int8_t>((bestX - X + 1) * 3 + (bestY - Y + 1));
+}
+
+void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
+    const TSampleSet samples = MakeSamples(K, 1);
+    const std::int32_t rows = (FRangeY - 1) / FStep + 1;
+    const auto startPoint = [&](const TStart& start) {
+        return TGXPoint{std::int32_t(start.Sequence / rows) * FStep,
+                        std::int32_t(start.Sequence % rows) * FStep};
+    };
+    const auto step = [](TGXPoint p, std::int8_t direction) {
+        return TGXPoint{p.X + direction / 3 - 1, p.Y + direction % 3 - 1};
+    };
+    ClearMemo();
+
+    // Every climb's path, resolved in parallel; a path ends where another thread has been.
+    GXParallelFor(FThreads, static_cast<int>(Starts.size()), [&](int, int index) {
+        TGXPoint p = startPoint(Starts[index]);
+        for (;;) {
+            TMemoEntry& entry = Memo(p.X, p.Y);
+            if (entry.Next.load(std::memory_order_acquire) != kUnresolved)
+                return;
+            std::int8_t expected = kUnresolved;
+            const std::int8_t next = Resolve(p.X, p.Y, samples);
+            if (!entry.Next.compare_exchange_strong(expected, next, std::memory_order_acq_rel) ||
+                next == kStay)
+                return;
+            p = step(p, next);
+        }
+    });
+
+    // The climbs in start order, as the step-by-step search takes them.
+    for (const TStart& start : Starts) {
+        TGXPoint p = startPoint(start);
+        for (;;) {
+            TMemoEntry& entry = Memo(p.X, p.Y);
+            if (entry.Climbed)
+                break;
+            entry.Climbed = 1;
+            const std::int8_t next = entry.Next.load(std::memory_order_relaxed);
+            if (next == kStay) {
+                if (entry.State.load(std::memory_order_relaxed) == kScored)
+                    FCandidates.Add(p, static_cast<std::uint8_t>(K),
+                                    entry.Score.load(std::memory_order_relaxed));
+                break;
+            }
+            p = step(p, next);
+        }
+    }
+}

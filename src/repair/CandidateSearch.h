@@ -1,0 +1,75 @@
+#pragma once
+
+#include "gxl/GXTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TAreaCorrelator;
+class TElite;
+class TProgressMeter;
+
+// The candidate search on all cores. It finds exactly the candidates of TReferenceSearch, in
+// the same order with the same scores: the correlation sums are sums of small integers, exact
+// whatever the order, and every decision of the step-by-step search is replayed in its order.
+//
+// The coarse pass runs over column phases of the picture (every GridStep-th column side by
+// side), so that the grid positions of a row are contiguous and vectorise; each thread keeps
+// the best of its positions and the lists are merged. The climbs are resolved in parallel into
+// a shared table of each position's next step, then replayed in start order.
+class TCandidateSearch {
+public:
+    TCandidateSearch(const TAreaCorrelator& Correlator, TElite& Candidates,
+                     TProgressMeter* Progress, int Threads);
+    ~TCandidateSearch();
+    void Run();
+
+private:
+    struct TSampleSet;
+    struct TStart {
+        float Score;
+        std::int64_t Sequence; // position in the coarse scan order
+    };
+    struct TMemoEntry;
+    struct TMemoTile;
+
+    TSampleSet MakeSamples(int K, std::int32_t Stride) const;
+    void BuildPlanes();
+    void CollectBadPixels();
+    std::vector<TStart> CoarsePass(int K);
+    void Climb(int K, const std::vector<TStart>& Starts);
+
+    bool BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std::int32_t Right,
+                         std::int32_t Bottom) const;
+    bool FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples, float& Score) const;
+    TMemoEntry& Memo(std::int32_t X, std::int32_t Y);
+    const TMemoEntry& Known(std::int32_t X, std::int32_t Y);
+    std::int8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples);
+    void ClearMemo();
+
+    const TAreaCorrelator& FCorrelator;
+    TElite& FCandidates;
+    TProgressMeter* FProgress;
+    int FThreads;
+    std::int32_t FWidth;
+    std::int32_t FHeight;
+    std::int32_t FRangeX;
+    std::int32_t FRangeY;
+    std::int32_t FStep;
+
+    // Plane [phase * 3 + channel]: the channel (red, green, blue) of the columns x with
+    // x mod step = phase, row after row.
+    std::vector<std::vector<std::uint8_t>> FPlanes;
+    std::vector<std::int32_t> FPlaneWidth;
+
+    std::vector<TGXPoint> FBadPixels;
+    // Counts of bad pixels per 16 × 16 tile, summed over all tiles above and left.
+    std::vector<std::int32_t> FBadTileSums;
+    std::int32_t FBadTilesX = 0;
+    std::int32_t FBadTilesY = 0;
+
+    std::vector<std::atomic<TMemoTile*>> FMemoTiles;
+    std::int32_t FMemoTilesY = 0;
+};

@@ -1,0 +1,119 @@
+// The fast search must find exactly what the plain search finds.
+#include "RepairTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TSearchCase {
+    const char* Name;
+    std::int32_t Width, Height;
+    std::int32_t Left, Top, Size;
+    int GridStep;
+    int BadPixels; // a block of marks of about this many pixels
+};
+
+struct TFound {
+    std::vector<std::tuple<std::int32_t, std::int32_t, int, float>> List;
+    bool operator==(const TFound&) const = default;
+};
+
+TFound SearchWith(const TSearchCase& c, TAreaCorrelator::TSearchMethod Method, int Threads,
+                  TBadRegion& Bad, TGXPixelBuffer& Picture) {
+    auto before = ClonePicture(Picture);
+    TAreaCorrelator correlator(DiscRect(Picture, c.Left, c.Top, c.Size), c.GridStep, &Bad, Picture,
+                               *before, 2);
+    MarkDisc(correlator, c.Left, c.Top, c.Size);
+    correlator.BuildAreas();
+    EXPECT_TRUE(correlator.Search(nullptr, Threads, Method));
+    TFound found;
+    const TElite* list = correlator.Candidates();
+    for (int i = 0; i < list->Count(); ++i)
+        found.List.emplace_back(list->Position(i).X, list->Position(i).Y, list->Orientation(i),
+                                list->Score(i));
+    return found;
+}
+
+class CandidateSearch : public testing::TestWithParam<TSearchCase> {};
+
+TEST_P(CandidateSearch, FastEqualsReference) {
+    const TSearchCase& c = GetParam();
+    auto picture = NoisyPicture(c.Width, c.Height, 7 + c.Size);
+    TBadRegion bad;
+    ASSERT_TRUE(bad.SetSize(c.Width, c.Height));
+    const std::int32_t side = static_cast<std::int32_t>(std::sqrt(double(c.BadPixels)));
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x)
+            bad.At(c.Width / 3 + x, c.Height / 2 + y - side / 2) = TBadRegion::kMarked;
+
+    const TFound reference =
+        SearchWith(c, TAreaCorrelator::TSearchMethod::Reference, 1, bad, *picture);
+    EXPECT_GT(reference.List.size(), 0u);
+    for (int threads : {1, 2, 3}) {
+        const TFound fast =
+            SearchWith(c, TAreaCorrelator::TSearchMethod::Fast, threads, bad, *picture);
+        EXPECT_TRUE(fast == reference) << "threads " << threads;
+    }
+
+    // No candidate's rim lies on a marked pixel, and the marks are all that is left.
+    auto before = ClonePicture(*picture);
+    TAreaCorrelator correlator(DiscRect(*picture, c.Left, c.Top, c.Size), c.GridStep, &bad,
+                               *picture, *before, 2);
+    MarkDisc(correlator, c.Left, c.Top, c.Size);
+    correlator.BuildAreas();
+    ASSERT_TRUE(correlator.Search());
+    for (int i = 0; i < correlator.CandidateCount(); ++i) {
+        const TElite& list = *correlator.Candidates();
+        for (std::int32_t r = 0; r < correlator.Rim().Count(); ++r) {
+            const TPlace8Entry& e = correlator.Rim().Entry(r, list.Orientation(i));
+            EXPECT_EQ(bad.At(list.Position(i).X + e.X, list.Position(i).Y + e.Y), 0);
+        }
+    }
+    for (std::int32_t y = 0; y < c.Height; ++y)
+        for (std::int32_t x = 0; x < c.Width; ++x)
+            ASSERT_EQ(bad.At(x, y) & TBadRegion::kSearchRim, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CandidateSearch,
+    testing::Values(TSearchCase{"Middle", 120, 90, 50, 40, 16, 4, 0},
+                    TSearchCase{"LargeDisc", 140, 100, 30, 20, 25, 4, 0},
+                    TSearchCase{"WithMarks", 120, 90, 60, 10, 12, 4, 120},
+                    TSearchCase{"ManyMarks", 90, 70, 10, 10, 10, 4, 1600},
+                    TSearchCase{"ClippedAtTheLeftTop", 100, 80, -5, -3, 14, 4, 0},
+                    TSearchCase{"ClippedAtTheRightBottom", 100, 80, 92, 70, 16, 4, 30},
+                    TSearchCase{"OddGridStep", 110, 70, 40, 30, 12, 3, 0},
+                    TSearchCase{"NarrowPicture", 30, 120, 5, 50, 20, 4, 0}),
+    [](const testing::TestParamInfo<TSearchCase>& info) { return info.param.Name; });
+
+TEST(CandidateSearchEdges, NoRoomForASourceMeansNoCandidates) {
+    auto picture = NoisyPicture(20, 60, 3);
+    auto before = ClonePicture(*picture);
+    TBadRegion bad;
+    ASSERT_TRUE(bad.SetSize(20, 60));
+    TAreaCorrelator correlator({0, 10, 20, 30}, 4, &bad, *picture, *before, 2);
+    for (std::int32_t y = 10; y < 30; ++y)
+        for (std::int32_t x = 0; x < 20; ++x)
+            correlator.SetDefectPixel(x, y, 1);
+    correlator.BuildAreas();
+    for (auto method :
+         {TAreaCorrelator::TSearchMethod::Fast, TAreaCorrelator::TSearchMethod::Reference}) {
+        ASSERT_TRUE(correlator.Search(nullptr, 2, method));
+        EXPECT_EQ(correlator.CandidateCount(), 0);
+        EXPECT_EQ(bad.At(5, 10), 0);
+    }
+}
+
+TEST(CandidateSearchEdges, ARimOfOnePixelStillSearches) {
+    auto picture = NoisyPicture(40, 40, 5);
+    auto before = ClonePicture(*picture);
+    TAreaCorrelator correlator({20, 20, 21, 21}, 4, nullptr, *picture, *before, 2);
+    correlator.SetDefectPixel(20, 20, 1);
+    correlator.BuildAreas();
+    ASSERT_EQ(correlator.Rim().Count(), 1);
+    ASSERT_TRUE(correlator.Search());
+    // A single pixel's three channels correlate with any source; the search ends.
+    EXPECT_GT(correlator.CandidateCount(), 0);
+}
+
+} // namespace
