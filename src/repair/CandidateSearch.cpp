@@ -5,16 +5,10 @@
 #include "repair/BestN.h"
 #include "repair/Correlator.h"
 #include "repair/Progress.h"
+#include "repair/SearchKernels.h"
 
 #include <algorithm>
 #include <cstring>
-
-// The two inner loops get a version for wider vector units where the processor has them.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-#define LUMIVEX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define LUMIVEX_VECTOR_CLONES
-#endif
 
 namespace {
 
@@ -25,26 +19,9 @@ constexpr std::int8_t kStay = 4; // the 3 × 3 window's centre
 
 enum : std::uint8_t { kUnknown = 0, kRejected = 1, kScored = 2 };
 
-// Adds one sample's values (one channel, grid positions side by side) to the sums.
-LUMIVEX_VECTOR_CLONES
-void AccumulateSample(const std::uint8_t* Values, std::uint32_t RimValue, std::uint32_t* SumA,
-                      std::uint32_t* SumAA, std::uint32_t* SumAB, std::int32_t Count) {
-    for (std::int32_t i = 0; i < Count; ++i) {
-        const std::uint32_t a = Values[i];
-        SumA[i] += a;
-        SumAA[i] += a * a;
-        SumAB[i] += a * RimValue;
-    }
-}
-
-LUMIVEX_VECTOR_CLONES
-void ComputeCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
-                         const std::uint32_t* SumAB, std::int32_t Count, double N, double SumB,
-                         double SumBB, float* Scores) {
-    for (std::int32_t i = 0; i < Count; ++i)
-        Scores[i] = static_cast<float>(TCorrelator::Value(
-            N, SumB, double(SumA[i]), double(SumAB[i]), SumBB, double(SumAA[i])));
-}
+constexpr std::int32_t kLanes = kGXCoarseLanes;
+// Bytes the planes extend past their end, so that a last block may read whole lanes.
+constexpr std::size_t kPlanePadding = kLanes;
 
 } // namespace
 
@@ -89,12 +66,13 @@ void TCandidateSearch::Run() {
     FMemoTiles = std::vector<std::atomic<TMemoTile*>>(std::size_t(tilesX) * FMemoTilesY);
     BuildPlanes();
     CollectBadPixels();
+    const std::vector<std::vector<TStart>> starts = CoarsePasses();
+    FPlanes.clear(); // not needed by the climbs
     for (int k = 0; k < 8; ++k) {
-        const std::vector<TStart> starts = CoarsePass(k);
         if (FProgress)
             for (std::int32_t q = 0; q <= (FRangeX - 1) / FStep; ++q)
                 FProgress->Step();
-        Climb(k, starts);
+        Climb(k, starts[k]);
     }
 }
 
@@ -130,7 +108,7 @@ void TCandidateSearch::BuildPlanes() {
         const std::int32_t width = phase < FWidth ? (FWidth - phase + FStep - 1) / FStep : 0;
         FPlaneWidth[phase] = width;
         for (int c = 0; c < 3; ++c)
-            FPlanes[phase * 3 + c].resize(std::size_t(width) * FHeight);
+            FPlanes[phase * 3 + c].resize(std::size_t(width) * FHeight + kPlanePadding);
     }
     constexpr std::int32_t kRowsPerTask = 64;
     GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
@@ -204,110 +182,177 @@ bool TCandidateSearch::BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std:
     return at(tx1, ty1) - at(tx0, ty1) - at(tx1, ty0) + at(tx0, ty0) > 0;
 }
 
-std::vector<TCandidateSearch::TStart> TCandidateSearch::CoarsePass(int K) {
-    const TSampleSet samples =
-        MakeSamples(K, TAreaCorrelator::CoarseStride(FCorrelator.Rim().Count()));
-    const std::int32_t rows = (FRangeY - 1) / FStep + 1;
-    const std::int32_t columns = (FRangeX - 1) / FStep + 1;
-    // Positions whose samples all lie inside the picture.
+// What the coarse pass of one orientation needs: its samples and where they read.
+struct TCandidateSearch::TCoarseOrientation {
+    TSampleSet Samples;
+    std::int32_t QLimit = 0; // grid columns and rows whose samples all lie in the picture
+    std::int32_t RLimit = 0;
+    bool CheckEach = false; // check bad pixels sample by sample instead of Rejected
+    std::vector<std::uint8_t> Rejected;
+    std::int32_t SampleChannels = 0;
+    std::vector<const std::uint8_t*> Rows; // sample channel values at grid position (0, 0)
+    std::vector<std::ptrdiff_t> Advance;   // from one grid row to the next
+    std::vector<std::uint32_t> Rim;
+    bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
+};
+
+TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) const {
+    TCoarseOrientation o;
+    o.Samples = MakeSamples(K, TAreaCorrelator::CoarseStride(FCorrelator.Rim().Count()));
+    const TSampleSet& samples = o.Samples;
     const auto limit = [&](std::int32_t size, std::int32_t reach, std::int32_t count) {
         return size - reach > 0 ? std::min(count, (size - reach + FStep - 1) / FStep) : 0;
     };
-    const std::int32_t qLimit = limit(FWidth, samples.MaxDx, columns);
-    const std::int32_t rLimit = limit(FHeight, samples.MaxDy, rows);
-    const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
-    if (qLimit == 0 || rLimit == 0 || capacity == 0)
-        return {};
+    o.QLimit = limit(FWidth, samples.MaxDx, (FRangeX - 1) / FStep + 1);
+    o.RLimit = limit(FHeight, samples.MaxDy, (FRangeY - 1) / FStep + 1);
 
     // Positions with a sample on a bad pixel: marked from the bad pixels when they are few,
     // else checked sample by sample.
-    const TBadRegion* bad = FCorrelator.BadRegion();
-    const bool checkEach =
-        double(FBadPixels.size()) * double(samples.Count()) > double(qLimit) * double(rLimit);
-    std::vector<std::uint8_t> rejected;
-    if (!checkEach) {
-        rejected.assign(std::size_t(qLimit) * rLimit, 0);
+    o.CheckEach =
+        double(FBadPixels.size()) * double(samples.Count()) > double(o.QLimit) * double(o.RLimit);
+    if (!o.CheckEach) {
+        o.Rejected.assign(std::size_t(o.QLimit) * o.RLimit, 0);
         for (const TGXPoint& p : FBadPixels)
             for (std::size_t s = 0; s < samples.Count(); ++s) {
                 const std::int32_t x = p.X - samples.Dx[s], y = p.Y - samples.Dy[s];
                 if (x < 0 || y < 0 || x % FStep != 0 || y % FStep != 0)
                     continue;
-                if (x / FStep < qLimit && y / FStep < rLimit)
-                    rejected[std::size_t(y / FStep) * qLimit + x / FStep] = 1;
+                if (x / FStep < o.QLimit && y / FStep < o.RLimit)
+                    o.Rejected[std::size_t(y / FStep) * o.QLimit + x / FStep] = 1;
             }
     }
-    const auto hasBadSample = [&](std::int32_t x, std::int32_t y) {
-        for (std::size_t s = 0; s < samples.Count(); ++s)
-            if (bad->At(x + samples.Dx[s], y + samples.Dy[s]) != 0)
-                return true;
-        return false;
-    };
+
+    // Red, green and blue of each sample in turn.
+    o.SampleChannels = static_cast<std::int32_t>(samples.Count() * 3);
+    o.Wide = o.SampleChannels > kGXCoarseMaxSampleChannels;
+    for (std::size_t s = 0; s < samples.Count(); ++s) {
+        const std::int32_t phase = samples.Dx[s] % FStep;
+        const std::size_t at =
+            std::size_t(samples.Dy[s]) * FPlaneWidth[phase] + samples.Dx[s] / FStep;
+        const std::ptrdiff_t rowStep = std::ptrdiff_t{FStep} * FPlaneWidth[phase];
+        for (int c = 0; c < 3; ++c) {
+            o.Rows.push_back(FPlanes[phase * 3 + c].data() + at);
+            o.Advance.push_back(rowStep);
+        }
+        o.Rim.insert(o.Rim.end(), {samples.Red[s], samples.Green[s], samples.Blue[s]});
+    }
+    return o;
+}
+
+std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasses() {
+    std::vector<TCoarseOrientation> orientations;
+    for (int k = 0; k < 8; ++k)
+        orientations.push_back(PrepareCoarse(k));
+    const std::int32_t gridRows = (FRangeY - 1) / FStep + 1;
+    const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
+    std::int32_t qMax = 0, rMax = 0;
+    for (const TCoarseOrientation& o : orientations)
+        qMax = std::max(qMax, o.QLimit), rMax = std::max(rMax, o.RLimit);
+    if (capacity == 0 || qMax == 0 || rMax == 0)
+        return std::vector<std::vector<TStart>>(8);
 
     // The better of two starts: higher score, then earlier in the scan.
     const auto better = [](const TStart& a, const TStart& b) {
         return a.Score > b.Score || (a.Score == b.Score && a.Sequence < b.Sequence);
     };
-    const std::int32_t chunkWidth = std::max(32, (qLimit + FThreads * 8 - 1) / (FThreads * 8));
-    const std::int32_t chunks = (qLimit + chunkWidth - 1) / chunkWidth;
-    std::vector<std::vector<TStart>> kept(FThreads);
-    GXParallelFor(FThreads, chunks, [&](int worker, int chunk) {
-        const std::int32_t q0 = chunk * chunkWidth;
-        const std::int32_t count = std::min(qLimit, q0 + chunkWidth) - q0;
-        std::vector<std::uint32_t> sumA(count), sumAA(count), sumAB(count);
-        std::vector<float> scores(count);
-        std::vector<TStart>& heap = kept[worker];
-        for (std::int32_t r = 0; r < rLimit; ++r) {
-            std::fill(sumA.begin(), sumA.end(), 0);
-            std::fill(sumAA.begin(), sumAA.end(), 0);
-            std::fill(sumAB.begin(), sumAB.end(), 0);
-            for (std::size_t s = 0; s < samples.Count(); ++s) {
-                const std::int32_t phase = samples.Dx[s] % FStep;
-                const std::size_t at = std::size_t(r * FStep + samples.Dy[s]) * FPlaneWidth[phase] +
-                                       samples.Dx[s] / FStep + q0;
-                const std::uint32_t rim[3] = {samples.Red[s], samples.Green[s], samples.Blue[s]};
-                for (int c = 0; c < 3; ++c)
-                    AccumulateSample(FPlanes[phase * 3 + c].data() + at, rim[c], sumA.data(),
-                                     sumAA.data(), sumAB.data(), count);
-            }
-            ComputeCorrelations(sumA.data(), sumAA.data(), sumAB.data(), count, samples.N,
-                                samples.SumB, samples.SumBB, scores.data());
-            for (std::int32_t i = 0; i < count; ++i) {
-                const std::int32_t q = q0 + i;
-                if (checkEach ? (bad && hasBadSample(q * FStep, r * FStep))
-                              : rejected[std::size_t(r) * qLimit + q] != 0)
-                    continue;
-                const TStart start{scores[i], std::int64_t{q} * rows + r};
-                if (heap.size() < capacity) {
-                    heap.push_back(start);
-                    std::push_heap(heap.begin(), heap.end(), better);
-                } else if (better(start, heap.front())) {
-                    std::pop_heap(heap.begin(), heap.end(), better);
-                    heap.back() = start;
-                    std::push_heap(heap.begin(), heap.end(), better);
+    const TBadRegion* bad = FCorrelator.BadRegion();
+
+    // A task is a tile of grid positions, done for every orientation while the picture rows it
+    // reads are in the cache.
+    constexpr std::int32_t kTileColumns = kLanes, kTileRows = 48;
+    const std::int32_t tilesX = (qMax + kTileColumns - 1) / kTileColumns;
+    const std::int32_t tilesY = (rMax + kTileRows - 1) / kTileRows;
+    // Each thread keeps the best starts of its positions, per orientation.
+    std::vector<std::vector<std::vector<TStart>>> kept(FThreads,
+                                                       std::vector<std::vector<TStart>>(8));
+    GXParallelFor(FThreads, tilesX * tilesY, [&](int worker, int tile) {
+        const std::int32_t qTile = (tile % tilesX) * kTileColumns;
+        const std::int32_t rTile = (tile / tilesX) * kTileRows;
+        std::uint32_t sumA[kLanes], sumAA[kLanes], sumAB[kLanes];
+        float scores[kLanes];
+        std::vector<const std::uint8_t*> rows;
+        for (int k = 0; k < 8; ++k) {
+            const TCoarseOrientation& o = orientations[k];
+            std::vector<TStart>& heap = kept[worker][k];
+            const std::int32_t rEnd = std::min(o.RLimit, rTile + kTileRows);
+            for (std::int32_t q0 = qTile; q0 < std::min(o.QLimit, qTile + kTileColumns);
+                 q0 += kLanes) {
+                const std::int32_t count = std::min(o.QLimit - q0, kLanes);
+                rows = o.Rows;
+                for (const std::uint8_t*& row : rows)
+                    row += q0;
+                for (std::int32_t r = rTile; r < rEnd; ++r) {
+                    if (o.Wide) {
+                        for (std::int32_t i = 0; i < count; ++i)
+                            WideCoarseScore((q0 + i) * FStep, r * FStep, o.Samples, scores[i]);
+                    } else {
+                        GXCoarseSums(rows.data(), o.Advance.data(), o.Rim.data(), o.SampleChannels,
+                                     r, sumA, sumAA, sumAB);
+                        GXCoarseCorrelations(sumA, sumAA, sumAB, o.Samples.N, o.Samples.SumB,
+                                             o.Samples.SumBB, scores);
+                    }
+                    for (std::int32_t i = 0; i < count; ++i) {
+                        const std::int32_t q = q0 + i;
+                        if (o.CheckEach ? (bad && HasBadSample(q * FStep, r * FStep, o.Samples))
+                                        : o.Rejected[std::size_t(r) * o.QLimit + q] != 0)
+                            continue;
+                        const TStart start{scores[i], std::int64_t{q} * gridRows + r};
+                        if (heap.size() < capacity) {
+                            heap.push_back(start);
+                            std::push_heap(heap.begin(), heap.end(), better);
+                        } else if (better(start, heap.front())) {
+                            std::pop_heap(heap.begin(), heap.end(), better);
+                            heap.back() = start;
+                            std::push_heap(heap.begin(), heap.end(), better);
+                        }
+                    }
                 }
             }
         }
     });
 
-    std::vector<TStart> starts;
-    for (const std::vector<TStart>& heap : kept)
-        starts.insert(starts.end(), heap.begin(), heap.end());
-    std::sort(starts.begin(), starts.end(), better);
-    if (starts.size() > capacity)
-        starts.resize(capacity);
+    std::vector<std::vector<TStart>> starts(8);
+    for (int k = 0; k < 8; ++k) {
+        for (int worker = 0; worker < FThreads; ++worker)
+            starts[k].insert(starts[k].end(), kept[worker][k].begin(), kept[worker][k].end());
+        std::sort(starts[k].begin(), starts[k].end(), better);
+        if (starts[k].size() > capacity)
+            starts[k].resize(capacity);
+    }
     return starts;
+}
+
+void TCandidateSearch::WideCoarseScore(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                                       float& Score) const {
+    const std::uint8_t* base = FCorrelator.BeforeImage().PixelAddress(X, Y);
+    std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
+    for (std::size_t s = 0; s < Samples.Count(); ++s) {
+        const std::uint8_t* pixel = base + Samples.Offset[s];
+        const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
+        sumA += red + green + blue;
+        sumAA += red * red + green * green + blue * blue;
+        sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
+    }
+    Score = static_cast<float>(TCorrelator::Value(Samples.N, Samples.SumB, double(sumA),
+                                                  double(sumAB), Samples.SumBB, double(sumAA)));
+}
+
+bool TCandidateSearch::HasBadSample(std::int32_t X, std::int32_t Y,
+                                    const TSampleSet& Samples) const {
+    const TBadRegion& bad = *FCorrelator.BadRegion();
+    for (std::size_t s = 0; s < Samples.Count(); ++s)
+        if (bad.At(X + Samples.Dx[s], Y + Samples.Dy[s]) != 0)
+            return true;
+    return false;
 }
 
 bool TCandidateSearch::FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
                                   float& Score) const {
     if (X + Samples.MaxDx >= FWidth || Y + Samples.MaxDy >= FHeight)
         return false;
-    if (BoxHasBadPixels(X, Y, X + Samples.MaxDx + 1, Y + Samples.MaxDy + 1)) {
-        const TBadRegion& bad = *FCorrelator.BadRegion();
-        for (std::size_t s = 0; s < Samples.Count(); ++s)
-            if (bad.At(X + Samples.Dx[s], Y + Samples.Dy[s]) != 0)
-                return false;
-    }
+    if (BoxHasBadPixels(X, Y, X + Samples.MaxDx + 1, Y + Samples.MaxDy + 1) &&
+        HasBadSample(X, Y, Samples))
+        return false;
     const std::uint8_t* base = FCorrelator.BeforeImage().PixelAddress(X, Y);
     std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
     for (std::size_t s = 0; s < Samples.Count(); ++s) {

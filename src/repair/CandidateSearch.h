@@ -33,12 +33,19 @@ private:
         std::int64_t Sequence; // position in the coarse scan order
     };
     struct TMemoEntry;
+    struct TCoarseOrientation;
     struct TMemoTile;
 
     TSampleSet MakeSamples(int K, std::int32_t Stride) const;
     void BuildPlanes();
     void CollectBadPixels();
-    std::vector<TStart> CoarsePass(int K);
+    TCoarseOrientation PrepareCoarse(int K) const;
+    // The best coarse starts of every orientation, best first.
+    std::vector<std::vector<TStart>> CoarsePasses();
+    bool HasBadSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) const;
+    // A coarse score summed sample by sample, for sample sets too large for the kernel.
+    void WideCoarseScore(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                         float& Score) const;
     void Climb(int K, const std::vector<TStart>& Starts);
 
     bool BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std::int32_t Right,
