@@ -170,8 +170,11 @@ bool TAreaCorrelator::Search(TProgressMeter* Progress, int Threads, TSearchMetho
     try {
         if (Method == TSearchMethod::Reference)
             TReferenceSearch(*this, *FCandidates, Progress).Run();
-        else
-            TCandidateSearch(*this, *FCandidates, Progress, Threads).Run();
+        else {
+            TCandidateSearch search(*this, *FCandidates, Progress, Threads);
+            search.Run();
+            FSearchStatistics = search.Statistics();
+        }
     } catch (const std::bad_alloc&) {
         FCandidates = std::make_unique<TElite>(0);
         return false;

@@ -4,6 +4,7 @@
 #include "repair/BadRegion.h"
 #include "repair/BestN.h"
 #include "repair/BorderArea8.h"
+#include "repair/CandidateSearch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,6 +59,8 @@ public:
     // could not be had (no candidates then).
     bool Search(TProgressMeter* Progress = nullptr, int Threads = 0,
                 TSearchMethod Method = TSearchMethod::Fast);
+    // Where the time of the last fast search went.
+    const TCandidateSearch::TStatistics& SearchStatistics() const { return FSearchStatistics; }
     // The correlation of the rim with the source at top-left (X, Y) in orientation K, taking
     // every Stride-th rim pixel; false when a sample lies outside the picture or on a bad one.
     bool SampleCorrelation(std::int32_t X, std::int32_t Y, std::int32_t Stride, int K,
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<TElite> FCandidates;
     int FCurrentIndex = 0;
     int FThumbnailSize = 0;
+    TCandidateSearch::TStatistics FSearchStatistics;
 };
 
 // Round to nearest, halves to even.

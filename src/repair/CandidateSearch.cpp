@@ -8,7 +8,11 @@
 #include "repair/SearchKernels.h"
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -20,8 +24,11 @@ constexpr std::int8_t kStay = 4; // the 3 × 3 window's centre
 enum : std::uint8_t { kUnknown = 0, kRejected = 1, kScored = 2 };
 
 constexpr std::int32_t kLanes = kGXCoarseLanes;
+static_assert(kLanes <= 64, "a block's positions are flagged in one 64-bit word");
+// Bytes per position in the planes: red, green, blue, 0.
+constexpr std::int32_t kPlaneBytes = 4;
 // Bytes the planes extend past their end, so that a last block may read whole lanes.
-constexpr std::size_t kPlanePadding = kLanes;
+constexpr std::size_t kPlanePadding = kLanes * kPlaneBytes;
 
 } // namespace
 
@@ -29,13 +36,39 @@ struct TCandidateSearch::TSampleSet {
     std::vector<std::int32_t> Dx, Dy;
     std::vector<std::ptrdiff_t> Offset; // bytes from the position's pixel in the before-image
     std::vector<std::uint32_t> Red, Green, Blue;
+    // For the full-rim kernel: offsets in 32 bits and the rim colours packed.
+    std::vector<std::int32_t> Offset32;
+    std::vector<std::uint32_t> RimBlueRed, RimGreen;
     double N = 0;
     double SumB = 0;
     double SumBB = 0;
     std::int32_t MaxDx = 0;
     std::int32_t MaxDy = 0;
+    std::ptrdiff_t MaxOffset = 0;
 
     std::size_t Count() const { return Dx.size(); }
+
+    void SortByOffset() {
+        std::vector<std::size_t> order(Count());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return Offset[a] < Offset[b]; });
+        const auto permute = [&](auto& values) {
+            auto copy = values;
+            for (std::size_t i = 0; i < order.size(); ++i)
+                values[i] = copy[order[i]];
+        };
+        permute(Dx), permute(Dy), permute(Offset), permute(Red), permute(Green), permute(Blue);
+    }
+
+    void Pack() {
+        Offset32.assign(Offset.begin(), Offset.end());
+        RimBlueRed.resize(Count());
+        RimGreen.assign(Green.begin(), Green.end());
+        for (std::size_t s = 0; s < Count(); ++s)
+            RimBlueRed[s] = Blue[s] | Red[s] << 16;
+    }
 };
 
 struct TCandidateSearch::TMemoEntry {
@@ -64,16 +97,27 @@ void TCandidateSearch::Run() {
     const std::int32_t tilesX = (FRangeX + kMemoTileSide - 1) / kMemoTileSide;
     FMemoTilesY = (FRangeY + kMemoTileSide - 1) / kMemoTileSide;
     FMemoTiles = std::vector<std::atomic<TMemoTile*>>(std::size_t(tilesX) * FMemoTilesY);
+    using TClock = std::chrono::steady_clock;
+    const auto seconds = [](TClock::time_point from) {
+        return std::chrono::duration<double>(TClock::now() - from).count();
+    };
+    TClock::time_point start = TClock::now();
     BuildPlanes();
     CollectBadPixels();
+    FStatistics.PrepareSeconds = seconds(start);
+    start = TClock::now();
     const std::vector<std::vector<TStart>> starts = CoarsePasses();
     FPlanes.clear(); // not needed by the climbs
+    FStatistics.CoarseSeconds = seconds(start);
+    start = TClock::now();
     for (int k = 0; k < 8; ++k) {
         if (FProgress)
             for (std::int32_t q = 0; q <= (FRangeX - 1) / FStep; ++q)
                 FProgress->Step();
         Climb(k, starts[k]);
     }
+    FStatistics.ClimbSeconds = seconds(start);
+    FStatistics.Evaluations = FEvaluations;
 }
 
 TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t Stride) const {
@@ -93,6 +137,7 @@ TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t S
         set.Blue.push_back(colour.B);
         set.SumB += double(colour.R) + colour.G + colour.B;
         set.SumBB += double(colour.R * colour.R) + colour.G * colour.G + colour.B * colour.B;
+        set.MaxOffset = std::max(set.MaxOffset, set.Offset.back());
         set.MaxDx = std::max(set.MaxDx, source.X);
         set.MaxDy = std::max(set.MaxDy, source.Y);
     }
@@ -102,13 +147,14 @@ TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t S
 
 void TCandidateSearch::BuildPlanes() {
     const TGXPixels& before = FCorrelator.BeforeImage();
-    FPlanes.assign(std::size_t(FStep) * 3, {});
+    FPlanes.clear();
+    FPlanes.resize(std::size_t(FStep));
     FPlaneWidth.assign(FStep, 0);
     for (std::int32_t phase = 0; phase < FStep; ++phase) {
         const std::int32_t width = phase < FWidth ? (FWidth - phase + FStep - 1) / FStep : 0;
         FPlaneWidth[phase] = width;
-        for (int c = 0; c < 3; ++c)
-            FPlanes[phase * 3 + c].resize(std::size_t(width) * FHeight + kPlanePadding);
+        if (!FPlanes[phase].Allocate(std::size_t(width) * FHeight * kPlaneBytes + kPlanePadding))
+            throw std::bad_alloc();
     }
     constexpr std::int32_t kRowsPerTask = 64;
     GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
@@ -117,14 +163,13 @@ void TCandidateSearch::BuildPlanes() {
             const std::uint8_t* row = before.PixelAddress(0, y);
             for (std::int32_t phase = 0; phase < FStep; ++phase) {
                 const std::int32_t width = FPlaneWidth[phase];
-                std::uint8_t* red = FPlanes[phase * 3].data() + std::size_t(y) * width;
-                std::uint8_t* green = FPlanes[phase * 3 + 1].data() + std::size_t(y) * width;
-                std::uint8_t* blue = FPlanes[phase * 3 + 2].data() + std::size_t(y) * width;
+                std::uint8_t* out = FPlanes[phase].Data() + std::size_t(y) * width * kPlaneBytes;
                 const std::uint8_t* pixel = row + std::ptrdiff_t{phase} * 3;
                 for (std::int32_t q = 0; q < width; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
-                    blue[q] = pixel[0];
-                    green[q] = pixel[1];
-                    red[q] = pixel[2];
+                    out[4 * q] = pixel[2];
+                    out[4 * q + 1] = pixel[1];
+                    out[4 * q + 2] = pixel[0];
+                    out[4 * q + 3] = 0;
                 }
             }
         }
@@ -189,10 +234,9 @@ struct TCandidateSearch::TCoarseOrientation {
     std::int32_t RLimit = 0;
     bool CheckEach = false; // check bad pixels sample by sample instead of Rejected
     std::vector<std::uint8_t> Rejected;
-    std::int32_t SampleChannels = 0;
-    std::vector<const std::uint8_t*> Rows; // sample channel values at grid position (0, 0)
+    std::vector<const std::uint8_t*> Rows; // each sample's values at grid position (0, 0)
     std::vector<std::ptrdiff_t> Advance;   // from one grid row to the next
-    std::vector<std::uint32_t> Rim;
+    std::vector<std::uint32_t> Rim;        // red | green << 8 | blue << 16
     bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
 };
 
@@ -222,19 +266,14 @@ TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) cons
             }
     }
 
-    // Red, green and blue of each sample in turn.
-    o.SampleChannels = static_cast<std::int32_t>(samples.Count() * 3);
-    o.Wide = o.SampleChannels > kGXCoarseMaxSampleChannels;
+    o.Wide = samples.Count() > std::size_t(kGXCoarseMaxSamples);
     for (std::size_t s = 0; s < samples.Count(); ++s) {
         const std::int32_t phase = samples.Dx[s] % FStep;
         const std::size_t at =
-            std::size_t(samples.Dy[s]) * FPlaneWidth[phase] + samples.Dx[s] / FStep;
-        const std::ptrdiff_t rowStep = std::ptrdiff_t{FStep} * FPlaneWidth[phase];
-        for (int c = 0; c < 3; ++c) {
-            o.Rows.push_back(FPlanes[phase * 3 + c].data() + at);
-            o.Advance.push_back(rowStep);
-        }
-        o.Rim.insert(o.Rim.end(), {samples.Red[s], samples.Green[s], samples.Blue[s]});
+            (std::size_t(samples.Dy[s]) * FPlaneWidth[phase] + samples.Dx[s] / FStep) * kPlaneBytes;
+        o.Rows.push_back(FPlanes[phase].Data() + at);
+        o.Advance.push_back(std::ptrdiff_t{FStep} * FPlaneWidth[phase] * kPlaneBytes);
+        o.Rim.push_back(samples.Red[s] | samples.Green[s] << 8 | samples.Blue[s] << 16);
     }
     return o;
 }
@@ -280,18 +319,28 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
                 const std::int32_t count = std::min(o.QLimit - q0, kLanes);
                 rows = o.Rows;
                 for (const std::uint8_t*& row : rows)
-                    row += q0;
+                    row += std::ptrdiff_t{q0} * kPlaneBytes;
                 for (std::int32_t r = rTile; r < rEnd; ++r) {
                     if (o.Wide) {
                         for (std::int32_t i = 0; i < count; ++i)
                             WideCoarseScore((q0 + i) * FStep, r * FStep, o.Samples, scores[i]);
                     } else {
-                        GXCoarseSums(rows.data(), o.Advance.data(), o.Rim.data(), o.SampleChannels,
-                                     r, sumA, sumAA, sumAB);
+                        GXCoarseSums(rows.data(), o.Advance.data(), o.Rim.data(),
+                                     static_cast<std::int32_t>(o.Samples.Count()), r, sumA, sumAA,
+                                     sumAB);
                         GXCoarseCorrelations(sumA, sumAA, sumAB, o.Samples.N, o.Samples.SumB,
                                              o.Samples.SumBB, scores);
                     }
-                    for (std::int32_t i = 0; i < count; ++i) {
+                    // Most positions fall below the worst kept start: skip them without a branch
+                    // each. The threshold may rise meanwhile; the full test below decides.
+                    const float threshold = heap.size() < capacity
+                                                ? -std::numeric_limits<float>::infinity()
+                                                : heap.front().Score;
+                    std::uint64_t promising = 0;
+                    for (std::int32_t i = 0; i < count; ++i)
+                        promising |= std::uint64_t{scores[i] >= threshold} << i;
+                    for (; promising; promising &= promising - 1) {
+                        const std::int32_t i = std::countr_zero(promising);
                         const std::int32_t q = q0 + i;
                         if (o.CheckEach ? (bad && HasBadSample(q * FStep, r * FStep, o.Samples))
                                         : o.Rejected[std::size_t(r) * o.QLimit + q] != 0)
@@ -353,14 +402,24 @@ bool TCandidateSearch::FullSample(std::int32_t X, std::int32_t Y, const TSampleS
     if (BoxHasBadPixels(X, Y, X + Samples.MaxDx + 1, Y + Samples.MaxDy + 1) &&
         HasBadSample(X, Y, Samples))
         return false;
-    const std::uint8_t* base = FCorrelator.BeforeImage().PixelAddress(X, Y);
+    const TGXPixels& before = FCorrelator.BeforeImage();
+    const std::uint8_t* base = before.PixelAddress(X, Y);
     std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
-    for (std::size_t s = 0; s < Samples.Count(); ++s) {
-        const std::uint8_t* pixel = base + Samples.Offset[s];
-        const std::uint32_t blue = pixel[0], green = pixel[1], red = pixel[2];
-        sumA += red + green + blue;
-        sumAA += red * red + green * green + blue * blue;
-        sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
+    // The kernel reads a fourth byte after each pixel: not past the picture's last pixel.
+    const std::uint8_t* end = before.PixelAddress(FWidth - 1, FHeight - 1) + 3;
+    if (Samples.Offset32.size() == Samples.Count() && base + Samples.MaxOffset + 4 <= end &&
+        Samples.Count() <= std::size_t(kGXFullMaxSamples)) {
+        GXFullSums(base, Samples.Offset32.data(), Samples.RimBlueRed.data(),
+                   Samples.RimGreen.data(), static_cast<std::int32_t>(Samples.Count()), sumA, sumAA,
+                   sumAB);
+    } else {
+        for (std::size_t s = 0; s < Samples.Count(); ++s) {
+            const std::uint8_t* pixel = base + Samples.Offset[s];
+            const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
+            sumA += red + green + blue;
+            sumAA += red * red + green * green + blue * blue;
+            sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
+        }
     }
     Score = static_cast<float>(TCorrelator::Value(Samples.N, Samples.SumB, double(sumA),
                                                   double(sumAB), Samples.SumBB, double(sumAA)));
@@ -385,36 +444,68 @@ void TCandidateSearch::ClearMemo() {
 }
 
 std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) {
-    std::int32_t bestX = X, bestY = Y;
-    float bestScore = -1.0f;
-    for (std::int32_t i = std::max(X - 1, 0); i <= std::min(X + 1, FRangeX - 1); ++i) {
-        for (std::int32_t j = std::max(Y - 1, 0); j <= std::min(Y + 1, FRangeY - 1); ++j) {
-            TMemoEntry& entry = Memo(i, j);
-            std::uint8_t state = entry.State.load(std::memory_order_acquire);
-            if (state == kUnknown) {
-                float score = 0;
-                // Two threads may both compute a position: they store the same result.
-                if (FullSample(i, j, Samples, score)) {
-                    entry.Score.store(score, std::memory_order_relaxed);
-                    state = kScored;
-                } else {
-                    state = kRejected;
-                }
-                entry.State.store(state, std::memory_order_release);
-            }
-            if (state == kScored) {
-                const float score = entry.Score.load(std::memory_order_relaxed);
-                if (score > bestScore) {
-                    bestX = i, bestY = j, bestScore = score;
-                }
+    const std::int32_t x0 = std::max(X - 1, 0), x1 = std::min(X + 1, FRangeX - 1);
+    const std::int32_t y0 = std::max(Y - 1, 0), y1 = std::min(Y + 1, FRangeY - 1);
+    TMemoEntry* entries[9] = {};
+    std::uint8_t states[9] = {};
+    int unknown = 0;
+    for (std::int32_t j = y0; j <= y1; ++j)
+        for (std::int32_t i = x0; i <= x1; ++i) {
+            const int at = (j - y0) * 3 + (i - x0);
+            entries[at] = &Memo(i, j);
+            states[at] = entries[at]->State.load(std::memory_order_acquire);
+            unknown += states[at] == kUnknown;
+        }
+
+    if (unknown > 0) {
+        FEvaluations += unknown;
+        // Two threads may both compute a position: they store the same result.
+        const bool inside = x1 + Samples.MaxDx < FWidth && y1 + Samples.MaxDy < FHeight;
+        const bool clean = !BoxHasBadPixels(x0, y0, x1 + Samples.MaxDx + 1, y1 + Samples.MaxDy + 1);
+        if (inside && clean) {
+            // Ask for the whole footprint at once rather than one miss after another.
+            const TGXPixels& before = FCorrelator.BeforeImage();
+            const std::ptrdiff_t width = std::ptrdiff_t{x1 - x0 + Samples.MaxDx + 1} * 3;
+            for (std::int32_t y = y0; y <= y1 + Samples.MaxDy; ++y) {
+                const std::uint8_t* row = before.PixelAddress(x0, y);
+                for (std::ptrdiff_t b = 0; b < width; b += 64)
+                    __builtin_prefetch(row + b);
+                __builtin_prefetch(row + width - 1);
             }
         }
+        for (std::int32_t j = y0; j <= y1; ++j)
+            for (std::int32_t i = x0; i <= x1; ++i) {
+                const int at = (j - y0) * 3 + (i - x0);
+                if (states[at] != kUnknown)
+                    continue;
+                float score = 0;
+                const bool scored = FullSample(i, j, Samples, score);
+                if (scored)
+                    entries[at]->Score.store(score, std::memory_order_relaxed);
+                states[at] = scored ? kScored : kRejected;
+                entries[at]->State.store(states[at], std::memory_order_release);
+            }
     }
+
+    // The first best of the window in the scan order, x outer and y inner.
+    std::int32_t bestX = X, bestY = Y;
+    float bestScore = -1.0f;
+    for (std::int32_t i = x0; i <= x1; ++i)
+        for (std::int32_t j = y0; j <= y1; ++j) {
+            const int at = (j - y0) * 3 + (i - x0);
+            if (states[at] != kScored)
+                continue;
+            const float score = entries[at]->Score.load(std::memory_order_relaxed);
+            if (score > bestScore)
+                bestX = i, bestY = j, bestScore = score;
+        }
     return static_cast<std::int8_t>((bestX - X + 1) * 3 + (bestY - Y + 1));
 }
 
 void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
-    const TSampleSet samples = MakeSamples(K, 1);
+    TSampleSet samples = MakeSamples(K, 1);
+    samples.SortByOffset(); // sums don't depend on the order; memory order reads faster
+    samples.Pack();
     const std::int32_t rows = (FRangeY - 1) / FStep + 1;
     const auto startPoint = [&](const TStart& start) {
         return TGXPoint{std::int32_t(start.Sequence / rows) * FStep,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/GXMemory.h"
 #include "gxl/GXTypes.h"
 
 #include <atomic>
@@ -21,10 +22,19 @@ class TProgressMeter;
 // a shared table of each position's next step, then replayed in start order.
 class TCandidateSearch {
 public:
+    // Where the time of the last search went.
+    struct TStatistics {
+        double PrepareSeconds = 0; // picture planes and bad pixels
+        double CoarseSeconds = 0;
+        double ClimbSeconds = 0;
+        std::int64_t Evaluations = 0; // full-rim correlations computed by the climbs
+    };
+
     TCandidateSearch(const TAreaCorrelator& Correlator, TElite& Candidates,
                      TProgressMeter* Progress, int Threads);
     ~TCandidateSearch();
     void Run();
+    const TStatistics& Statistics() const { return FStatistics; }
 
 private:
     struct TSampleSet;
@@ -68,7 +78,7 @@ private:
 
     // Plane [phase * 3 + channel]: the channel (red, green, blue) of the columns x with
     // x mod step = phase, row after row.
-    std::vector<std::vector<std::uint8_t>> FPlanes;
+    std::vector<TGXLargeBlock> FPlanes;
     std::vector<std::int32_t> FPlaneWidth;
 
     std::vector<TGXPoint> FBadPixels;
@@ -77,6 +87,8 @@ private:
     std::int32_t FBadTilesX = 0;
     std::int32_t FBadTilesY = 0;
 
+    TStatistics FStatistics;
+    std::atomic<std::int64_t> FEvaluations{0};
     std::vector<std::atomic<TMemoTile*>> FMemoTiles;
     std::int32_t FMemoTilesY = 0;
 };

@@ -139,6 +139,11 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
     if (!correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
         return false;
     FSearchSeconds += SecondsSince(searchStart);
+    const TCandidateSearch::TStatistics& phases = correlator.SearchStatistics();
+    FStatistics.PrepareSeconds += phases.PrepareSeconds;
+    FStatistics.CoarseSeconds += phases.CoarseSeconds;
+    FStatistics.ClimbSeconds += phases.ClimbSeconds;
+    FStatistics.Evaluations += phases.Evaluations;
     for (int i = 0; i < correlator.CandidateCount(); ++i) {
         const TElite& list = *correlator.Candidates();
         report.Candidates.push_back({list.Position(i), list.Orientation(i), list.Score(i)});

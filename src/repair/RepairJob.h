@@ -74,6 +74,8 @@ public:
     const std::vector<TRegionReport>& Reports() const { return FReports; }
     double SearchSeconds() const { return FSearchSeconds; }
     double TransferSeconds() const { return FTransferSeconds; }
+    // The fast search's phases, summed over the regions.
+    const TCandidateSearch::TStatistics& SearchStatistics() const { return FStatistics; }
 
 private:
     bool RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad);
@@ -83,4 +85,5 @@ private:
     std::vector<TRegionReport> FReports;
     double FSearchSeconds = 0;
     double FTransferSeconds = 0;
+    TCandidateSearch::TStatistics FStatistics;
 };

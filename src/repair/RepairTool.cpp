@@ -2,6 +2,7 @@
 // inpainting tool does, without a display.
 #include "gxl/GXFileUtils.h"
 #include "repair/RepairJob.h"
+#include "repair/SearchKernels.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -42,6 +43,8 @@ Options:
                     <x> <y> <orientation> <score>
   --threads N     threads for the search (default: every core)
   --reference     use the plain step-by-step search (same result, slower)
+  --kernel NAME   use at most these vector instructions: portable, avx2, avx512, vnni
+                  (same result; for measuring)
   --timing        print the search and transfer times, ending with ALGO_SECONDS=<seconds>
   --help          show this text
 )";
@@ -86,6 +89,17 @@ TArguments ParseArguments(int argc, char* argv[]) {
             arguments.List = true;
         } else if (option == "--timing") {
             arguments.Timing = true;
+        } else if (option == "--kernel") {
+            const std::string name = value ? value : "";
+            const auto level = name == "portable" ? TGXKernelLevel::Portable
+                               : name == "avx2"   ? TGXKernelLevel::Avx2
+                               : name == "avx512" ? TGXKernelLevel::Avx512
+                               : name == "vnni"   ? TGXKernelLevel::Avx512Vnni
+                                                  : std::optional<TGXKernelLevel>{};
+            if (!level)
+                Fail("--kernel takes portable, avx2, avx512 or vnni");
+            GXSetKernelLevel(*level);
+            ++i;
         } else if (option == "--reference") {
             arguments.Job.Method = TAreaCorrelator::TSearchMethod::Reference;
         } else if (option.starts_with("--")) {
@@ -207,7 +221,11 @@ int main(int argc, char* argv[]) {
     }
     WritePicture(picture, arguments.Output);
     if (arguments.Timing) {
-        std::printf("search %.6f s\ntransfer %.6f s\nALGO_SECONDS=%.6f\n", job.SearchSeconds(),
+        const TCandidateSearch::TStatistics& phases = job.SearchStatistics();
+        std::printf("search %.6f s (prepare %.6f, coarse %.6f, climbs %.6f, %lld full "
+                    "correlations)\ntransfer %.6f s\nALGO_SECONDS=%.6f\n",
+                    job.SearchSeconds(), phases.PrepareSeconds, phases.CoarseSeconds,
+                    phases.ClimbSeconds, static_cast<long long>(phases.Evaluations),
                     job.TransferSeconds(), job.SearchSeconds() + job.TransferSeconds());
     }
     return 0;

@@ -2,7 +2,8 @@
 
 #include "repair/Correlator.h"
 
-#include <cmath>
+#include <algorithm>
+#include <atomic>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,124 +14,228 @@
 
 namespace {
 
-using TKernel = void (*)(const std::uint8_t* const*, const std::ptrdiff_t*, const std::uint32_t*,
-                         std::int32_t, std::ptrdiff_t, std::uint32_t*, std::uint32_t*,
-                         std::uint32_t*);
+// ---- Portable versions: the definition every other version must match.
 
-[[maybe_unused]] void PortableSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                                   const std::uint32_t* Rim, std::int32_t SampleChannels,
-                                   std::ptrdiff_t Row, std::uint32_t* SumA, std::uint32_t* SumAA,
-                                   std::uint32_t* SumAB) {
+void PortableCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
+                        const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
+                        std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
     for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
         SumA[lane] = SumAA[lane] = SumAB[lane] = 0;
-    for (std::int32_t s = 0; s < SampleChannels; ++s) {
+    for (std::int32_t s = 0; s < Samples; ++s) {
         const std::uint8_t* values = Rows[s] + Row * Advance[s];
-        for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane) {
-            const std::uint32_t value = values[lane];
-            SumA[lane] += value;
-            SumAA[lane] += value * value;
-            SumAB[lane] += value * Rim[s];
-        }
+        const std::uint32_t rim[3] = {Rim[s] & 0xFF, (Rim[s] >> 8) & 0xFF, (Rim[s] >> 16) & 0xFF};
+        for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t value = values[4 * lane + c];
+                SumA[lane] += value;
+                SumAA[lane] += value * value;
+                SumAB[lane] += value * rim[c];
+            }
+    }
+}
+
+void PortableCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
+                          const std::uint32_t* SumAB, double N, double SumB, double SumBB,
+                          float* Scores) {
+    for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
+        Scores[lane] = static_cast<float>(TCorrelator::Value(
+            N, SumB, double(SumA[lane]), double(SumAB[lane]), SumBB, double(SumAA[lane])));
+}
+
+void PortableFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
+                      const std::uint32_t* RimBlueRed, const std::uint32_t* RimGreen,
+                      std::int32_t Count, std::uint64_t& SumA, std::uint64_t& SumAA,
+                      std::uint64_t& SumAB) {
+    SumA = SumAA = SumAB = 0;
+    for (std::int32_t s = 0; s < Count; ++s) {
+        const std::uint8_t* pixel = Base + Offsets[s];
+        const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
+        SumA += blue + green + red;
+        SumAA += blue * blue + green * green + red * red;
+        SumAB +=
+            blue * (RimBlueRed[s] & 0xFFFF) + green * RimGreen[s] + red * (RimBlueRed[s] >> 16);
     }
 }
 
 #if defined(__x86_64__)
 
-// The values widen to 32-bit lanes whose upper halves are zero, so a multiply-add of 16-bit
-// pairs gives value × value and value × rim exactly in one instruction.
+// ---- Coarse sums. The values of a position are four bytes (red, green, blue, 0).
 
-__attribute__((target("avx512f,avx512bw"))) void
-Avx512Sums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance, const std::uint32_t* Rim,
-           std::int32_t SampleChannels, std::ptrdiff_t Row, std::uint32_t* SumA,
-           std::uint32_t* SumAA, std::uint32_t* SumAB) {
-    // Four groups of 16 lanes: one pass over the samples reads 64 neighbouring bytes of each.
-    __m512i a[4], aa[4], ab[4];
-    for (int g = 0; g < 4; ++g)
+// With byte dot products: a × (a - 128) and a × (rim - 128) fit signed bytes, and adding
+// 128 × Σa restores a × a and a × rim.
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void
+VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
+               const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
+               std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+    constexpr int kGroups = kGXCoarseLanes / 16;
+    const __m512i ones = _mm512_set1_epi32(0x01010101);
+    const __m512i flip = _mm512_set1_epi32(int(0x80808080u));
+    __m512i a[kGroups], aa[kGroups], ab[kGroups];
+    for (int g = 0; g < kGroups; ++g)
         a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
-    for (std::int32_t s = 0; s < SampleChannels; ++s) {
+    for (std::int32_t s = 0; s < Samples; ++s) {
         const std::uint8_t* values = Rows[s] + Row * Advance[s];
-        const __m512i rim = _mm512_set1_epi32(int(Rim[s]));
-        for (int g = 0; g < 4; ++g) {
-            const __m512i v = _mm512_cvtepu8_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 16 * g)));
-            a[g] = _mm512_add_epi32(a[g], v);
+        const __m512i rim = _mm512_set1_epi32(int(Rim[s] ^ 0x00808080u));
+        for (int g = 0; g < kGroups; ++g) {
+            const __m512i v = _mm512_loadu_si512(values + 64 * g);
+            a[g] = _mm512_dpbusd_epi32(a[g], v, ones);
+            aa[g] = _mm512_dpbusd_epi32(aa[g], v, _mm512_xor_si512(v, flip));
+            ab[g] = _mm512_dpbusd_epi32(ab[g], v, rim);
+        }
+    }
+    for (int g = 0; g < kGroups; ++g) {
+        const __m512i correction = _mm512_slli_epi32(a[g], 7);
+        _mm512_storeu_si512(SumA + 16 * g, a[g]);
+        _mm512_storeu_si512(SumAA + 16 * g, _mm512_add_epi32(aa[g], correction));
+        _mm512_storeu_si512(SumAB + 16 * g, _mm512_add_epi32(ab[g], correction));
+    }
+}
+
+// With 16-bit multiply-adds over the pairs (red, green) and (blue, 0): two partial sums per
+// position, added at the end.
+__attribute__((target("avx512f,avx512bw"))) void
+Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
+                 const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
+                 std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+    constexpr int kGroups = kGXCoarseLanes / 8; // 8 positions: 32 bytes: 16 partial sums
+    const __m512i ones = _mm512_set1_epi16(1);
+    __m512i a[kGroups], aa[kGroups], ab[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+        a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
+    for (std::int32_t s = 0; s < Samples; ++s) {
+        const std::uint8_t* values = Rows[s] + Row * Advance[s];
+        const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF, b = (Rim[s] >> 16) & 0xFF;
+        const __m512i rim = _mm512_set1_epi64(std::int64_t(r | gr << 16 | b << 32));
+        for (int g = 0; g < kGroups; ++g) {
+            const __m512i v = _mm512_cvtepu8_epi16(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * g)));
+            a[g] = _mm512_add_epi32(a[g], _mm512_madd_epi16(v, ones));
             aa[g] = _mm512_add_epi32(aa[g], _mm512_madd_epi16(v, v));
             ab[g] = _mm512_add_epi32(ab[g], _mm512_madd_epi16(v, rim));
         }
     }
-    for (int g = 0; g < 4; ++g) {
-        _mm512_storeu_si512(SumA + 16 * g, a[g]);
-        _mm512_storeu_si512(SumAA + 16 * g, aa[g]);
-        _mm512_storeu_si512(SumAB + 16 * g, ab[g]);
+    alignas(64) std::uint32_t partial[3][16];
+    for (int g = 0; g < kGroups; ++g) {
+        _mm512_store_si512(partial[0], a[g]);
+        _mm512_store_si512(partial[1], aa[g]);
+        _mm512_store_si512(partial[2], ab[g]);
+        for (int p = 0; p < 8; ++p) {
+            SumA[8 * g + p] = partial[0][2 * p] + partial[0][2 * p + 1];
+            SumAA[8 * g + p] = partial[1][2 * p] + partial[1][2 * p + 1];
+            SumAB[8 * g + p] = partial[2][2 * p] + partial[2][2 * p + 1];
+        }
     }
 }
 
-__attribute__((target("avx2"))) void Avx2Sums(const std::uint8_t* const* Rows,
-                                              const std::ptrdiff_t* Advance,
-                                              const std::uint32_t* Rim, std::int32_t SampleChannels,
-                                              std::ptrdiff_t Row, std::uint32_t* SumA,
-                                              std::uint32_t* SumAA, std::uint32_t* SumAB) {
-    // Eight groups of 8 lanes over 64 neighbouring bytes, in two halves to stay in registers.
-    for (int half = 0; half < 2; ++half) {
-        __m256i a[4], aa[4], ab[4];
-        for (int g = 0; g < 4; ++g)
+__attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* Rows,
+                                                    const std::ptrdiff_t* Advance,
+                                                    const std::uint32_t* Rim, std::int32_t Samples,
+                                                    std::ptrdiff_t Row, std::uint32_t* SumA,
+                                                    std::uint32_t* SumAA, std::uint32_t* SumAB) {
+    // Four positions per register; the 64 positions in four passes to stay in registers.
+    constexpr int kGroups = 4;
+    const __m256i ones = _mm256_set1_epi16(1);
+    for (int pass = 0; pass < kGXCoarseLanes / (4 * kGroups); ++pass) {
+        __m256i a[kGroups], aa[kGroups], ab[kGroups];
+        for (int g = 0; g < kGroups; ++g)
             a[g] = aa[g] = ab[g] = _mm256_setzero_si256();
-        for (std::int32_t s = 0; s < SampleChannels; ++s) {
-            const std::uint8_t* values = Rows[s] + Row * Advance[s] + 32 * half;
-            const __m256i rim = _mm256_set1_epi32(int(Rim[s]));
-            for (int g = 0; g < 4; ++g) {
-                const __m256i v = _mm256_cvtepu8_epi32(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 8 * g)));
-                a[g] = _mm256_add_epi32(a[g], v);
+        for (std::int32_t s = 0; s < Samples; ++s) {
+            const std::uint8_t* values = Rows[s] + Row * Advance[s] + 64 * pass;
+            const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF,
+                                b = (Rim[s] >> 16) & 0xFF;
+            const __m256i rim = _mm256_set1_epi64x(std::int64_t(r | gr << 16 | b << 32));
+            for (int g = 0; g < kGroups; ++g) {
+                const __m256i v = _mm256_cvtepu8_epi16(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 16 * g)));
+                a[g] = _mm256_add_epi32(a[g], _mm256_madd_epi16(v, ones));
                 aa[g] = _mm256_add_epi32(aa[g], _mm256_madd_epi16(v, v));
                 ab[g] = _mm256_add_epi32(ab[g], _mm256_madd_epi16(v, rim));
             }
         }
-        for (int g = 0; g < 4; ++g) {
-            const int at = 32 * half + 8 * g;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(SumA + at), a[g]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(SumAA + at), aa[g]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(SumAB + at), ab[g]);
-        }
-    }
-}
-
-void Sse2Sums16(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                const std::uint32_t* Rim, std::int32_t SampleChannels, std::ptrdiff_t Row,
-                std::ptrdiff_t Offset, std::uint32_t* SumA, std::uint32_t* SumAA,
-                std::uint32_t* SumAB) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i a[4] = {zero, zero, zero, zero}, aa[4] = {zero, zero, zero, zero},
-            ab[4] = {zero, zero, zero, zero};
-    for (std::int32_t s = 0; s < SampleChannels; ++s) {
-        const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[s] + Row * Advance[s] + Offset));
-        const __m128i words[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
-        const __m128i rim = _mm_set1_epi32(int(Rim[s]));
-        for (int half = 0; half < 2; ++half) {
-            const __m128i values[2] = {_mm_unpacklo_epi16(words[half], zero),
-                                       _mm_unpackhi_epi16(words[half], zero)};
-            for (int part = 0; part < 2; ++part) {
-                const int i = half * 2 + part;
-                a[i] = _mm_add_epi32(a[i], values[part]);
-                aa[i] = _mm_add_epi32(aa[i], _mm_madd_epi16(values[part], values[part]));
-                ab[i] = _mm_add_epi32(ab[i], _mm_madd_epi16(values[part], rim));
+        alignas(32) std::uint32_t partial[3][8];
+        for (int g = 0; g < kGroups; ++g) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(partial[0]), a[g]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(partial[1]), aa[g]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(partial[2]), ab[g]);
+            for (int p = 0; p < 4; ++p) {
+                const int at = 16 * pass + 4 * g + p;
+                SumA[at] = partial[0][2 * p] + partial[0][2 * p + 1];
+                SumAA[at] = partial[1][2 * p] + partial[1][2 * p + 1];
+                SumAB[at] = partial[2][2 * p] + partial[2][2 * p + 1];
             }
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(SumA + 4 * i), a[i]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(SumAA + 4 * i), aa[i]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(SumAB + 4 * i), ab[i]);
-    }
 }
 
-void Sse2Sums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-              const std::uint32_t* Rim, std::int32_t SampleChannels, std::ptrdiff_t Row,
-              std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
-    for (int block = 0; block < kGXCoarseLanes / 16; ++block)
-        Sse2Sums16(Rows, Advance, Rim, SampleChannels, Row, 16 * block, SumA + 16 * block,
-                   SumAA + 16 * block, SumAB + 16 * block);
+// A pixel gathered as a 32-bit lane (blue, green, red, and a byte after them) splits into the
+// 16-bit pairs (blue, red) and (green, 0); multiply-adds of such pairs give the channel sums.
+
+__attribute__((target("avx512f,avx512bw"))) void
+Avx512FullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
+               const std::uint32_t* RimBlueRed, const std::uint32_t* RimGreen, std::int32_t Count,
+               std::uint64_t& SumA, std::uint64_t& SumAA, std::uint64_t& SumAB) {
+    const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF), lowByte = _mm512_set1_epi32(0xFF);
+    const __m512i ones = _mm512_set1_epi32(0x00010001);
+    __m512i a = _mm512_setzero_si512(), aa = a, ab = a;
+    for (std::int32_t s = 0; s < Count; s += 16) {
+        const __mmask16 live =
+            Count - s >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (Count - s)) - 1);
+        const __m512i offsets = _mm512_maskz_loadu_epi32(live, Offsets + s);
+        const __m512i pixels =
+            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), live, offsets, Base, 1);
+        const __m512i blueRed = _mm512_and_si512(pixels, lowBytes);
+        const __m512i green = _mm512_and_si512(_mm512_srli_epi32(pixels, 8), lowByte);
+        const __m512i rimBlueRed = _mm512_maskz_loadu_epi32(live, RimBlueRed + s);
+        const __m512i rimGreen = _mm512_maskz_loadu_epi32(live, RimGreen + s);
+        a = _mm512_add_epi32(a, _mm512_add_epi32(_mm512_madd_epi16(blueRed, ones), green));
+        aa = _mm512_add_epi32(aa, _mm512_add_epi32(_mm512_madd_epi16(blueRed, blueRed),
+                                                   _mm512_madd_epi16(green, green)));
+        ab = _mm512_add_epi32(ab, _mm512_add_epi32(_mm512_madd_epi16(blueRed, rimBlueRed),
+                                                   _mm512_madd_epi16(green, rimGreen)));
+    }
+    alignas(64) std::uint32_t lanes[3][16];
+    _mm512_store_si512(lanes[0], a);
+    _mm512_store_si512(lanes[1], aa);
+    _mm512_store_si512(lanes[2], ab);
+    SumA = SumAA = SumAB = 0;
+    for (int i = 0; i < 16; ++i)
+        SumA += lanes[0][i], SumAA += lanes[1][i], SumAB += lanes[2][i];
+}
+
+__attribute__((target("avx2"))) void
+Avx2FullSums(const std::uint8_t* Base, const std::int32_t* Offsets, const std::uint32_t* RimBlueRed,
+             const std::uint32_t* RimGreen, std::int32_t Count, std::uint64_t& SumA,
+             std::uint64_t& SumAA, std::uint64_t& SumAB) {
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF), lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i ones = _mm256_set1_epi32(0x00010001);
+    __m256i a = _mm256_setzero_si256(), aa = a, ab = a;
+    for (std::int32_t s = 0; s < Count; s += 8) {
+        alignas(32) std::int32_t liveLanes[8];
+        for (int i = 0; i < 8; ++i)
+            liveLanes[i] = s + i < Count ? -1 : 0;
+        const __m256i live = _mm256_load_si256(reinterpret_cast<const __m256i*>(liveLanes));
+        const __m256i offsets = _mm256_maskload_epi32(Offsets + s, live);
+        const __m256i pixels = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), reinterpret_cast<const int*>(Base), offsets, live, 1);
+        const __m256i blueRed = _mm256_and_si256(pixels, lowBytes);
+        const __m256i green = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), lowByte);
+        const __m256i rimBlueRed =
+            _mm256_maskload_epi32(reinterpret_cast<const int*>(RimBlueRed + s), live);
+        const __m256i rimGreen =
+            _mm256_maskload_epi32(reinterpret_cast<const int*>(RimGreen + s), live);
+        a = _mm256_add_epi32(a, _mm256_add_epi32(_mm256_madd_epi16(blueRed, ones), green));
+        aa = _mm256_add_epi32(aa, _mm256_add_epi32(_mm256_madd_epi16(blueRed, blueRed),
+                                                   _mm256_madd_epi16(green, green)));
+        ab = _mm256_add_epi32(ab, _mm256_add_epi32(_mm256_madd_epi16(blueRed, rimBlueRed),
+                                                   _mm256_madd_epi16(green, rimGreen)));
+    }
+    alignas(32) std::uint32_t lanes[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), a);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), aa);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), ab);
+    SumA = SumAA = SumAB = 0;
+    for (int i = 0; i < 8; ++i)
+        SumA += lanes[0][i], SumAA += lanes[1][i], SumAB += lanes[2][i];
 }
 
 // The correlation from exact integer sums, lane by lane, with the operations of
@@ -167,7 +272,7 @@ __attribute__((target("avx2"))) void Avx2Correlations(const std::uint32_t* SumA,
     const __m256d tiny = _mm256_set1_pd(1e-10);
     const __m256d signBit = _mm256_set1_pd(-0.0);
     for (int quarter = 0; quarter < kGXCoarseLanes / 4; ++quarter) {
-        // The sums stay below 2^31 (see GXCoarseMaxSampleChannels): a signed conversion is exact.
+        // The sums stay below 2^31 (see kGXCoarseMaxSamples): a signed conversion is exact.
         const __m256d a = _mm256_cvtepi32_pd(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(SumA + 4 * quarter)));
         const __m256d aa = _mm256_cvtepi32_pd(
@@ -184,57 +289,78 @@ __attribute__((target("avx2"))) void Avx2Correlations(const std::uint32_t* SumA,
     }
 }
 
-TKernel ChooseKernel() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw"))
-        return Avx512Sums;
-    if (__builtin_cpu_supports("avx2"))
-        return Avx2Sums;
-    return Sse2Sums;
-}
-
-#else
-
-TKernel ChooseKernel() {
-    return PortableSums;
-}
-
 #endif
 
-using TCorrelationKernel = void (*)(const std::uint32_t*, const std::uint32_t*,
-                                    const std::uint32_t*, double, double, double, float*);
-
-void PortableCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
-                          const std::uint32_t* SumAB, double N, double SumB, double SumBB,
-                          float* Scores) {
-    for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
-        Scores[lane] = static_cast<float>(TCorrelator::Value(
-            N, SumB, double(SumA[lane]), double(SumAB[lane]), SumBB, double(SumAA[lane])));
-}
-
-TCorrelationKernel ChooseCorrelationKernel() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-        return Avx512Correlations;
-    if (__builtin_cpu_supports("avx2"))
-        return Avx2Correlations;
-#endif
-    return PortableCorrelations;
-}
+std::atomic<TGXKernelLevel> GLevel{GXSupportedKernelLevel()};
 
 } // namespace
+
+TGXKernelLevel GXSupportedKernelLevel() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vnni"))
+        return TGXKernelLevel::Avx512Vnni;
+    if (__builtin_cpu_supports("avx512bw"))
+        return TGXKernelLevel::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return TGXKernelLevel::Avx2;
+#endif
+    return TGXKernelLevel::Portable;
+}
+
+TGXKernelLevel GXKernelLevel() {
+    return GLevel.load(std::memory_order_relaxed);
+}
+
+void GXSetKernelLevel(TGXKernelLevel Level) {
+    GLevel = std::min(Level, GXSupportedKernelLevel());
+}
+
+void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
+                  const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
+                  std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+    switch (GXKernelLevel()) {
+#if defined(__x86_64__)
+    case TGXKernelLevel::Avx512Vnni:
+        return VnniCoarseSums(Rows, Advance, Rim, Samples, Row, SumA, SumAA, SumAB);
+    case TGXKernelLevel::Avx512:
+        return Avx512CoarseSums(Rows, Advance, Rim, Samples, Row, SumA, SumAA, SumAB);
+    case TGXKernelLevel::Avx2:
+        return Avx2CoarseSums(Rows, Advance, Rim, Samples, Row, SumA, SumAA, SumAB);
+#endif
+    default:
+        return PortableCoarseSums(Rows, Advance, Rim, Samples, Row, SumA, SumAA, SumAB);
+    }
+}
 
 void GXCoarseCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
                           const std::uint32_t* SumAB, double N, double SumB, double SumBB,
                           float* Scores) {
-    static const TCorrelationKernel kernel = ChooseCorrelationKernel();
-    kernel(SumA, SumAA, SumAB, N, SumB, SumBB, Scores);
+    switch (GXKernelLevel()) {
+#if defined(__x86_64__)
+    case TGXKernelLevel::Avx512Vnni:
+    case TGXKernelLevel::Avx512:
+        return Avx512Correlations(SumA, SumAA, SumAB, N, SumB, SumBB, Scores);
+    case TGXKernelLevel::Avx2:
+        return Avx2Correlations(SumA, SumAA, SumAB, N, SumB, SumBB, Scores);
+#endif
+    default:
+        return PortableCorrelations(SumA, SumAA, SumAB, N, SumB, SumBB, Scores);
+    }
 }
 
-void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                  const std::uint32_t* Rim, std::int32_t SampleChannels, std::ptrdiff_t Row,
-                  std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
-    static const TKernel kernel = ChooseKernel();
-    kernel(Rows, Advance, Rim, SampleChannels, Row, SumA, SumAA, SumAB);
+void GXFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
+                const std::uint32_t* RimBlueRed, const std::uint32_t* RimGreen, std::int32_t Count,
+                std::uint64_t& SumA, std::uint64_t& SumAA, std::uint64_t& SumAB) {
+    switch (GXKernelLevel()) {
+#if defined(__x86_64__)
+    case TGXKernelLevel::Avx512Vnni:
+    case TGXKernelLevel::Avx512:
+        return Avx512FullSums(Base, Offsets, RimBlueRed, RimGreen, Count, SumA, SumAA, SumAB);
+    case TGXKernelLevel::Avx2:
+        return Avx2FullSums(Base, Offsets, RimBlueRed, RimGreen, Count, SumA, SumAA, SumAB);
+#endif
+    default:
+        return PortableFullSums(Base, Offsets, RimBlueRed, RimGreen, Count, SumA, SumAA, SumAB);
+    }
 }

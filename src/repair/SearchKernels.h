@@ -3,22 +3,45 @@
 #include <cstddef>
 #include <cstdint>
 
-// Grid positions summed together by the coarse search kernel.
+// The inner loops of the candidate search, in versions for the processor's vector units. Every
+// version computes the same exact integer sums; the correlations are rounded as
+// TCorrelator::Value rounds them.
+
+// Instruction sets a kernel may use, in ascending order.
+enum class TGXKernelLevel { Portable, Avx2, Avx512, Avx512Vnni };
+
+// The best level this processor runs.
+TGXKernelLevel GXSupportedKernelLevel();
+// The level in use: the supported one unless lowered (to test the other versions).
+TGXKernelLevel GXKernelLevel();
+// Uses at most Level (never more than the processor runs).
+void GXSetKernelLevel(TGXKernelLevel Level);
+
+// Grid positions summed together by the coarse kernel.
 constexpr std::int32_t kGXCoarseLanes = 64;
+// Samples one coarse call may take: its sums stay below 2^31.
+constexpr std::int32_t kGXCoarseMaxSamples = 11000;
 
-// Sample channels a coarse pass may have: their sums stay below 2^31.
-constexpr std::int32_t kGXCoarseMaxSampleChannels = 33000;
-
-// The correlation sums of kGXCoarseLanes neighbouring grid positions of one grid row, over
-// every sample channel: the values of sample channel s for the first position are at
-// Rows[s] + Row * Advance[s], one byte per position, and Rim[s] (at most 255) is the rim's
-// value. Reads kGXCoarseLanes bytes at each place; all sums are exact.
+// The correlation sums of kGXCoarseLanes neighbouring grid positions of one grid row over
+// Samples samples. The picture values of sample s for the first position are at
+// Rows[s] + Row * Advance[s], four bytes per position (red, green, blue, 0); Rim[s] holds the
+// rim's colour as red | green << 8 | blue << 16. Reads 4 × kGXCoarseLanes bytes at each place.
 void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                  const std::uint32_t* Rim, std::int32_t SampleChannels, std::ptrdiff_t Row,
+                  const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
                   std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB);
 
-// The correlations of kGXCoarseLanes positions from their sums, each exactly as
-// TCorrelator::Value computes it, rounded to single precision.
+// The correlations of kGXCoarseLanes positions from their sums, rounded to single precision.
 void GXCoarseCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
                           const std::uint32_t* SumAB, double N, double SumB, double SumBB,
                           float* Scores);
+
+// Samples a full-rim kernel takes: its 32-bit lane sums stay exact up to this many.
+constexpr std::int32_t kGXFullMaxSamples = 100000;
+
+// The correlation sums of one position over Count samples: sample s is the pixel (blue,
+// green, red) at Base + Offsets[s], compared with the rim colour RimBlueRed[s] (blue in the low
+// 16 bits, red in the high) and RimGreen[s]. Reads four bytes at each pixel: the caller makes
+// sure the byte after the last one is readable.
+void GXFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
+                const std::uint32_t* RimBlueRed, const std::uint32_t* RimGreen, std::int32_t Count,
+                std::uint64_t& SumA, std::uint64_t& SumAA, std::uint64_t& SumAB);

@@ -1,5 +1,6 @@
 // The fast search must find exactly what the plain search finds.
 #include "RepairTestSupport.h"
+#include "repair/SearchKernels.h"
 
 #include <gtest/gtest.h>
 
