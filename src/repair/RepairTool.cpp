@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -114,16 +116,47 @@ TArguments ParseArguments(int argc, char* argv[]) {
     return arguments;
 }
 
+// Some decoders print their own complaints on the error stream; the tool says it in one line.
+class TQuietErrorStream {
+public:
+    TQuietErrorStream() : FSaved(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (FSaved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~TQuietErrorStream() {
+        if (FSaved >= 0) {
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+        }
+    }
+    TQuietErrorStream(const TQuietErrorStream&) = delete;
+    TQuietErrorStream& operator=(const TQuietErrorStream&) = delete;
+
+private:
+    int FSaved;
+};
+
 QImage ReadPicture(const QString& FileName, const char* Role) {
     const std::string name = std::string(Role) + " " + FileName.toStdString();
     if (!QFileInfo(FileName).isFile())
         Fail(name + ": no such file");
     QImageReader reader(FileName);
     reader.setAutoTransform(false);
-    const QSize size = reader.size();
+    QSize size;
+    {
+        const TQuietErrorStream quiet;
+        size = reader.size();
+    }
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
         Fail(name + ": the picture is larger than 500 megapixels");
-    const QImage image = reader.read();
+    QImage image;
+    {
+        const TQuietErrorStream quiet;
+        image = reader.read();
+    }
     if (image.isNull())
         Fail(name + ": can't read the picture (" + reader.errorString().toStdString() + ")");
     return image;
@@ -188,7 +221,11 @@ void WritePicture(const TGXPixelBuffer& Pixels, const QString& FileName) {
 
 } // namespace
 
+// The tool reports its own failures in one line; the libraries' chatter is not for the user.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(QuietMessages);
     const TArguments arguments = ParseArguments(argc, argv);
     // Image plug-ins need an application object; no display is used.
     qputenv("QT_QPA_PLATFORM", "offscreen");

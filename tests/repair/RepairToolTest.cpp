@@ -1,0 +1,155 @@
+// The command-line repair tool, run as a user runs it.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out, Err;
+};
+
+TRun RunTool(const QStringList& Arguments) {
+    QProcess process;
+    process.start(QStringLiteral(LUMIVEX_REPAIR_TOOL), Arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Smooth random colours repeating every 36 × 30 pixels: every hole has an exact match.
+QImage Texture(int Width, int Height) {
+    QImage image(Width, Height, QImage::Format_RGB888);
+    const auto random = [](int x, int y) {
+        std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        return h ^ (h >> 15);
+    };
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const int tx = x % 36, ty = y % 30, cx = tx / 6, cy = ty / 6, fx = tx % 6, fy = ty % 6;
+            int rgb[3];
+            for (int c = 0; c < 3; ++c) {
+                const auto v = [&](int i, int j) {
+                    return int((random(i, j) >> (8 * c)) % 191) + 30;
+                };
+                const int top = v(cx, cy) * (6 - fx) + v(cx + 1, cy) * fx;
+                const int bottom = v(cx, cy + 1) * (6 - fx) + v(cx + 1, cy + 1) * fx;
+                rgb[c] = (top * (6 - fy) + bottom * fy + 18) / 36;
+            }
+            image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    return image;
+}
+
+class RepairTool : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FFolder.isValid());
+        FOriginal = Texture(160, 120);
+        QImage damaged = FOriginal;
+        QImage mask(160, 120, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter paint(&damaged), marks(&mask);
+        paint.setPen(Qt::NoPen), marks.setPen(Qt::NoPen);
+        paint.setBrush(Qt::red), marks.setBrush(Qt::white);
+        for (QPoint centre : {QPoint(100, 50), QPoint(40, 90)}) {
+            paint.drawEllipse(centre, 6, 6);
+            marks.drawEllipse(centre, 6, 6);
+        }
+        paint.end(), marks.end();
+        ASSERT_TRUE(damaged.save(Path("in.png")));
+        ASSERT_TRUE(mask.save(Path("mask.png")));
+    }
+    QString Path(const QString& Name) const { return FFolder.filePath(Name); }
+
+    QTemporaryDir FFolder;
+    QImage FOriginal;
+};
+
+TEST_F(RepairTool, RestoresTheDamagedPlacesExactly) {
+    const TRun run =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.png"), "--list", "--timing"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QImage out(Path("out.png"));
+    ASSERT_EQ(out.size(), FOriginal.size());
+    EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), FOriginal);
+
+    const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    // Regions in the order of their first pixel: the one higher up first.
+    EXPECT_TRUE(lines[0].startsWith("region 0 rect 91 42 18 17 rim ")) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\d+ \d+ [0-7] -?[0-9.e+-]+$)").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("\nregion 1 rect 31 82 18 17 ")));
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("\nALGO_SECONDS=[0-9.]+\n")));
+}
+
+TEST_F(RepairTool, PlainAndFastSearchListTheSameCandidates) {
+    const TRun fast = RunTool({Path("in.png"), Path("mask.png"), Path("a.png"), "--list"});
+    const TRun plain =
+        RunTool({Path("in.png"), Path("mask.png"), Path("b.png"), "--list", "--reference"});
+    ASSERT_EQ(fast.ExitCode, 0);
+    EXPECT_EQ(fast.Out, plain.Out);
+}
+
+TEST_F(RepairTool, ACandidateBeyondTheListLeavesThePictureAsItWas) {
+    const TRun run =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.bmp"), "--candidate", "100000"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QImage(Path("out.bmp")).convertToFormat(QImage::Format_RGB888),
+              QImage(Path("in.png")).convertToFormat(QImage::Format_RGB888));
+}
+
+TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
+    QFile garbage(Path("garbage.png"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x89PNG\r\n\x1a\n not really");
+    garbage.close();
+    QImage(20, 20, QImage::Format_Grayscale8).save(Path("small-mask.png"));
+    QImage empty(160, 120, QImage::Format_Grayscale8);
+    empty.fill(0);
+    empty.save(Path("empty-mask.png"));
+    QFile keep(Path("keep.png"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("previous contents");
+    keep.close();
+
+    struct TCase {
+        QStringList Arguments;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{}, "expected INPUT MASK OUTPUT"},
+        {{Path("missing.png"), Path("mask.png"), Path("keep.png")}, "no such file"},
+        {{Path("garbage.png"), Path("mask.png"), Path("keep.png")}, "can't read"},
+        {{Path("in.png"), Path("small-mask.png"), Path("keep.png")}, "the mask is 20x20"},
+        {{Path("in.png"), Path("empty-mask.png"), Path("keep.png")}, "marks no damage"},
+        {{Path("in.png"), Path("mask.png"), Path("out.xyz")}, "unknown picture type"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--grow", "-1"}, "--grow needs"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--bogus"}, "unknown option"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--kernel", "x"}, "--kernel takes"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")}, "can't write"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunTool(c.Arguments);
+        EXPECT_NE(run.ExitCode, 0) << c.Message;
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Message))) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+    }
+    QFile kept(Path("keep.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "previous contents");
+    EXPECT_FALSE(QFile::exists(Path("out.xyz")));
+    EXPECT_EQ(RunTool({"--help"}).ExitCode, 0);
+}
+
+} // namespace
