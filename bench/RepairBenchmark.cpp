@@ -143,7 +143,6 @@ void BM_Search(benchmark::State& State, const TPhoto* Photo, int Diameter, int T
         }
     }
     State.counters["rim"] = double(rim);
-    State.counters["megapixels"] = double(picture.Width()) * picture.Height() / 1e6;
 }
 
 // The whole one-click repair (search, rim clean-up, transfer) on a fresh copy of the picture.
@@ -168,7 +167,6 @@ void BM_Repair(benchmark::State& State, const TPhoto* Photo, int Diameter, int T
             break;
         }
     }
-    State.counters["megapixels"] = double(original.Width()) * original.Height() / 1e6;
 }
 
 void RegisterAll() {

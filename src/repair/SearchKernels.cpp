@@ -71,11 +71,13 @@ VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     const __m512i ones = _mm512_set1_epi32(0x01010101);
     const __m512i flip = _mm512_set1_epi32(int(0x80808080u));
     __m512i a[kGroups], aa[kGroups], ab[kGroups];
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g)
         a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
     for (std::int32_t s = 0; s < Samples; ++s) {
         const std::uint8_t* values = Rows[s] + Row * Advance[s];
         const __m512i rim = _mm512_set1_epi32(int(Rim[s] ^ 0x00808080u));
+#pragma GCC unroll 8
         for (int g = 0; g < kGroups; ++g) {
             const __m512i v = _mm512_loadu_si512(values + 64 * g);
             a[g] = _mm512_dpbusd_epi32(a[g], v, ones);
@@ -83,6 +85,7 @@ VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
             ab[g] = _mm512_dpbusd_epi32(ab[g], v, rim);
         }
     }
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g) {
         const __m512i correction = _mm512_slli_epi32(a[g], 7);
         _mm512_storeu_si512(SumA + 16 * g, a[g]);
@@ -100,12 +103,14 @@ Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     constexpr int kGroups = kGXCoarseLanes / 8; // 8 positions: 32 bytes: 16 partial sums
     const __m512i ones = _mm512_set1_epi16(1);
     __m512i a[kGroups], aa[kGroups], ab[kGroups];
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g)
         a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
     for (std::int32_t s = 0; s < Samples; ++s) {
         const std::uint8_t* values = Rows[s] + Row * Advance[s];
         const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF, b = (Rim[s] >> 16) & 0xFF;
         const __m512i rim = _mm512_set1_epi64(std::int64_t(r | gr << 16 | b << 32));
+#pragma GCC unroll 8
         for (int g = 0; g < kGroups; ++g) {
             const __m512i v = _mm512_cvtepu8_epi16(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * g)));
@@ -137,6 +142,7 @@ __attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* R
     const __m256i ones = _mm256_set1_epi16(1);
     for (int pass = 0; pass < kGXCoarseLanes / (4 * kGroups); ++pass) {
         __m256i a[kGroups], aa[kGroups], ab[kGroups];
+#pragma GCC unroll 8
         for (int g = 0; g < kGroups; ++g)
             a[g] = aa[g] = ab[g] = _mm256_setzero_si256();
         for (std::int32_t s = 0; s < Samples; ++s) {
@@ -144,6 +150,7 @@ __attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* R
             const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF,
                                 b = (Rim[s] >> 16) & 0xFF;
             const __m256i rim = _mm256_set1_epi64x(std::int64_t(r | gr << 16 | b << 32));
+#pragma GCC unroll 8
             for (int g = 0; g < kGroups; ++g) {
                 const __m256i v = _mm256_cvtepu8_epi16(
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 16 * g)));
