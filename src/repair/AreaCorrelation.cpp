@@ -151,6 +151,13 @@ bool TAreaCorrelator::Search(TProgressMeter* Progress, int Threads, TSearchMetho
     ComputeWeights();
     FCandidates = std::make_unique<TElite>(CandidateCapacity(FImageRect));
     FCurrentIndex = 0;
+    FHasMarks = false;
+    if (FBadRegion)
+        for (std::int32_t y = 0; y < FBadRegion->Height() && !FHasMarks; ++y) {
+            const std::uint8_t* row = FBadRegion->Row(y);
+            FHasMarks = std::any_of(row, row + FBadRegion->Width(),
+                                    [](std::uint8_t v) { return (v & TBadRegion::kMarked) != 0; });
+        }
     // The defect's own rim must never be its source; the mark goes on every way out.
     MarkRim(true);
     struct TUnmark {
@@ -196,6 +203,17 @@ bool TAreaCorrelator::SampleCorrelation(std::int32_t X, std::int32_t Y, std::int
     }
     Value = correlator.Value();
     return true;
+}
+
+bool TAreaCorrelator::SourceTouchesMarks(std::int32_t X, std::int32_t Y, int K) const {
+    if (!FHasMarks || !FBadRegion)
+        return false;
+    for (std::int32_t i = 0; i < FInterior.Count(); ++i) {
+        const std::int32_t sx = X + FInterior.Entry(i, K).X, sy = Y + FInterior.Entry(i, K).Y;
+        if (FImageRect.Contains(sx, sy) && (FBadRegion->At(sx, sy) & TBadRegion::kMarked))
+            return true;
+    }
+    return false;
 }
 
 int TAreaCorrelator::BestOrientation(const TGXRect& SourceRect) const {

@@ -65,6 +65,9 @@ public:
     // every Stride-th rim pixel; false when a sample lies outside the picture or on a bad one.
     bool SampleCorrelation(std::int32_t X, std::int32_t Y, std::int32_t Stride, int K,
                            double& Value) const;
+    // True when the source at (X, Y) in orientation K would fill the interior from a pixel the
+    // user marked as bad: such a source is never offered.
+    bool SourceTouchesMarks(std::int32_t X, std::int32_t Y, int K) const;
     // The orientation in which the source rectangle's top-left matches the rim best.
     int BestOrientation(const TGXRect& SourceRect) const;
 
@@ -122,6 +125,7 @@ private:
     int FCurrentIndex = 0;
     int FThumbnailSize = 0;
     TCandidateSearch::TStatistics FSearchStatistics;
+    bool FHasMarks = false; // the bad region holds marks of the user's (during a search)
 };
 
 // Round to nearest, halves to even.

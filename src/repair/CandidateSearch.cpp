@@ -542,7 +542,8 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
             entry.Climbed = 1;
             const std::int8_t next = entry.Next.load(std::memory_order_relaxed);
             if (next == kStay) {
-                if (entry.State.load(std::memory_order_relaxed) == kScored)
+                if (entry.State.load(std::memory_order_relaxed) == kScored &&
+                    !FCorrelator.SourceTouchesMarks(p.X, p.Y, K))
                     FCandidates.Add(p, static_cast<std::uint8_t>(K),
                                     entry.Score.load(std::memory_order_relaxed));
                 break;

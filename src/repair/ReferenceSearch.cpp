@@ -68,8 +68,9 @@ void TReferenceSearch::ClimbToPeak(TGXPoint P, int K) {
         std::uint8_t& own = FVisitState[At(P.X, P.Y)];
         own |= kClimbed;
         if (best == P) {
-            // A start that could not be scored itself is no peak.
-            if ((own & 3) == kScored)
+            // A start that could not be scored itself is no peak; a source that would fill
+            // the defect from marked pixels is never offered.
+            if ((own & 3) == kScored && !FCorrelator.SourceTouchesMarks(P.X, P.Y, K))
                 FCandidates.Add(P, static_cast<std::uint8_t>(K), FScores[At(P.X, P.Y)]);
             return;
         }

@@ -56,7 +56,7 @@ TEST_P(CandidateSearch, FastEqualsReference) {
         EXPECT_TRUE(fast == reference) << "threads " << threads;
     }
 
-    // No candidate's rim lies on a marked pixel, and the marks are all that is left.
+    // No candidate's rim or interior lies on a marked pixel, and the marks are all that is left.
     auto before = ClonePicture(*picture);
     TAreaCorrelator correlator(DiscRect(*picture, c.Left, c.Top, c.Size), c.GridStep, &bad,
                                *picture, *before, 2);
@@ -65,10 +65,14 @@ TEST_P(CandidateSearch, FastEqualsReference) {
     ASSERT_TRUE(correlator.Search());
     for (int i = 0; i < correlator.CandidateCount(); ++i) {
         const TElite& list = *correlator.Candidates();
-        for (std::int32_t r = 0; r < correlator.Rim().Count(); ++r) {
-            const TPlace8Entry& e = correlator.Rim().Entry(r, list.Orientation(i));
-            EXPECT_EQ(bad.At(list.Position(i).X + e.X, list.Position(i).Y + e.Y), 0);
-        }
+        for (const TBorderArea8* area : {&correlator.Rim(), &correlator.Interior()})
+            for (std::int32_t r = 0; r < area->Count(); ++r) {
+                const TPlace8Entry& e = area->Entry(r, list.Orientation(i));
+                const std::int32_t x = list.Position(i).X + e.X, y = list.Position(i).Y + e.Y;
+                if (x < c.Width && y < c.Height) {
+                    EXPECT_EQ(bad.At(x, y), 0);
+                }
+            }
     }
     for (std::int32_t y = 0; y < c.Height; ++y)
         for (std::int32_t x = 0; x < c.Width; ++x)
