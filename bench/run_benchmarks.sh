@@ -77,6 +77,7 @@ ours() {
 
 results=$work/results.tsv
 : >"$results"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 largest= largest_picture=
 while read -r name file fx fy; do
     [[ -z "$name" || "$name" == \#* ]] && continue
@@ -120,7 +121,8 @@ cmp -s "$work/out/$largest-d32-reference.tif" "$work/out/$largest-d32-t1.tif" &&
 echo
 echo "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'); OpenCV" \
     "$("$python" -c 'import cv2; print(cv2.__version__)'); $runs runs of lumivex-repair per case" \
-    "(median time, largest peak)."
+    "(median time, largest peak). Load average before: $load_before; after:" \
+    "$(cut -d' ' -f1-3 /proc/loadavg) (anything else running distorts the figures)."
 echo
 echo "| Picture | Disc | Ours 1 thr (s) | Ours 2 thr (s) | Peak RSS 1 / 2 thr (MB) | Ours PSNR (dB) | Telea (s) | Telea PSNR (dB) | NS (s) | NS PSNR (dB) |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"

@@ -25,7 +25,7 @@ enum : std::uint8_t { kUnknown = 0, kRejected = 1, kScored = 2 };
 
 constexpr std::int32_t kLanes = kGXCoarseLanes;
 static_assert(kLanes <= 64, "a block's positions are flagged in one 64-bit word");
-// Bytes per position in the planes: red, green, blue, 0.
+// Bytes per position in the planes: blue, green, red, 0.
 constexpr std::int32_t kPlaneBytes = 4;
 // Bytes the planes extend past their end, so that a last block may read whole lanes.
 constexpr std::size_t kPlanePadding = kLanes * kPlaneBytes;
@@ -164,11 +164,20 @@ void TCandidateSearch::BuildPlanes() {
             for (std::int32_t phase = 0; phase < FStep; ++phase) {
                 const std::int32_t width = FPlaneWidth[phase];
                 std::uint8_t* out = FPlanes[phase].Data() + std::size_t(y) * width * kPlaneBytes;
+                // A pixel's three bytes and a zero, as one word: the last pixel of a row is
+                // copied byte by byte, as the word would reach past the picture's end.
                 const std::uint8_t* pixel = row + std::ptrdiff_t{phase} * 3;
-                for (std::int32_t q = 0; q < width; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
-                    out[4 * q] = pixel[2];
+                const std::int32_t whole = (FWidth - 1 - phase + FStep - 1) / FStep;
+                for (std::int32_t q = 0; q < whole; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
+                    std::uint32_t word;
+                    std::memcpy(&word, pixel, 4);
+                    word &= 0x00FFFFFFu;
+                    std::memcpy(out + 4 * q, &word, 4);
+                }
+                for (std::int32_t q = whole; q < width; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
+                    out[4 * q] = pixel[0];
                     out[4 * q + 1] = pixel[1];
-                    out[4 * q + 2] = pixel[0];
+                    out[4 * q + 2] = pixel[2];
                     out[4 * q + 3] = 0;
                 }
             }
@@ -232,11 +241,15 @@ struct TCandidateSearch::TCoarseOrientation {
     TSampleSet Samples;
     std::int32_t QLimit = 0; // grid columns and rows whose samples all lie in the picture
     std::int32_t RLimit = 0;
-    bool CheckEach = false; // check bad pixels sample by sample instead of Rejected
-    std::vector<std::uint8_t> Rejected;
+    bool CheckEach = false;             // check bad pixels sample by sample instead of Rejected
+    std::vector<std::int64_t> Rejected; // grid positions (row × QLimit + column), ascending
+
+    bool IsRejected(std::int32_t Q, std::int32_t R) const {
+        return std::binary_search(Rejected.begin(), Rejected.end(), std::int64_t{R} * QLimit + Q);
+    }
     std::vector<const std::uint8_t*> Rows; // each sample's values at grid position (0, 0)
     std::vector<std::ptrdiff_t> Advance;   // from one grid row to the next
-    std::vector<std::uint32_t> Rim;        // red | green << 8 | blue << 16
+    std::vector<std::uint32_t> Rim;        // blue | green << 8 | red << 16
     bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
 };
 
@@ -255,15 +268,16 @@ TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) cons
     o.CheckEach =
         double(FBadPixels.size()) * double(samples.Count()) > double(o.QLimit) * double(o.RLimit);
     if (!o.CheckEach) {
-        o.Rejected.assign(std::size_t(o.QLimit) * o.RLimit, 0);
+        o.Rejected.reserve(FBadPixels.size());
         for (const TGXPoint& p : FBadPixels)
             for (std::size_t s = 0; s < samples.Count(); ++s) {
                 const std::int32_t x = p.X - samples.Dx[s], y = p.Y - samples.Dy[s];
                 if (x < 0 || y < 0 || x % FStep != 0 || y % FStep != 0)
                     continue;
                 if (x / FStep < o.QLimit && y / FStep < o.RLimit)
-                    o.Rejected[std::size_t(y / FStep) * o.QLimit + x / FStep] = 1;
+                    o.Rejected.push_back(std::int64_t{y / FStep} * o.QLimit + x / FStep);
             }
+        std::sort(o.Rejected.begin(), o.Rejected.end());
     }
 
     o.Wide = samples.Count() > std::size_t(kGXCoarseMaxSamples);
@@ -273,15 +287,14 @@ TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) cons
             (std::size_t(samples.Dy[s]) * FPlaneWidth[phase] + samples.Dx[s] / FStep) * kPlaneBytes;
         o.Rows.push_back(FPlanes[phase].Data() + at);
         o.Advance.push_back(std::ptrdiff_t{FStep} * FPlaneWidth[phase] * kPlaneBytes);
-        o.Rim.push_back(samples.Red[s] | samples.Green[s] << 8 | samples.Blue[s] << 16);
+        o.Rim.push_back(samples.Blue[s] | samples.Green[s] << 8 | samples.Red[s] << 16);
     }
     return o;
 }
 
 std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasses() {
-    std::vector<TCoarseOrientation> orientations;
-    for (int k = 0; k < 8; ++k)
-        orientations.push_back(PrepareCoarse(k));
+    std::vector<TCoarseOrientation> orientations(8);
+    GXParallelFor(FThreads, 8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
     const std::int32_t gridRows = (FRangeY - 1) / FStep + 1;
     const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
     std::int32_t qMax = 0, rMax = 0;
@@ -343,7 +356,7 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
                         const std::int32_t i = std::countr_zero(promising);
                         const std::int32_t q = q0 + i;
                         if (o.CheckEach ? (bad && HasBadSample(q * FStep, r * FStep, o.Samples))
-                                        : o.Rejected[std::size_t(r) * o.QLimit + q] != 0)
+                                        : o.IsRejected(q, r))
                             continue;
                         const TStart start{scores[i], std::int64_t{q} * gridRows + r};
                         if (heap.size() < capacity) {

@@ -59,7 +59,7 @@ void PortableFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
 
 #if defined(__x86_64__)
 
-// ---- Coarse sums. The values of a position are four bytes (red, green, blue, 0).
+// ---- Coarse sums. The values of a position are four bytes (blue, green, red, 0).
 
 // With byte dot products: a × (a - 128) and a × (rim - 128) fit signed bytes, and adding
 // 128 × Σa restores a × a and a × rim.
@@ -94,7 +94,7 @@ VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     }
 }
 
-// With 16-bit multiply-adds over the pairs (red, green) and (blue, 0): two partial sums per
+// With 16-bit multiply-adds over the pairs (blue, green) and (red, 0): two partial sums per
 // position, added at the end.
 __attribute__((target("avx512f,avx512bw"))) void
 Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,

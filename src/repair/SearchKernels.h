@@ -24,8 +24,9 @@ constexpr std::int32_t kGXCoarseMaxSamples = 11000;
 
 // The correlation sums of kGXCoarseLanes neighbouring grid positions of one grid row over
 // Samples samples. The picture values of sample s for the first position are at
-// Rows[s] + Row * Advance[s], four bytes per position (red, green, blue, 0); Rim[s] holds the
-// rim's colour as red | green << 8 | blue << 16. Reads 4 × kGXCoarseLanes bytes at each place.
+// Rows[s] + Row * Advance[s], four bytes per position (blue, green, red, 0); Rim[s] holds the
+// rim's colour in the same order, blue | green << 8 | red << 16. Reads 4 × kGXCoarseLanes bytes at
+// each place.
 void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
                   const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
                   std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB);

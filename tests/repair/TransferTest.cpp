@@ -206,6 +206,9 @@ TEST_P(RimOutliers, DropASmallClusterOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Splits, RimOutliers,
                          testing::Values(TOutlierCase{0, 0}, TOutlierCase{15, 15},
-                                         TOutlierCase{20, 20}, TOutlierCase{25, 0}));
+                                         TOutlierCase{20, 20}, TOutlierCase{25, 0}),
+                         [](const testing::TestParamInfo<TOutlierCase>& info) {
+                             return "Odd" + std::to_string(info.param.Odd);
+                         });
 
 } // namespace
