@@ -9,14 +9,16 @@
 # --google-benchmark  also runs lumivex_repair_bench and prints its medians
 # Environment: LUMIVEX_BENCH_BUILD (build folder, default build-bench), LUMIVEX_BENCH_PHOTOS
 # (photo folder, default BUILD/photos), LUMIVEX_BENCH_RUNS (runs of lumivex-repair per case,
-# median taken; default 3), LUMIVEX_BENCH_JOBS (build jobs, default every core),
-# LUMIVEX_BENCH_ONLY (only these pictures, e.g. "1mp 12mp"; default all: 1mp 12mp 24mp).
+# median taken; default 5), LUMIVEX_BENCH_JOBS (build jobs, default every core),
+# LUMIVEX_BENCH_ONLY (only these pictures, e.g. "1mp 12mp"; default all: 1mp 12mp 24mp),
+# LUMIVEX_BENCH_WAIT (seconds each measured command waits at most for idle cores; default 300).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVEX_BENCH_BUILD:-$root/build-bench}
 photos=${LUMIVEX_BENCH_PHOTOS:-$build/photos}
-runs=${LUMIVEX_BENCH_RUNS:-3}
+runs=${LUMIVEX_BENCH_RUNS:-5}
 only=${LUMIVEX_BENCH_ONLY:-}
+wait_limit=${LUMIVEX_BENCH_WAIT:-300}
 jobs=${LUMIVEX_BENCH_JOBS:-$(nproc)}
 diameters=(10 25 32 100)
 python=/usr/bin/python3 # Debian's, which has python3-opencv
@@ -64,20 +66,65 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtim
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 repair=$build/bin/lumivex-repair
 
+# The machine may be shared. Every measured command first waits (at most LUMIVEX_BENCH_WAIT
+# seconds) for the cores to be idle, and the CPU time other processes take while it runs (the
+# whole machine's clock ticks less this script's and its children's) is added up, so that each
+# figure is shown with the share of the machine that was not ours.
+machine_ticks() {
+    awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' \
+        /proc/stat
+}
+own_ticks() { sed 's/.*) //' "/proc/$$/stat" | awk '{ print $12 + $13 + $14 + $15 }'; }
+wait_quiet() {
+    local waited=0 quiet=0 busy0 total0 busy1 total1
+    while ((waited < wait_limit)); do
+        read -r busy0 total0 < <(machine_ticks)
+        sleep 1
+        read -r busy1 total1 < <(machine_ticks)
+        waited=$((waited + 1))
+        # Quiet: under a twentieth of the machine busy for two seconds in a row.
+        if ((20 * (busy1 - busy0) < total1 - total0)); then
+            ((++quiet >= 2)) && return 0
+        else
+            quiet=0
+        fi
+    done
+    return 0
+}
+others_ticks=0 all_ticks=0
+measured() {
+    local busy0 total0 own0 busy1 total1 own1 status=0
+    wait_quiet
+    read -r busy0 total0 < <(machine_ticks)
+    own0=$(own_ticks)
+    "$@" || status=$?
+    read -r busy1 total1 < <(machine_ticks)
+    own1=$(own_ticks)
+    others_ticks=$((others_ticks + (busy1 - busy0) - (own1 - own0)))
+    all_ticks=$((all_ticks + total1 - total0))
+    return "$status"
+}
+# The others' share since the last call, as a percentage.
+others_share() {
+    awk -v o="$others_ticks" -v t="$all_ticks" \
+        'BEGIN { v = t > 0 ? 100 * o / t : 0; printf "%.0f%%", v < 0 ? 0 : v }'
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs lumivex-repair: ours PICTURE MASK OUTPUT ARGS...; prints "<ALGO_SECONDS> <peak KB>".
+# Runs lumivex-repair once: ours PICTURE MASK OUTPUT ARGS...; appends "<ALGO_SECONDS> <peak KB>"
+# to $work/times.txt.
 ours() {
     local picture=$1 mask=$2 output=$3
     shift 3
-    /usr/bin/time -f %M -o "$work/peak.txt" "$repair" "$picture" "$mask" "$output" --timing \
-        "$@" >"$work/repair.log" 2>&1 || { cat "$work/repair.log" >&2; return 1; }
-    echo "$(sed -n 's/^ALGO_SECONDS=//p' "$work/repair.log") $(tail -n 1 "$work/peak.txt")"
+    measured /usr/bin/time -f %M -o "$work/peak.txt" "$repair" "$picture" "$mask" "$output" \
+        --timing "$@" >"$work/repair.log" 2>&1 || { cat "$work/repair.log" >&2; return 1; }
+    echo "$(sed -n 's/^ALGO_SECONDS=//p' "$work/repair.log") $(tail -n 1 "$work/peak.txt")" \
+        >>"$work/times.txt"
 }
 
 results=$work/results.tsv
 : >"$results"
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 largest= largest_picture=
 while read -r name file fx fy; do
     [[ -z "$name" || "$name" == \#* ]] && continue
@@ -88,82 +135,97 @@ while read -r name file fx fy; do
     for d in "${diameters[@]}"; do
         mask=$work/masks/$name-d$d.png
         [[ -f "$mask" ]] || "$root/bench/make_mask.sh" "$picture" "$d" "$fx" "$fy" "$mask"
+        others_ticks=0 all_ticks=0
         row=("$name" "$size" "$d")
         for t in 1 2; do
             out=$work/out/$name-d$d-t$t.tif
             : >"$work/times.txt"
             for ((r = 0; r < runs; ++r)); do
-                ours "$picture" "$mask" "$out" --threads "$t" >>"$work/times.txt"
+                ours "$picture" "$mask" "$out" --threads "$t"
             done
             row+=("$(cut -d' ' -f1 "$work/times.txt" | median)"
                   "$(cut -d' ' -f2 "$work/times.txt" | sort -g | tail -n 1)")
         done
         same=no
         cmp -s "$work/out/$name-d$d-t1.tif" "$work/out/$name-d$d-t2.tif" && same=yes
-        peers=$("$python" "$root/bench/opencv_inpaint.py" "$picture" "$mask" --grow 3 \
-            --ours "$work/out/$name-d$d-t1.tif")
-        value() { sed -n "s/^$1 .*$2=\([^ ]*\).*/\1/p" <<<"$peers"; }
+        measured "$python" "$root/bench/opencv_inpaint.py" "$picture" "$mask" --grow 3 \
+            --ours "$work/out/$name-d$d-t1.tif" >"$work/peers.txt"
+        value() { sed -n "s/^$1 .*$2=\([^ ]*\).*/\1/p" "$work/peers.txt"; }
         row+=("$(value ours0 psnr)" "$(value ours0 untouched)" "$same"
               "$(value telea seconds)" "$(value telea psnr)"
-              "$(value ns seconds)" "$(value ns psnr)")
+              "$(value ns seconds)" "$(value ns psnr)" "$(others_share)")
         (IFS=$'\t'; echo "${row[*]}") >>"$results"
         echo "done: $name disc $d" >&2
     done
 done <"$photos/photos.tsv"
 
 # The plain step-by-step search once, on the largest picture with the 32-pixel disc.
-reference=$(ours "$largest_picture" "$work/masks/$largest-d32.png" \
-    "$work/out/$largest-d32-reference.tif" --threads 1 --reference)
+others_ticks=0 all_ticks=0
+: >"$work/times.txt"
+ours "$largest_picture" "$work/masks/$largest-d32.png" "$work/out/$largest-d32-reference.tif" \
+    --threads 1 --reference
+read -r reference_seconds reference_peak <"$work/times.txt"
+reference_others=$(others_share)
 reference_same=no
 cmp -s "$work/out/$largest-d32-reference.tif" "$work/out/$largest-d32-t1.tif" && reference_same=yes
 
-# --- The table -------------------------------------------------------------------------------
+# --- The tables ------------------------------------------------------------------------------
 echo
 echo "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'); OpenCV" \
     "$("$python" -c 'import cv2; print(cv2.__version__)'); $runs runs of lumivex-repair per case" \
-    "(median time, largest peak). Load average before: $load_before; after:" \
-    "$(cut -d' ' -f1-3 /proc/loadavg) (anything else running distorts the figures)."
+    "(median time, largest peak). Others: the share of the machine's CPU time that other" \
+    "processes took while the row was measured (anything but 0% distorts its times)."
 echo
-echo "| Picture | Disc | Ours 1 thr (s) | Ours 2 thr (s) | Peak RSS 1 / 2 thr (MB) | Ours PSNR (dB) | Telea (s) | Telea PSNR (dB) | NS (s) | NS PSNR (dB) |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-while IFS=$'\t' read -r name size d s1 m1 s2 m2 psnr untouched same ts tp ns np; do
+echo "| Picture | Disc | Ours 1 thr (s) | Ours 2 thr (s) | Peak RSS 1 / 2 thr (MB) | Ours PSNR (dB) | Telea (s) | Telea PSNR (dB) | NS (s) | NS PSNR (dB) | Others |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+while IFS=$'\t' read -r name size d s1 m1 s2 m2 psnr untouched same ts tp ns np others; do
     note=
     [[ $untouched == 1 ]] || note+=" (changed outside the mask!)"
     [[ $same == yes ]] || note+=" (1 and 2 threads differ!)"
-    printf '| %s %s | %s px | %.3f | %.3f | %d / %d | %s%s | %.3f | %s | %.3f | %s |\n' \
+    printf '| %s %s | %s px | %.3f | %.3f | %d / %d | %s%s | %.3f | %s | %.3f | %s | %s |\n' \
         "$name" "$size" "$d" "$s1" "$s2" $((m1 / 1024)) $((m2 / 1024)) "$psnr" "$note" \
-        "$ts" "$tp" "$ns" "$np"
+        "$ts" "$tp" "$ns" "$np" "$others"
 done <"$results"
-read -r rs rm <<<"$reference"
 echo
-printf 'Plain step-by-step search (--reference), %s, 32 px disc, 1 thread: %.3f s, peak RSS %d MB; same picture as the fast search: %s.\n' \
-    "$largest" "$rs" $((rm / 1024)) "$reference_same"
+printf 'Plain step-by-step search (--reference), %s, 32 px disc, 1 thread: %.3f s, peak RSS %d MB; same picture as the fast search: %s; others: %s.\n' \
+    "$largest" "$reference_seconds" $((reference_peak / 1024)) "$reference_same" "$reference_others"
 
 if [[ $google == 1 ]]; then
     echo
-    filter=.
-    [[ -z "$only" ]] || filter="/($(tr -s ' ' '|' <<<"$only"))/"
-    LUMIVEX_BENCH_PHOTOS=$photos "$build/bin/lumivex_repair_bench" --benchmark_filter="$filter" \
-        --benchmark_out="$work/google-benchmark.json" --benchmark_out_format=json >&2
-    "$python" - "$work/google-benchmark.json" <<'EOF'
+    : >"$work/google-benchmark.txt"
+    while read -r name _; do
+        [[ -z "$name" || "$name" == \#* ]] && continue
+        [[ -z "$only" || " $only " == *" $name "* ]] || continue
+        json=$work/google-benchmark-$name.json
+        others_ticks=0 all_ticks=0
+        measured env LUMIVEX_BENCH_PHOTOS="$photos" "$build/bin/lumivex_repair_bench" \
+            --benchmark_filter="/$name/" --benchmark_out="$json" \
+            --benchmark_out_format=json >&2
+        echo "$json $(others_share)" >>"$work/google-benchmark.txt"
+    done <"$photos/photos.tsv"
+    "$python" - "$work/google-benchmark.txt" <<'EOF'
 import json
 import sys
 
-medians = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    kind, picture, disc, threads = b["run_name"].split("/")[:4]
-    medians[(picture, disc, kind, threads)] = b["real_time"]
+medians, others = {}, {}
+for line in open(sys.argv[1]):
+    path, share = line.split()
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        kind, picture, disc, threads = b["run_name"].split("/")[:4]
+        medians[(picture, disc, kind, threads)] = b["real_time"]
+        others[picture] = share
 rows = sorted({(p, d) for p, d, _, _ in medians},
               key=lambda r: (float(r[0].rstrip("mp")), int(r[1][1:])))
-print("Google Benchmark, median of 5 (ms):")
+print("Google Benchmark, median of 5 (ms). Others: the share of the machine's CPU time that "
+      "other processes took while the picture's cases ran.")
 print()
-print("| Picture | Disc | Search 1 thr | Search 2 thr | Repair 1 thr | Repair 2 thr |")
-print("|---|---:|---:|---:|---:|---:|")
+print("| Picture | Disc | Search 1 thr | Search 2 thr | Repair 1 thr | Repair 2 thr | Others |")
+print("|---|---:|---:|---:|---:|---:|---:|")
 for p, d in rows:
     cells = [medians.get((p, d, k, t)) for k in ("Search", "Repair")
              for t in ("threads:1", "threads:2")]
-    print(f"| {p} | {d[1:]} px | " + " | ".join(f"{c:.1f}" for c in cells) + " |")
+    print(f"| {p} | {d[1:]} px | " + " | ".join(f"{c:.1f}" for c in cells) + f" | {others[p]} |")
 EOF
 fi

@@ -48,6 +48,24 @@ struct TCandidateSearch::TSampleSet {
 
     std::size_t Count() const { return Dx.size(); }
 
+    float ScoreOf(std::uint64_t SumA, std::uint64_t SumAA, std::uint64_t SumAB) const {
+        return static_cast<float>(
+            TCorrelator::Value(N, SumB, double(SumA), double(SumAB), SumBB, double(SumAA)));
+    }
+
+    // The score of the samples against the picture at Base, summed one sample at a time.
+    float ScalarScore(const std::uint8_t* Base) const {
+        std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
+        for (std::size_t s = 0; s < Count(); ++s) {
+            const std::uint8_t* pixel = Base + Offset[s];
+            const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
+            sumA += red + green + blue;
+            sumAA += red * red + green * green + blue * blue;
+            sumAB += red * Red[s] + green * Green[s] + blue * Blue[s];
+        }
+        return ScoreOf(sumA, sumAA, sumAB);
+    }
+
     void SortByOffset() {
         std::vector<std::size_t> order(Count());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -62,7 +80,11 @@ struct TCandidateSearch::TSampleSet {
         permute(Dx), permute(Dy), permute(Offset), permute(Red), permute(Green), permute(Blue);
     }
 
+    // Prepares the full-rim kernel's arrays; left empty when it can't take these samples.
     void Pack() {
+        if (Count() > std::size_t(kGXFullMaxSamples) ||
+            MaxOffset > std::numeric_limits<std::int32_t>::max())
+            return;
         Offset32.assign(Offset.begin(), Offset.end());
         RimBlueRed.resize(Count());
         RimGreen.assign(Green.begin(), Green.end());
@@ -386,17 +408,7 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
 
 void TCandidateSearch::WideCoarseScore(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
                                        float& Score) const {
-    const std::uint8_t* base = FCorrelator.BeforeImage().PixelAddress(X, Y);
-    std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
-    for (std::size_t s = 0; s < Samples.Count(); ++s) {
-        const std::uint8_t* pixel = base + Samples.Offset[s];
-        const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
-        sumA += red + green + blue;
-        sumAA += red * red + green * green + blue * blue;
-        sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
-    }
-    Score = static_cast<float>(TCorrelator::Value(Samples.N, Samples.SumB, double(sumA),
-                                                  double(sumAB), Samples.SumBB, double(sumAA)));
+    Score = Samples.ScalarScore(FCorrelator.BeforeImage().PixelAddress(X, Y));
 }
 
 bool TCandidateSearch::HasBadSample(std::int32_t X, std::int32_t Y,
@@ -417,25 +429,17 @@ bool TCandidateSearch::FullSample(std::int32_t X, std::int32_t Y, const TSampleS
         return false;
     const TGXPixels& before = FCorrelator.BeforeImage();
     const std::uint8_t* base = before.PixelAddress(X, Y);
-    std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
     // The kernel reads a fourth byte after each pixel: not past the picture's last pixel.
     const std::uint8_t* end = before.PixelAddress(FWidth - 1, FHeight - 1) + 3;
-    if (Samples.Offset32.size() == Samples.Count() && base + Samples.MaxOffset + 4 <= end &&
-        Samples.Count() <= std::size_t(kGXFullMaxSamples)) {
+    if (!Samples.Offset32.empty() && base + Samples.MaxOffset + 4 <= end) {
+        std::uint64_t sumA = 0, sumAA = 0, sumAB = 0;
         GXFullSums(base, Samples.Offset32.data(), Samples.RimBlueRed.data(),
                    Samples.RimGreen.data(), static_cast<std::int32_t>(Samples.Count()), sumA, sumAA,
                    sumAB);
+        Score = Samples.ScoreOf(sumA, sumAA, sumAB);
     } else {
-        for (std::size_t s = 0; s < Samples.Count(); ++s) {
-            const std::uint8_t* pixel = base + Samples.Offset[s];
-            const std::uint64_t blue = pixel[0], green = pixel[1], red = pixel[2];
-            sumA += red + green + blue;
-            sumAA += red * red + green * green + blue * blue;
-            sumAB += red * Samples.Red[s] + green * Samples.Green[s] + blue * Samples.Blue[s];
-        }
+        Score = Samples.ScalarScore(base);
     }
-    Score = static_cast<float>(TCorrelator::Value(Samples.N, Samples.SumB, double(sumA),
-                                                  double(sumAB), Samples.SumBB, double(sumAA)));
     return true;
 }
 

@@ -1,29 +1,24 @@
 // lumivex-repair: repairs the damaged areas of a picture given by a mask, as the one-click
 // inpainting tool does, without a display.
-#include "gxl/GXFileUtils.h"
+#include "gxl/GXGPUtils.h"
 #include "repair/RepairJob.h"
 #include "repair/SearchKernels.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
+#include <QtGlobal>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// Larger pictures are refused rather than trusted to fit in memory.
-constexpr qint64 kMaxPixels = 500'000'000;
 constexpr int kDefaultGrow = 3;
 constexpr int kJpegQuality = 95;
 
@@ -33,7 +28,9 @@ Repairs the damaged areas of the picture INPUT and writes the result to OUTPUT.
 MASK is a picture of the same size whose white pixels (grey level 128 or more) mark damage.
 Each connected damaged area is filled from the place elsewhere in the picture that continues
 its surroundings best, in any of eight orientations, with a smooth colour correction.
-Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension).
+Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). OUTPUT keeps the
+metadata of INPUT (camera, date, position, keywords, colour profile) but not its embedded
+thumbnail.
 
 Options:
   --grow N        widen every damaged area by N pixels first (default 3), so that the ring
@@ -52,7 +49,7 @@ Options:
 )";
 
 struct TArguments {
-    QString Input, Mask, Output;
+    std::string Input, Mask, Output;
     int Grow = kDefaultGrow;
     TRepairJob::TOptions Job;
     bool List = false;
@@ -74,7 +71,7 @@ int NonNegativeNumber(const char* Option, const char* Text) {
 
 TArguments ParseArguments(int argc, char* argv[]) {
     TArguments arguments;
-    QStringList files;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -107,7 +104,7 @@ TArguments ParseArguments(int argc, char* argv[]) {
         } else if (option.starts_with("--")) {
             Fail("unknown option " + option + " (see --help)");
         } else {
-            files << QString::fromLocal8Bit(argv[i]);
+            files.push_back(argv[i]);
         }
     }
     if (files.size() != 3)
@@ -139,49 +136,35 @@ private:
     int FSaved;
 };
 
-QImage ReadPicture(const QString& FileName, const char* Role) {
-    const std::string name = std::string(Role) + " " + FileName.toStdString();
-    if (!QFileInfo(FileName).isFile())
+// The picture as 24-bit rows, with the file's metadata when asked for. Larger pictures than
+// the codec layer's limit (500 megapixels) are refused rather than trusted to fit in memory.
+void ReadPicture(const std::string& FileName, const char* Role, TGXPixelBuffer& Pixels,
+                 TGXMetadata* Metadata) {
+    const std::string name = std::string(Role) + " " + FileName;
+    if (!std::filesystem::is_regular_file(FileName))
         Fail(name + ": no such file");
-    QImageReader reader(FileName);
-    reader.setAutoTransform(false);
-    QSize size;
+    std::int32_t format = gxfOther;
+    TGXCodecResult result;
     {
         const TQuietErrorStream quiet;
-        size = reader.size();
+        result = GXLoadPicture(FileName, Pixels, format, Metadata);
     }
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
-        Fail(name + ": the picture is larger than 500 megapixels");
-    QImage image;
-    {
-        const TQuietErrorStream quiet;
-        image = reader.read();
-    }
-    if (image.isNull())
-        Fail(name + ": can't read the picture (" + reader.errorString().toStdString() + ")");
-    return image;
+    if (result.Status == TGXCodecStatus::TooLarge)
+        Fail(name + ": " + result.Message);
+    if (!result)
+        Fail(name + ": can't read the picture (" + result.Message + ")");
 }
 
-// The picture as 24-bit rows in memory of our own.
-void ToPixels(const QImage& Image, TGXPixelBuffer& Pixels) {
-    const QImage rows = Image.convertToFormat(QImage::Format_BGR888);
-    if (rows.isNull() || !Pixels.SetFormatAndBounds(fmtBGR24, {0, 0, rows.width(), rows.height()}))
-        Fail("not enough memory for the picture");
-    const std::size_t rowBytes = std::size_t(rows.width()) * 3;
-    for (int y = 0; y < rows.height(); ++y)
-        std::memcpy(Pixels.PixelAddress(0, y), rows.constScanLine(y), rowBytes);
-}
-
-TDamageMask ToMask(const QImage& Image, int Grow) {
-    const QImage grey = Image.convertToFormat(QImage::Format_Grayscale8);
+TDamageMask ToMask(const TGXPixels& Image, int Grow) {
     TDamageMask mask;
-    if (grey.isNull() || !mask.SetSize(grey.width(), grey.height()))
+    if (!mask.SetSize(Image.Width(), Image.Height()))
         Fail("not enough memory for the mask");
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            mask.At(x, y) = row[x] >= 128 ? 1 : 0;
-    }
+    for (int y = 0; y < Image.Height(); ++y)
+        for (int x = 0; x < Image.Width(); ++x) {
+            // Grey as Qt weighs it, so that coloured masks mark what they always did.
+            const TBGRPixel p = Image.Pixel(x, y);
+            mask.At(x, y) = (p.R * 11 + p.G * 16 + p.B * 5) / 32 >= 128 ? 1 : 0;
+        }
     if (mask.IsEmpty())
         Fail("the mask marks no damage (white pixels mark it)");
     if (!mask.Grow(Grow))
@@ -189,34 +172,30 @@ TDamageMask ToMask(const QImage& Image, int Grow) {
     return mask;
 }
 
-void WritePicture(const TGXPixelBuffer& Pixels, const QString& FileName) {
-    const QString suffix = QFileInfo(FileName).suffix().toLower();
-    QByteArray format;
-    if (suffix == "jpg" || suffix == "jpeg")
-        format = "jpeg";
-    else if (suffix == "png" || suffix == "bmp")
-        format = suffix.toLatin1();
-    else if (suffix == "tif" || suffix == "tiff")
-        format = "tiff";
+// The input's metadata goes along: a repaired camera photograph keeps its camera, date and
+// position (but not its embedded thumbnail, which shows the damage).
+void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
+                  const std::string& FileName) {
+    std::string suffix = std::filesystem::path(FileName).extension().string();
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    std::int32_t format = -1;
+    if (suffix == ".jpg" || suffix == ".jpeg")
+        format = gxsJPEG;
+    else if (suffix == ".png")
+        format = gxsPNG;
+    else if (suffix == ".bmp")
+        format = gxsBMP;
+    else if (suffix == ".tif" || suffix == ".tiff")
+        format = gxsTIFF;
     else
-        Fail("output " + FileName.toStdString() +
-             ": unknown picture type (use .png, .jpg, .bmp or .tif)");
-
-    const QImage image(Pixels.Data(), Pixels.Width(), Pixels.Height(), Pixels.Stride(),
-                       QImage::Format_BGR888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (format == "jpeg")
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(image))
-        Fail("output " + FileName.toStdString() + ": can't encode (" +
-             writer.errorString().toStdString() + ")");
+        Fail("output " + FileName + ": unknown picture type (use .png, .jpg, .bmp or .tif)");
     // Written beside the target and renamed over it: a failure leaves any old file intact.
-    if (!GXWriteFileAtomically(QFile::encodeName(FileName).toStdString(), bytes.constData(),
-                               static_cast<std::size_t>(bytes.size())))
-        Fail("output " + FileName.toStdString() + ": can't write the file");
+    const TGXCodecResult result = GXSavePicture(Pixels, FileName, format, kJpegQuality, &Metadata);
+    if (result.Status == TGXCodecStatus::CantOpen)
+        Fail("output " + FileName + ": can't write the file");
+    if (!result)
+        Fail("output " + FileName + ": can't encode (" + result.Message + ")");
 }
 
 } // namespace
@@ -227,20 +206,18 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(QuietMessages);
     const TArguments arguments = ParseArguments(argc, argv);
-    // Image plug-ins need an application object; no display is used.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    QImageReader::setAllocationLimit(4096);
+    GXInitializeCodecs();
 
-    const QImage input = ReadPicture(arguments.Input, "input");
-    const QImage maskImage = ReadPicture(arguments.Mask, "mask");
-    if (input.size() != maskImage.size())
-        Fail("the mask is " + std::to_string(maskImage.width()) + "x" +
-             std::to_string(maskImage.height()) + " but the picture is " +
-             std::to_string(input.width()) + "x" + std::to_string(input.height()));
-    TGXPixelBuffer picture;
-    ToPixels(input, picture);
+    TGXPixelBuffer picture, maskImage;
+    TGXMetadata metadata;
+    ReadPicture(arguments.Input, "input", picture, &metadata);
+    ReadPicture(arguments.Mask, "mask", maskImage, nullptr);
+    if (picture.GetBounds() != maskImage.GetBounds())
+        Fail("the mask is " + std::to_string(maskImage.Width()) + "x" +
+             std::to_string(maskImage.Height()) + " but the picture is " +
+             std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
     const std::vector<TDamageRegion> regions = ToMask(maskImage, arguments.Grow).Regions();
+    maskImage.Clear();
 
     TRepairJob job(picture, arguments.Job);
     if (!job.Run(regions))
@@ -256,7 +233,7 @@ int main(int argc, char* argv[]) {
                             double(c.Score));
         }
     }
-    WritePicture(picture, arguments.Output);
+    WritePicture(picture, metadata, arguments.Output);
     if (arguments.Timing) {
         const TCandidateSearch::TStatistics& phases = job.SearchStatistics();
         std::printf("search %.6f s (prepare %.6f, coarse %.6f, climbs %.6f, %lld full "

@@ -91,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchCase{"NarrowPicture", 30, 120, 5, 50, 20, 4, 0}),
     [](const testing::TestParamInfo<TSearchCase>& info) { return info.param.Name; });
 
+// A real photograph: the same candidates whatever the threads, discs and places.
+TEST(CandidateSearchPhotograph, FastEqualsReference) {
+    auto photo = ReadPpm(LUMIVEX_TEST_DATA "/stream-240x180.ppm");
+    ASSERT_NE(photo, nullptr);
+    TBadRegion bad;
+    ASSERT_TRUE(bad.SetSize(photo->Width(), photo->Height()));
+    struct TDisc {
+        std::int32_t Left, Top, Size;
+    };
+    for (const TDisc& d : {TDisc{100, 80, 25}, TDisc{20, 130, 32}, TDisc{200, 10, 12}}) {
+        const TSearchCase c{"Photo", photo->Width(), photo->Height(), d.Left, d.Top, d.Size, 4, 0};
+        const TFound reference =
+            SearchWith(c, TAreaCorrelator::TSearchMethod::Reference, 1, bad, *photo);
+        EXPECT_GT(reference.List.size(), 3u);
+        for (int threads : {1, 2})
+            EXPECT_TRUE(SearchWith(c, TAreaCorrelator::TSearchMethod::Fast, threads, bad, *photo) ==
+                        reference)
+                << d.Left << "," << d.Top << " threads " << threads;
+    }
+}
+
 TEST(CandidateSearchEdges, NoRoomForASourceMeansNoCandidates) {
     auto picture = NoisyPicture(20, 60, 3);
     auto before = ClonePicture(*picture);

@@ -4,9 +4,11 @@
 #include "repair/AreaCorrelation.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 // A picture of Width × Height filled by Colour(x, y).
 inline std::unique_ptr<TGXPixelBuffer>
@@ -63,4 +65,29 @@ inline TGXRect DiscRect(const TGXPixels& Picture, std::int32_t Left, std::int32_
     TGXRect rect;
     IntersectRect(rect, TGXRect::FromSize(Left, Top, Size, Size), Picture.GetBounds());
     return rect;
+}
+
+// A binary PPM (P6, maxval 255) test picture; null when it can't be read.
+inline std::unique_ptr<TGXPixelBuffer> ReadPpm(const std::string& FileName) {
+    std::FILE* file = std::fopen(FileName.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    int width = 0, height = 0, maxValue = 0;
+    std::unique_ptr<TGXPixelBuffer> picture;
+    if (std::fscanf(file, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 &&
+        width > 0 && height > 0 && width <= 4096 && height <= 4096 && std::fgetc(file) != EOF) {
+        picture =
+            MakePicture(width, height, [](std::int32_t, std::int32_t) { return TBGRPixel{}; });
+        for (std::int32_t y = 0; picture && y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::uint8_t rgb[3];
+                if (std::fread(rgb, 1, 3, file) != 3) {
+                    picture.reset();
+                    break;
+                }
+                picture->Pixel(x, y) = {rgb[2], rgb[1], rgb[0]};
+            }
+    }
+    std::fclose(file);
+    return picture;
 }

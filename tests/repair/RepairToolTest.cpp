@@ -109,6 +109,24 @@ TEST_F(RepairTool, ACandidateBeyondTheListLeavesThePictureAsItWas) {
               QImage(Path("in.png")).convertToFormat(QImage::Format_RGB888));
 }
 
+TEST_F(RepairTool, ARepairedCameraPhotographKeepsItsMetadata) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 95));
+    QProcess tag;
+    tag.start("exiftool", {"-q", "-overwrite_original", "-Make=Lumicam", "-Model=LX 100",
+                           "-ModifyDate=2021:05:06 07:08:09", Path("camera.jpg")});
+    ASSERT_TRUE(tag.waitForFinished(60000));
+    ASSERT_EQ(tag.exitCode(), 0) << tag.readAllStandardError().toStdString();
+
+    const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QImage(Path("out.jpg")).size(), FOriginal.size());
+    QProcess read;
+    read.start("exiftool", {"-s3", "-Make", "-Model", "-ModifyDate", Path("out.jpg")});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()),
+              "Lumicam\nLX 100\n2021:05:06 07:08:09\n");
+}
+
 TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     QFile garbage(Path("garbage.png"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));

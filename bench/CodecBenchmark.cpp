@@ -1,0 +1,65 @@
+// Decoding and encoding one large JPEG through the codec layer, timed once each, so that the
+// figures sit beside one run of djpeg, cjpeg and ImageMagick on the same file:
+//   lumivex_codec_bench photo.jpg [quality]
+// The file is read into memory first; the times cover decoding into 24-bit B,G,R rows and
+// encoding those rows, not the disk.
+#include "gxl/GXGPUtils.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point Since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lumivex_codec_bench PHOTO.jpg [QUALITY]\n");
+        return 2;
+    }
+    const int quality = argc > 2 ? std::atoi(argv[2]) : 92;
+    GXInitializeCodecs();
+    std::vector<std::uint8_t> file;
+    if (!GXReadPictureFile(argv[1], file)) {
+        std::fprintf(stderr, "can't read %s\n", argv[1]);
+        return 1;
+    }
+
+    TGXPixelBuffer pixels;
+    auto start = std::chrono::steady_clock::now();
+    const TGXCodecResult decoded = GXDecodePicture(file, pixels);
+    const double decode = Seconds(start);
+    if (!decoded) {
+        std::fprintf(stderr, "can't decode: %s\n", decoded.Message.c_str());
+        return 1;
+    }
+
+    std::vector<std::uint8_t> encoded;
+    start = std::chrono::steady_clock::now();
+    const TGXCodecResult result = GXEncodePicture(pixels, gxsJPEG, quality, nullptr, encoded);
+    const double encode = Seconds(start);
+    if (!result) {
+        std::fprintf(stderr, "can't encode: %s\n", result.Message.c_str());
+        return 1;
+    }
+
+    TGXDecodeOptions thumbnail;
+    thumbnail.MinWidth = thumbnail.MinHeight = 256;
+    TGXPixelBuffer small;
+    start = std::chrono::steady_clock::now();
+    GXDecodePicture(file, small, nullptr, thumbnail);
+    const double scaled = Seconds(start);
+
+    std::printf("picture %dx%d (%.1f megapixels), %zu bytes\n", pixels.Width(), pixels.Height(),
+                pixels.Width() * double(pixels.Height()) / 1e6, file.size());
+    std::printf("decode to BGR rows      %.3f s\n", decode);
+    std::printf("encode quality %-3d      %.3f s (%zu bytes)\n", quality, encode, encoded.size());
+    std::printf("scaled decode (%dx%d) %.3f s\n", small.Width(), small.Height(), scaled);
+    return 0;
+}

@@ -1,0 +1,93 @@
+// Whole-picture transforms of a 24-megapixel picture (6000 × 4000): the Lanczos resize to
+// 6 megapixels and the quarter turn, on one and two threads. The work is the same for any
+// content, so the picture is a generated pattern rather than a photograph.
+#include "gxl/GXLTBitmap.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::int32_t kWidth = 6000;
+constexpr std::int32_t kHeight = 4000;
+
+void Paint(TGXLTBitmap& Bitmap) {
+    if (!Bitmap.SetSize(kWidth, kHeight)) {
+        std::fprintf(stderr, "lumivex_image_bench: not enough memory\n");
+        std::exit(1);
+    }
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::int32_t x = 0; x < kWidth; ++x)
+            Bitmap.GetPixels()->Pixel(x, y) = {static_cast<std::uint8_t>(x ^ y),
+                                               static_cast<std::uint8_t>(x * 3 + y),
+                                               static_cast<std::uint8_t>((x * y) >> 4)};
+}
+
+const TGXLTBitmap& Picture() {
+    static TGXLTBitmap picture;
+    static const bool painted = (Paint(picture), true);
+    (void)painted;
+    return picture;
+}
+
+void Resize(benchmark::State& State) {
+    const int threads = static_cast<int>(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        const auto bitmap = Picture().Clone();
+        State.ResumeTiming();
+        if (!bitmap || !bitmap->Resize(kWidth / 2, kHeight / 2, threads))
+            State.SkipWithError("resize failed");
+        benchmark::DoNotOptimize(bitmap->GetPixels());
+    }
+    State.SetItemsProcessed(State.iterations() * std::int64_t{kWidth} * kHeight);
+}
+BENCHMARK(Resize)
+    ->Name("Resize/24mp_to_6mp")
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Each turn takes the previous result, so the picture lies alternately wide and tall.
+void Rotate(benchmark::State& State) {
+    const int threads = static_cast<int>(State.range(0));
+    const auto bitmap = Picture().Clone();
+    for (auto _ : State) {
+        if (!bitmap || !bitmap->RotateLeft(threads))
+            State.SkipWithError("rotation failed");
+        benchmark::DoNotOptimize(bitmap->GetPixels());
+    }
+    State.SetItemsProcessed(State.iterations() * std::int64_t{kWidth} * kHeight);
+}
+BENCHMARK(Rotate)
+    ->Name("RotateLeft/24mp")
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void Flip(benchmark::State& State) {
+    const int threads = static_cast<int>(State.range(0));
+    const auto bitmap = Picture().Clone();
+    for (auto _ : State) {
+        if (!bitmap || !bitmap->FlipHorizontal(threads))
+            State.SkipWithError("flip failed");
+        benchmark::DoNotOptimize(bitmap->GetPixels());
+    }
+    State.SetItemsProcessed(State.iterations() * std::int64_t{kWidth} * kHeight);
+}
+BENCHMARK(Flip)
+    ->Name("FlipHorizontal/24mp")
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
