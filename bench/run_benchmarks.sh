@@ -11,14 +11,14 @@
 # (photo folder, default BUILD/photos), LUMIVEX_BENCH_RUNS (runs of lumivex-repair per case,
 # median taken; default 5), LUMIVEX_BENCH_JOBS (build jobs, default every core),
 # LUMIVEX_BENCH_ONLY (only these pictures, e.g. "1mp 12mp"; default all: 1mp 12mp 24mp),
-# LUMIVEX_BENCH_WAIT (seconds each measured command waits at most for idle cores; default 300).
+# LUMIVEX_BENCH_WAIT (seconds each measured command waits at most for idle cores; default 30).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVEX_BENCH_BUILD:-$root/build-bench}
 photos=${LUMIVEX_BENCH_PHOTOS:-$build/photos}
 runs=${LUMIVEX_BENCH_RUNS:-5}
 only=${LUMIVEX_BENCH_ONLY:-}
-wait_limit=${LUMIVEX_BENCH_WAIT:-300}
+wait_limit=${LUMIVEX_BENCH_WAIT:-30}
 jobs=${LUMIVEX_BENCH_JOBS:-$(nproc)}
 diameters=(10 25 32 100)
 python=/usr/bin/python3 # Debian's, which has python3-opencv
@@ -76,18 +76,13 @@ machine_ticks() {
 }
 own_ticks() { sed 's/.*) //' "/proc/$$/stat" | awk '{ print $12 + $13 + $14 + $15 }'; }
 wait_quiet() {
-    local waited=0 quiet=0 busy0 total0 busy1 total1
-    while ((waited < wait_limit)); do
+    local started=$SECONDS busy0 total0 busy1 total1
+    while ((SECONDS - started < wait_limit)); do
         read -r busy0 total0 < <(machine_ticks)
-        sleep 1
+        sleep 0.25
         read -r busy1 total1 < <(machine_ticks)
-        waited=$((waited + 1))
-        # Quiet: under a twentieth of the machine busy for two seconds in a row.
-        if ((20 * (busy1 - busy0) < total1 - total0)); then
-            ((++quiet >= 2)) && return 0
-        else
-            quiet=0
-        fi
+        # Quiet: under a twentieth of the machine busy.
+        ((20 * (busy1 - busy0) < total1 - total0)) && return 0
     done
     return 0
 }
@@ -104,7 +99,7 @@ measured() {
     all_ticks=$((all_ticks + total1 - total0))
     return "$status"
 }
-# The others' share since the last call, as a percentage.
+# The others' share of the CPU time while measured commands ran since the counts were last 0.
 others_share() {
     awk -v o="$others_ticks" -v t="$all_ticks" \
         'BEGIN { v = t > 0 ? 100 * o / t : 0; printf "%.0f%%", v < 0 ? 0 : v }'
@@ -125,7 +120,7 @@ ours() {
 
 results=$work/results.tsv
 : >"$results"
-largest= largest_picture=
+largest='' largest_picture=''
 while read -r name file fx fy; do
     [[ -z "$name" || "$name" == \#* ]] && continue
     [[ -z "$only" || " $only " == *" $name "* ]] || continue
@@ -171,7 +166,8 @@ cmp -s "$work/out/$largest-d32-reference.tif" "$work/out/$largest-d32-t1.tif" &&
 
 # --- The tables ------------------------------------------------------------------------------
 echo
-echo "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'); OpenCV" \
+echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)." \
+    "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'); OpenCV" \
     "$("$python" -c 'import cv2; print(cv2.__version__)'); $runs runs of lumivex-repair per case" \
     "(median time, largest peak). Others: the share of the machine's CPU time that other" \
     "processes took while the row was measured (anything but 0% distorts its times)."
@@ -196,12 +192,14 @@ if [[ $google == 1 ]]; then
     while read -r name _; do
         [[ -z "$name" || "$name" == \#* ]] && continue
         [[ -z "$only" || " $only " == *" $name "* ]] || continue
-        json=$work/google-benchmark-$name.json
-        others_ticks=0 all_ticks=0
-        measured env LUMIVEX_BENCH_PHOTOS="$photos" "$build/bin/lumivex_repair_bench" \
-            --benchmark_filter="/$name/" --benchmark_out="$json" \
-            --benchmark_out_format=json >&2
-        echo "$json $(others_share)" >>"$work/google-benchmark.txt"
+        for d in "${diameters[@]}"; do
+            json=$work/google-benchmark-$name-d$d.json
+            others_ticks=0 all_ticks=0
+            measured env LUMIVEX_BENCH_PHOTOS="$photos" "$build/bin/lumivex_repair_bench" \
+                --benchmark_filter="/$name/d$d/" --benchmark_out="$json" \
+                --benchmark_out_format=json >&2
+            echo "$json $(others_share)" >>"$work/google-benchmark.txt"
+        done
     done <"$photos/photos.tsv"
     "$python" - "$work/google-benchmark.txt" <<'EOF'
 import json
@@ -215,17 +213,18 @@ for line in open(sys.argv[1]):
             continue
         kind, picture, disc, threads = b["run_name"].split("/")[:4]
         medians[(picture, disc, kind, threads)] = b["real_time"]
-        others[picture] = share
+        others[(picture, disc)] = share
 rows = sorted({(p, d) for p, d, _, _ in medians},
               key=lambda r: (float(r[0].rstrip("mp")), int(r[1][1:])))
 print("Google Benchmark, median of 5 (ms). Others: the share of the machine's CPU time that "
-      "other processes took while the picture's cases ran.")
+      "other processes took while the row's cases ran.")
 print()
 print("| Picture | Disc | Search 1 thr | Search 2 thr | Repair 1 thr | Repair 2 thr | Others |")
 print("|---|---:|---:|---:|---:|---:|---:|")
 for p, d in rows:
     cells = [medians.get((p, d, k, t)) for k in ("Search", "Repair")
              for t in ("threads:1", "threads:2")]
-    print(f"| {p} | {d[1:]} px | " + " | ".join(f"{c:.1f}" for c in cells) + f" | {others[p]} |")
+    figures = " | ".join(f"{c:.1f}" for c in cells)
+    print(f"| {p} | {d[1:]} px | {figures} | {others[(p, d)]} |")
 EOF
 fi
