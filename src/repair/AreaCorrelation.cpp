@@ -1,5 +1,6 @@
 #include "repair/AreaCorrelation.h"
 
+#include "gxl/GXParallel.h"
 #include "repair/ApproximationBGRLSM2.h"
 #include "repair/ApproximationLSM2.h"
 #include "repair/CandidateSearch.h"
@@ -151,13 +152,7 @@ bool TAreaCorrelator::Search(TProgressMeter* Progress, int Threads, TSearchMetho
     ComputeWeights();
     FCandidates = std::make_unique<TElite>(CandidateCapacity(FImageRect));
     FCurrentIndex = 0;
-    FHasMarks = false;
-    if (FBadRegion)
-        for (std::int32_t y = 0; y < FBadRegion->Height() && !FHasMarks; ++y) {
-            const std::uint8_t* row = FBadRegion->Row(y);
-            FHasMarks = std::any_of(row, row + FBadRegion->Width(),
-                                    [](std::uint8_t v) { return (v & TBadRegion::kMarked) != 0; });
-        }
+    FHasMarks = FBadRegion && FBadRegion->HasMarks(GXThreadCount(Threads));
     // The defect's own rim must never be its source; the mark goes on every way out.
     MarkRim(true);
     struct TUnmark {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gxl/GXParallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +32,22 @@ public:
     void Clear() {
         if (FData)
             std::fill_n(FData.get(), std::size_t(FWidth) * std::size_t(FHeight), std::uint8_t{0});
+    }
+
+    // Whether any pixel carries the user's mark; rows are scanned on up to Threads threads.
+    bool HasMarks(int Threads) const {
+        constexpr std::int32_t kRowsPerBand = 256;
+        const std::int32_t bands = (FHeight + kRowsPerBand - 1) / kRowsPerBand;
+        std::atomic<bool> marked{false};
+        GXParallelFor(Threads, bands, [&](int, int band) {
+            const std::int32_t end = std::min(FHeight, (band + 1) * kRowsPerBand);
+            for (std::int32_t y = band * kRowsPerBand; y < end && !marked; ++y) {
+                const std::uint8_t* row = Row(y);
+                if (std::any_of(row, row + FWidth, [](std::uint8_t v) { return v & kMarked; }))
+                    marked = true;
+            }
+        });
+        return marked;
     }
 
     std::int32_t Width() const { return FWidth; }

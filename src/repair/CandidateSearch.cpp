@@ -214,27 +214,37 @@ void TCandidateSearch::CollectBadPixels() {
         return;
     FBadTilesX = (FWidth + kBadTileSide - 1) / kBadTileSide;
     FBadTilesY = (FHeight + kBadTileSide - 1) / kBadTileSide;
-    std::vector<std::int32_t> counts(std::size_t(FBadTilesX) * FBadTilesY, 0);
-    for (std::int32_t y = 0; y < FHeight; ++y) {
-        const std::uint8_t* row = bad->Row(y);
-        std::int32_t x = 0;
-        while (x < FWidth) {
-            // Skip clear stretches a word at a time.
-            if (x + 8 <= FWidth) {
-                std::uint64_t word;
-                std::memcpy(&word, row + x, 8);
-                if (word == 0) {
-                    x += 8;
-                    continue;
+    // Rows in bands on every thread; the bands' pixels are joined in row order.
+    constexpr std::int32_t kRowsPerBand = 128;
+    const std::int32_t bands = (FHeight + kRowsPerBand - 1) / kRowsPerBand;
+    std::vector<std::vector<TGXPoint>> found(bands);
+    GXParallelFor(FThreads, bands, [&](int, int band) {
+        const std::int32_t end = std::min(FHeight, (band + 1) * kRowsPerBand);
+        for (std::int32_t y = band * kRowsPerBand; y < end; ++y) {
+            const std::uint8_t* row = bad->Row(y);
+            std::int32_t x = 0;
+            while (x < FWidth) {
+                // Skip clear stretches a word at a time.
+                if (x + 8 <= FWidth) {
+                    std::uint64_t word;
+                    std::memcpy(&word, row + x, 8);
+                    if (word == 0) {
+                        x += 8;
+                        continue;
+                    }
                 }
+                if (row[x])
+                    found[band].push_back({x, y});
+                ++x;
             }
-            if (row[x]) {
-                FBadPixels.push_back({x, y});
-                ++counts[std::size_t(y / kBadTileSide) * FBadTilesX + x / kBadTileSide];
-            }
-            ++x;
         }
-    }
+    });
+    std::vector<std::int32_t> counts(std::size_t(FBadTilesX) * FBadTilesY, 0);
+    for (const std::vector<TGXPoint>& points : found)
+        for (const TGXPoint& p : points) {
+            FBadPixels.push_back(p);
+            ++counts[std::size_t(p.Y / kBadTileSide) * FBadTilesX + p.X / kBadTileSide];
+        }
     // Summed-area table over the tiles, one row and column of zeros in front.
     FBadTileSums.assign(std::size_t(FBadTilesX + 1) * (FBadTilesY + 1), 0);
     for (std::int32_t ty = 0; ty < FBadTilesY; ++ty)
