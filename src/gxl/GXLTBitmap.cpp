@@ -140,48 +140,50 @@ bool TGXLTBitmap::Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Thre
     return true;
 }
 
-bool TGXLTBitmap::RotateLeft(int Threads) {
+template <class TSourceOf>
+bool TGXLTBitmap::Rebuild(bool Turned, std::ptrdiff_t Step, int Threads,
+                          const TSourceOf& SourceOf) {
     if (!CanTurn())
         return false;
     const std::int32_t w = FPixels->Width(), h = FPixels->Height();
     TStorage storage;
-    if (!CreateStorage(storage, h, w, fmtBGR24))
+    if (!CreateStorage(storage, Turned ? h : w, Turned ? w : h, fmtBGR24))
+        return false;
+    TiledCopy(*storage.Pixels, Step, Threads, SourceOf);
+    Replace(storage);
+    return true;
+}
+
+bool TGXLTBitmap::RotateLeft(int Threads) {
+    if (!CanTurn())
         return false;
     // Old (x, y) goes to (y, w - 1 - x).
     const TGXPixels& source = *FPixels;
-    TiledCopy(*storage.Pixels, source.Stride(), Threads,
-              [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - Y, X); });
-    Replace(storage);
-    return true;
+    const std::int32_t w = source.Width();
+    return Rebuild(true, source.Stride(), Threads, [&](std::int32_t X, std::int32_t Y) {
+        return source.PixelAddress(w - 1 - Y, X);
+    });
 }
 
 bool TGXLTBitmap::RotateRight(int Threads) {
     if (!CanTurn())
         return false;
-    const std::int32_t w = FPixels->Width(), h = FPixels->Height();
-    TStorage storage;
-    if (!CreateStorage(storage, h, w, fmtBGR24))
-        return false;
     // Old (x, y) goes to (h - 1 - y, x).
     const TGXPixels& source = *FPixels;
-    TiledCopy(*storage.Pixels, -std::ptrdiff_t{source.Stride()}, Threads,
-              [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(Y, h - 1 - X); });
-    Replace(storage);
-    return true;
+    const std::int32_t h = source.Height();
+    return Rebuild(
+        true, -std::ptrdiff_t{source.Stride()}, Threads,
+        [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(Y, h - 1 - X); });
 }
 
 bool TGXLTBitmap::FlipHorizontal(int Threads) {
     if (!CanTurn())
         return false;
-    const std::int32_t w = FPixels->Width(), h = FPixels->Height();
-    TStorage storage;
-    if (!CreateStorage(storage, w, h, fmtBGR24))
-        return false;
     const TGXPixels& source = *FPixels;
-    TiledCopy(*storage.Pixels, -3, Threads,
-              [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - X, Y); });
-    Replace(storage);
-    return true;
+    const std::int32_t w = source.Width();
+    return Rebuild(false, -3, Threads, [&](std::int32_t X, std::int32_t Y) {
+        return source.PixelAddress(w - 1 - X, Y);
+    });
 }
 
 bool TGXLTBitmap::FlipVertical(int Threads) {

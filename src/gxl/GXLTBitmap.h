@@ -67,6 +67,9 @@ private:
                                             std::int32_t Height, std::int32_t Format);
     void Replace(TStorage& Storage);
     bool CanTurn() const { return FPixels && FPixels->Format() == fmtBGR24; }
+    // A new picture (of swapped sides when Turned) whose pixel (X, Y) is SourceOf(X, Y).
+    template <class TSourceOf>
+    bool Rebuild(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf);
 
     TGXLargeBlock FBlock;
     std::unique_ptr<TGXLTPixels> FPixels;

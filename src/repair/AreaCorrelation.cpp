@@ -270,101 +270,90 @@ void TAreaCorrelator::RemoveRimOutliers(double Share) {
 
 void TAreaCorrelator::TransferPatch(TGXPoint Offset, int Orientation, bool Feather,
                                     TTransferType Type, int Degree) {
-    const auto source = [&](const TBorderArea8& Area, std::int32_t Index) {
+    const auto inside = [&](std::int32_t X, std::int32_t Y) {
+        return FImageRect.Contains(X, Y);
+    };
+    const auto sourceOf = [&](const TBorderArea8& Area, std::int32_t Index) {
         const TPlace8Entry& e = Area.Entry(Index, Orientation);
         return TGXPoint{Offset.X + e.X, Offset.Y + e.Y};
     };
-    const auto inside = [&](TGXPoint P) {
-        return FImageRect.Contains(P.X, P.Y);
-    };
-
-    // A feathered pixel of the first ring keeps part of its own colour.
-    const auto feathered = [&](std::int32_t Index, double Target, double Value) {
-        const double rimWeight = FInterior.RimWeight(Index);
-        const double innerWeight = FInterior.InnerWeight(Index);
-        return RoundEven((Target * rimWeight + Value * innerWeight) / (rimWeight + innerWeight));
-    };
-
-    if (Type == TTransferType::Copy) {
+    // Writes Colour(index, place, source colour) into every interior pixel whose source and
+    // target lie in the picture; the others keep their pixels.
+    const auto fillInterior = [&](auto Colour) {
         for (std::int32_t i = 0; i < FInterior.Count(); ++i) {
             const TPlace8Entry& t = FInterior.Entry(i, 0);
-            const TGXPoint s = source(FInterior, i);
-            if (!inside(s) || !FImageRect.Contains(t.ImageX, t.ImageY))
-                continue;
-            const TBGRPixel from = FBeforeImage.Pixel(s.X, s.Y);
-            TBGRPixel to = from;
-            if (Feather && FInterior.TouchesRim(i)) {
-                const TBGRPixel own = FBeforeImage.Pixel(t.ImageX, t.ImageY);
-                to = {static_cast<std::uint8_t>(feathered(i, own.B, from.B)),
-                      static_cast<std::uint8_t>(feathered(i, own.G, from.G)),
-                      static_cast<std::uint8_t>(feathered(i, own.R, from.R))};
-            }
-            FResultImage.Pixel(t.ImageX, t.ImageY) = to;
+            const TGXPoint s = sourceOf(FInterior, i);
+            if (inside(s.X, s.Y) && inside(t.ImageX, t.ImageY))
+                FResultImage.Pixel(t.ImageX, t.ImageY) = Colour(i, t, FBeforeImage.Pixel(s.X, s.Y));
         }
-        return;
-    }
-
-    if (Type == TTransferType::Luminance) {
-        TApproximation fit(FRim.Count(), Degree);
+    };
+    // Calls Add(place, rim colour, source colour) for every rim pixel; both colours are null
+    // where the rim pixel or its source lies outside the picture.
+    const auto forEachRimPair = [&](auto Add) {
         for (std::int32_t i = 0; i < FRim.Count(); ++i) {
             const TPlace8Entry& r = FRim.Entry(i, 0);
-            const TGXPoint s = source(FRim, i);
-            double value = 0;
-            if (FImageRect.Contains(r.ImageX, r.ImageY) && inside(s)) {
-                const TBGRPixel a = FBeforeImage.Pixel(r.ImageX, r.ImageY);
-                const TBGRPixel b = FBeforeImage.Pixel(s.X, s.Y);
-                value = (a.R + a.G + a.B) - (b.R + b.G + b.B);
-            }
-            fit.AddPoint(value, r.Y, r.X);
+            const TGXPoint s = sourceOf(FRim, i);
+            const bool both = inside(r.ImageX, r.ImageY) && inside(s.X, s.Y);
+            Add(r, both ? &FBeforeImage.Pixel(r.ImageX, r.ImageY) : nullptr,
+                both ? &FBeforeImage.Pixel(s.X, s.Y) : nullptr);
         }
+    };
+    // A feathered pixel of the first ring keeps part of its own colour.
+    const auto blend = [&](std::int32_t Index, const TPlace8Entry& Target, const double* Value) {
+        const double rimWeight = FInterior.RimWeight(Index);
+        const double innerWeight = FInterior.InnerWeight(Index);
+        const TBGRPixel own = FBeforeImage.Pixel(Target.ImageX, Target.ImageY);
+        const double target[3] = {double(own.B), double(own.G), double(own.R)};
+        std::uint8_t out[3];
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<std::uint8_t>(RoundEven(
+                (target[c] * rimWeight + Value[c] * innerWeight) / (rimWeight + innerWeight)));
+        return TBGRPixel{out[0], out[1], out[2]};
+    };
+
+    switch (Type) {
+    case TTransferType::Copy:
+        fillInterior([&](std::int32_t i, const TPlace8Entry& t, const TBGRPixel& from) {
+            const double value[3] = {double(from.B), double(from.G), double(from.R)};
+            return Feather && FInterior.TouchesRim(i) ? blend(i, t, value) : from;
+        });
+        return;
+    case TTransferType::Luminance: {
+        TApproximation fit(FRim.Count(), Degree);
+        forEachRimPair([&](const TPlace8Entry& r, const TBGRPixel* a, const TBGRPixel* b) {
+            fit.AddPoint(a ? (a->R + a->G + a->B) - (b->R + b->G + b->B) : 0.0, r.Y, r.X);
+        });
         fit.Solve();
-        for (std::int32_t i = 0; i < FInterior.Count(); ++i) {
-            const TPlace8Entry& t = FInterior.Entry(i, 0);
-            const TGXPoint s = source(FInterior, i);
-            if (!inside(s) || !FImageRect.Contains(t.ImageX, t.ImageY))
-                continue;
+        fillInterior([&](std::int32_t, const TPlace8Entry& t, const TBGRPixel& from) {
             const double d = fit.Evaluate(t.Y, t.X) / 3;
-            const TBGRPixel from = FBeforeImage.Pixel(s.X, s.Y);
-            FResultImage.Pixel(t.ImageX, t.ImageY) = {
-                RoundToByte(from.B + d), RoundToByte(from.G + d), RoundToByte(from.R + d)};
-        }
+            return TBGRPixel{RoundToByte(from.B + d), RoundToByte(from.G + d),
+                             RoundToByte(from.R + d)};
+        });
         return;
     }
-
-    TApproximationBGR fit(FRim.Count(), Degree);
-    for (std::int32_t i = 0; i < FRim.Count(); ++i) {
-        const TPlace8Entry& r = FRim.Entry(i, 0);
-        const TGXPoint s = source(FRim, i);
-        double blue = 0, green = 0, red = 0;
-        if (FImageRect.Contains(r.ImageX, r.ImageY) && inside(s)) {
-            const TBGRPixel a = FBeforeImage.Pixel(r.ImageX, r.ImageY);
-            const TBGRPixel b = FBeforeImage.Pixel(s.X, s.Y);
-            blue = double(a.B) - b.B, green = double(a.G) - b.G, red = double(a.R) - b.R;
-        }
-        fit.AddPoint(blue, green, red, r.Y, r.X);
+    case TTransferType::PerChannel: {
+        TApproximationBGR fit(FRim.Count(), Degree);
+        forEachRimPair([&](const TPlace8Entry& r, const TBGRPixel* a, const TBGRPixel* b) {
+            if (a)
+                fit.AddPoint(double(a->B) - b->B, double(a->G) - b->G, double(a->R) - b->R, r.Y,
+                             r.X);
+            else
+                fit.AddPoint(0, 0, 0, r.Y, r.X);
+        });
+        fit.Solve();
+        fillInterior([&](std::int32_t i, const TPlace8Entry& t, const TBGRPixel& from) {
+            double dRed = 0, dGreen = 0, dBlue = 0;
+            fit.Evaluate(t.Y, t.X, dRed, dGreen, dBlue);
+            const double corrected[3] = {Clip255(from.B + dBlue), Clip255(from.G + dGreen),
+                                         Clip255(from.R + dRed)};
+            if (Feather && FInterior.TouchesRim(i))
+                return blend(i, t, corrected);
+            return TBGRPixel{static_cast<std::uint8_t>(RoundEven(corrected[0])),
+                             static_cast<std::uint8_t>(RoundEven(corrected[1])),
+                             static_cast<std::uint8_t>(RoundEven(corrected[2]))};
+        });
+        return;
     }
-    fit.Solve();
-    for (std::int32_t i = 0; i < FInterior.Count(); ++i) {
-        const TPlace8Entry& t = FInterior.Entry(i, 0);
-        const TGXPoint s = source(FInterior, i);
-        if (!inside(s) || !FImageRect.Contains(t.ImageX, t.ImageY))
-            continue;
-        double dRed = 0, dGreen = 0, dBlue = 0;
-        fit.Evaluate(t.Y, t.X, dRed, dGreen, dBlue);
-        const TBGRPixel from = FBeforeImage.Pixel(s.X, s.Y);
-        const double corrected[3] = {Clip255(from.B + dBlue), Clip255(from.G + dGreen),
-                                     Clip255(from.R + dRed)};
-        std::uint8_t out[3];
-        if (Feather && FInterior.TouchesRim(i)) {
-            const TBGRPixel own = FBeforeImage.Pixel(t.ImageX, t.ImageY);
-            const double target[3] = {double(own.B), double(own.G), double(own.R)};
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<std::uint8_t>(feathered(i, target[c], corrected[c]));
-        } else {
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<std::uint8_t>(RoundEven(corrected[c]));
-        }
-        FResultImage.Pixel(t.ImageX, t.ImageY) = {out[0], out[1], out[2]};
     }
 }
 
