@@ -1,0 +1,294 @@
+#include "output/GXDialogs.h"
+
+#include "gxl/GXGPUtils.h"
+#include "gxl/GXGraphicsFileInfo.h"
+#include "gxl/GXGraphicsThumbnail.h"
+#include "output/GXPreviewWorker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Generous: only a broken build ever waits this long.
+constexpr auto WaitLimit = std::chrono::seconds(20);
+
+// A thumbnail that only remembers which file it was made of.
+class TNamedThumbnail : public TGXThumbnail {
+public:
+    explicit TNamedThumbnail(std::string Name) : FName(std::move(Name)) {}
+    bool Draw(TGXPixels&, const TGXRect&, TGXRect&) const override { return false; }
+    std::string FName;
+};
+
+// A thumbnail maker whose work on one chosen file waits until the test opens the gate, and
+// a deliverer that records what arrives.
+struct TScriptedPreview {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::string BlockedFile;
+    bool Started = false;
+    bool GateOpen = false;
+    std::vector<std::string> Made;
+    std::vector<std::pair<std::uint64_t, std::string>> Delivered;
+
+    std::unique_ptr<TGXThumbnail> Make(const std::string& Name, std::int32_t, std::int32_t) {
+        std::unique_lock lock(Lock);
+        Made.push_back(Name);
+        if (Name == BlockedFile) {
+            Started = true;
+            Changed.notify_all();
+            Changed.wait(lock, [this] { return GateOpen; });
+        }
+        return std::make_unique<TNamedThumbnail>(Name);
+    }
+    void Deliver(std::uint64_t Request, std::unique_ptr<TGXThumbnail> Thumbnail) {
+        std::lock_guard lock(Lock);
+        Delivered.emplace_back(Request, static_cast<TNamedThumbnail&>(*Thumbnail).FName);
+        Changed.notify_all();
+    }
+    template <class TPredicate> bool WaitFor(TPredicate Predicate) {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, WaitLimit, Predicate);
+    }
+    void OpenGate() {
+        std::lock_guard lock(Lock);
+        GateOpen = true;
+        Changed.notify_all();
+    }
+    std::unique_ptr<TGXDialogPreviewThread> MakeThread() {
+        return std::make_unique<TGXDialogPreviewThread>(
+            [this](const std::string& N, std::int32_t W, std::int32_t H) { return Make(N, W, H); },
+            [this](std::uint64_t R, std::unique_ptr<TGXThumbnail> T) { Deliver(R, std::move(T)); });
+    }
+};
+
+} // namespace
+
+TEST(GXDialogPreviewThread, ALateResultForAnEarlierRequestIsDropped) {
+    TScriptedPreview script;
+    script.BlockedFile = "a.png";
+    auto thread = script.MakeThread();
+    const std::uint64_t first = thread->RequestPreview("a.png", 100, 100);
+    ASSERT_TRUE(script.WaitFor([&] { return script.Started; }));
+    // Selected while a.png is being made: b.png waits, then c.png replaces it.
+    const std::uint64_t second = thread->RequestPreview("b.png", 100, 100);
+    const std::uint64_t third = thread->RequestPreview("c.png", 100, 100);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_FALSE(thread->IsCurrent(first));
+    EXPECT_TRUE(thread->IsCurrent(third));
+    script.OpenGate();
+    ASSERT_TRUE(script.WaitFor([&] { return !script.Delivered.empty(); }));
+    thread.reset();
+    // a.png was made but its result dropped; b.png was never made.
+    EXPECT_EQ(script.Made, (std::vector<std::string>{"a.png", "c.png"}));
+    ASSERT_EQ(script.Delivered.size(), 1u);
+    EXPECT_EQ(script.Delivered[0].first, third);
+    EXPECT_EQ(script.Delivered[0].second, "c.png");
+}
+
+TEST(GXDialogPreviewThread, StopsCleanlyWithARequestPending) {
+    TScriptedPreview script;
+    script.BlockedFile = "a.png";
+    auto thread = script.MakeThread();
+    const std::uint64_t first = thread->RequestPreview("a.png", 50, 50);
+    ASSERT_TRUE(script.WaitFor([&] { return script.Started; }));
+    thread->RequestPreview("b.png", 50, 50);
+    thread->Terminate();
+    EXPECT_TRUE(thread->Terminated());
+    EXPECT_FALSE(thread->IsCurrent(first));
+    script.OpenGate();
+    thread.reset(); // joins
+    EXPECT_EQ(script.Made, std::vector<std::string>{"a.png"});
+    EXPECT_TRUE(script.Delivered.empty());
+
+    // Destroyed at once with a name waiting: joins, whatever the thread was doing.
+    TScriptedPreview idle;
+    auto other = idle.MakeThread();
+    other->RequestPreview("c.png", 50, 50);
+    other.reset();
+    EXPECT_LE(idle.Delivered.size(), 1u);
+}
+
+namespace {
+
+// A picture catalogue as the graphics document will give one: PNG and JPEG, with file
+// information and thumbnails from the codec layer.
+class TPictureThumbnail : public TGXThumbnail {
+public:
+    explicit TPictureThumbnail(std::unique_ptr<TGXGraphicsThumbnail> Thumbnail)
+        : FThumbnail(std::move(Thumbnail)) {}
+    bool Draw(TGXPixels& Canvas, const TGXRect& Rect, TGXRect& DrawnRect) const override {
+        return FThumbnail->Draw(Canvas, Rect, DrawnRect);
+    }
+
+private:
+    std::unique_ptr<TGXGraphicsThumbnail> FThumbnail;
+};
+
+class TPictureFileInfo : public TGXFileInfo {
+public:
+    TPictureFileInfo(std::string FileName, std::string Text)
+        : TGXFileInfo(std::move(FileName)), FText(std::move(Text)) {}
+    void GetDescription(std::string& Text) const override { Text = FText; }
+
+private:
+    std::string FText;
+};
+
+class TPictureFormats : public TGXFileFormats {
+public:
+    TPictureFormats()
+        : FFormats{MakeFormatInfo(1, "JPEG", "*.JPG;*.JPEG", ".jpg"),
+                   MakeFormatInfo(2, "PNG", "*.PNG", ".png")} {}
+    std::int32_t FormatCount() const override { return static_cast<std::int32_t>(FFormats.size()); }
+    const TGXFileFormatInfo* GetFormat(std::int32_t Index) const override {
+        return Index >= 0 && Index < FormatCount() ? &FFormats[Index] : nullptr;
+    }
+    bool GetFileInfo(const std::string& FileName, std::unique_ptr<TGXFileInfo>& Info) override {
+        TGXGraphicsFileInfo info(FileName);
+        if (info.Text().empty())
+            return false;
+        Info = std::make_unique<TPictureFileInfo>(FileName, info.Text());
+        return true;
+    }
+    bool GetThumbnail(const std::string& FileName, std::int32_t Width, std::int32_t Height,
+                      std::unique_ptr<TGXThumbnail>& Thumbnail) override {
+        std::unique_ptr<TGXGraphicsThumbnail> thumbnail;
+        if (!MakeThumbnail(FileName, Width, Height, thumbnail))
+            return false;
+        Thumbnail = std::make_unique<TPictureThumbnail>(std::move(thumbnail));
+        return true;
+    }
+
+private:
+    TGXFileFormatArray FFormats;
+};
+
+// Runs events until Done holds or the generous limit passes.
+template <class TPredicate> bool ProcessEventsUntil(TPredicate Done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done()) {
+        if (timer.hasExpired(std::chrono::milliseconds(WaitLimit).count()))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class GXDialogs : public testing::Test {
+protected:
+    static void SetUpTestSuite() { GXInitializeCodecs(); }
+    TPictureFormats FFormats;
+};
+
+} // namespace
+
+TEST_F(GXDialogs, FiltersComeFromTheCatalogue) {
+    std::unique_ptr<TGXOpenDialog> open(GXCreateOwned<TGXOpenDialog>(nullptr, &FFormats));
+    EXPECT_TRUE(open->testOption(QFileDialog::DontUseNativeDialog));
+    const QStringList openFilters = open->nameFilters();
+    ASSERT_EQ(openFilters.size(), 4);
+    EXPECT_EQ(openFilters[0], "JPEG (*.jpg *.JPG *.jpeg *.JPEG)");
+    EXPECT_EQ(openFilters[1], "PNG (*.png *.PNG)");
+    EXPECT_TRUE(openFilters[2].endsWith("(*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"));
+    EXPECT_TRUE(openFilters[3].endsWith("(*)"));
+    // The all-supported entry is preselected.
+    EXPECT_EQ(open->FilterIndex(), 2);
+
+    std::unique_ptr<TGXSaveDialog> save(GXCreateOwned<TGXSaveDialog>(nullptr, &FFormats));
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->nameFilters(),
+              (QStringList{"JPEG (*.jpg *.JPG *.jpeg *.JPEG)", "PNG (*.png *.PNG)"}));
+    save->SetFilterIndex(1);
+    EXPECT_EQ(save->FilterIndex(), 1);
+}
+
+TEST_F(GXDialogs, PreviewShowsTheFileInformationAndAThumbnail) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString red = folder.filePath("red.png");
+    const QString blue = folder.filePath("blue.jpg");
+    QImage picture(120, 80, QImage::Format_RGB888);
+    picture.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(picture.save(red));
+    picture.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(picture.save(blue, "JPEG", 95));
+    const QString notAPicture = folder.filePath("notes.txt");
+    {
+        QFile file(notAPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+
+    std::unique_ptr<TGXOpenDialog> dialog(GXCreateOwned<TGXOpenDialog>(nullptr, &FFormats));
+    dialog->show();
+    QWidget* box = dialog->PreviewBox();
+    const auto centreColour = [&] {
+        const QImage shot = box->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+
+    dialog->PreviewFile(red);
+    EXPECT_EQ(dialog->InfoLabel()->text().toStdString(),
+              TGXGraphicsFileInfo(red.toStdString()).Text());
+    EXPECT_TRUE(dialog->InfoLabel()->text().contains("120"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Thumbnail() != nullptr; }));
+    EXPECT_EQ(centreColour(), QColor(255, 0, 0));
+    // The frame in the colour of button shadows.
+    EXPECT_EQ(box->grab().toImage().pixel(0, 0), box->palette().color(QPalette::Dark).rgb());
+
+    dialog->PreviewFile(blue);
+    EXPECT_EQ(dialog->Thumbnail(), nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Thumbnail() != nullptr; }));
+    const QColor blueish = centreColour();
+    EXPECT_LT(blueish.red(), 20);
+    EXPECT_GT(blueish.blue(), 235);
+
+    // An unknown file empties the label and leaves only the frame.
+    dialog->PreviewFile(notAPicture);
+    EXPECT_TRUE(dialog->InfoLabel()->text().isEmpty());
+    EXPECT_EQ(dialog->Thumbnail(), nullptr);
+    EXPECT_NE(centreColour(), blueish);
+}
+
+TEST_F(GXDialogs, QuickSelectionsShowTheLastAndClosingStopsThePreview) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB888);
+        picture.fill(QColor(i * 20, 100, 0));
+        files.append(folder.filePath(QStringLiteral("p%1.png").arg(i)));
+        ASSERT_TRUE(picture.save(files.back()));
+    }
+    std::unique_ptr<TGXOpenDialog> dialog(GXCreateOwned<TGXOpenDialog>(nullptr, &FFormats));
+    dialog->show();
+    int shown = 0;
+    QObject::connect(dialog.get(), &TGXOpenDialog::PreviewChanged, [&] { ++shown; });
+    for (const QString& file : files)
+        dialog->PreviewFile(file);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Thumbnail() != nullptr; }));
+    EXPECT_EQ(shown, 1); // only the latest selection reaches the box
+    const QImage shot = dialog->PreviewBox()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(180, 100, 0));
+
+    // Closing with a thumbnail requested: nothing is installed afterwards.
+    dialog->PreviewFile(files[0]);
+    dialog->reject();
+    QCoreApplication::processEvents();
+    dialog.reset(); // joins the thread; a queued result goes with the dialog
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+}
