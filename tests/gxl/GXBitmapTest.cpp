@@ -1,8 +1,7 @@
 #include "gxl/GXBitmap.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
