@@ -458,16 +458,45 @@ TCandidateSearch::TMemoEntry& TCandidateSearch::Memo(std::int32_t X, std::int32_
         FMemoTiles[std::size_t(X / kMemoTileSide) * FMemoTilesY + Y / kMemoTileSide];
     TMemoTile* tile = slot.load(std::memory_order_acquire);
     if (!tile) {
-        auto fresh = std::make_unique<TMemoTile>();
+        std::unique_ptr<TMemoTile> fresh = TakeTile();
         if (slot.compare_exchange_strong(tile, fresh.get(), std::memory_order_acq_rel))
             tile = fresh.release();
+        else
+            ReturnTile(std::move(fresh));
     }
     return tile->Entries[(X % kMemoTileSide) * kMemoTileSide + Y % kMemoTileSide];
 }
 
+std::unique_ptr<TCandidateSearch::TMemoTile> TCandidateSearch::TakeTile() {
+    std::unique_ptr<TMemoTile> tile;
+    {
+        const std::lock_guard<std::mutex> lock(FSpareLock);
+        if (!FSpareTiles.empty()) {
+            tile = std::move(FSpareTiles.back());
+            FSpareTiles.pop_back();
+        }
+    }
+    if (!tile)
+        return std::make_unique<TMemoTile>();
+    for (TMemoEntry& entry : tile->Entries) {
+        entry.State.store(kUnknown, std::memory_order_relaxed);
+        entry.Next.store(kUnresolved, std::memory_order_relaxed);
+        entry.Climbed = 0;
+        entry.Score.store(0.0f, std::memory_order_relaxed);
+    }
+    return tile;
+}
+
+void TCandidateSearch::ReturnTile(std::unique_ptr<TMemoTile> Tile) {
+    const std::lock_guard<std::mutex> lock(FSpareLock);
+    FSpareTiles.push_back(std::move(Tile));
+}
+
 void TCandidateSearch::ClearMemo() {
+    // The tiles are kept for the next orientation: fresh memory would cost page faults.
     for (std::atomic<TMemoTile*>& slot : FMemoTiles)
-        delete slot.exchange(nullptr);
+        if (TMemoTile* tile = slot.exchange(nullptr))
+            FSpareTiles.emplace_back(tile);
 }
 
 std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TAreaCorrelator;
@@ -65,6 +66,9 @@ private:
     const TMemoEntry& Known(std::int32_t X, std::int32_t Y);
     std::int8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples);
     void ClearMemo();
+    // Memo tiles, reused from one orientation to the next.
+    std::unique_ptr<TMemoTile> TakeTile();
+    void ReturnTile(std::unique_ptr<TMemoTile> Tile);
 
     const TAreaCorrelator& FCorrelator;
     TElite& FCandidates;
@@ -90,5 +94,7 @@ private:
     TStatistics FStatistics;
     std::atomic<std::int64_t> FEvaluations{0};
     std::vector<std::atomic<TMemoTile*>> FMemoTiles;
+    std::mutex FSpareLock;
+    std::vector<std::unique_ptr<TMemoTile>> FSpareTiles;
     std::int32_t FMemoTilesY = 0;
 };
