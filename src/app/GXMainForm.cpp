@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -273,6 +274,21 @@ void TMainForm::FilesDropped(const QList<QUrl>& Urls) {
     const QString fileName = Urls.front().toLocalFile();
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile() && FDroppedFileHandler)
         FDroppedFileHandler(fileName);
+}
+
+bool TMainForm::CloseQuery() {
+    bool canClose = true;
+    if (FCloseQueryHandler)
+        FCloseQueryHandler(this, canClose);
+    return canClose;
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+    if (!CloseQuery()) {
+        Event->ignore();
+        return;
+    }
+    TGXFormT::closeEvent(Event);
 }
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -19,6 +19,8 @@ class QUrl;
 // A click handler: the clicked item is the sender.
 using TGXNotifyEvent = TGXEvent<void(QObject* Sender)>;
 using TGXFileEvent = TGXEvent<void(const QString& FileName)>;
+// Asked before the window closes; clearing CanClose keeps it open.
+using TGXCloseQueryEvent = TGXEvent<void(QObject* Sender, bool& CanClose)>;
 
 // How a toolbar item shows itself.
 enum class TGXToolItemKind {
@@ -72,6 +74,11 @@ public:
     // Files dropped on the window: only the first counts, and only when it is a file.
     void FilesDropped(const QList<QUrl>& Urls);
 
+    void SetCloseQueryHandler(const TGXCloseQueryEvent& Handler) { FCloseQueryHandler = Handler; }
+    const TGXCloseQueryEvent& CloseQueryHandler() const { return FCloseQueryHandler; }
+    // True when the window may close now (the close query handler agrees).
+    bool CloseQuery();
+
     void Initialize() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
@@ -91,6 +98,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -98,6 +106,7 @@ private:
     QWidget* MenuParent(QMenu* Parent) const;
 
     TGXFileEvent FDroppedFileHandler;
+    TGXCloseQueryEvent FCloseQueryHandler;
     std::vector<QAction*> FLanguageItems;
 };
 

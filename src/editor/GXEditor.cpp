@@ -1,0 +1,637 @@
+#include "editor/GXEditor.h"
+
+#include "app/GXApplication.h"
+#include "app/GXLocalizer.h"
+#include "gxl/GXProperties.h"
+#include "gxl/GXSDFReader.h"
+#include "gxl/GXSDFWriter.h"
+#include "output/GXDialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TGXEditor* GXEditor = nullptr;
+
+const TGXGuid IGXDemoParticipant::kInterfaceGuid =
+    TGXGuid::FromString("{337C31B6-B4C2-4951-AE25-F7644D01E59E}");
+const TGXGuid TGXEditor::kSettingsGuid =
+    TGXGuid::FromString("{C0F4C248-34D7-4014-8116-24BEE9AB5C30}");
+
+namespace {
+
+// Menu captions read '&' as a mnemonic marker; file names show it as it is.
+QString Literal(QString Text) {
+    return Text.replace('&', QLatin1String("&&"));
+}
+
+QString FormatText(int Id, const char* Default, const QString& Name) {
+    return QString::fromStdString(FormatLocalString(Id, Default, {Name.toStdString()}));
+}
+
+// Lets the window repaint what a closed dialog uncovered before a long load or save.
+void FlushPaints() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGXDocument
+
+TGXDocument::TGXDocument() = default;
+
+TGXDocument::~TGXDocument() {
+    // The view may already be gone with the main window.
+    delete FView.data();
+}
+
+QWidget* TGXDocument::GetView() {
+    if (!FView)
+        FView = CreateView();
+    return FView;
+}
+
+bool TGXDocument::HasView(QWidget*& View) const {
+    View = FView;
+    return View != nullptr;
+}
+
+void TGXDocument::AddObserver(IGXDocumentObserver* Observer) {
+    if (Observer && std::find(FObservers.begin(), FObservers.end(), Observer) == FObservers.end())
+        FObservers.push_back(Observer);
+}
+
+void TGXDocument::RemoveObserver(IGXDocumentObserver* Observer) {
+    std::erase(FObservers, Observer);
+}
+
+bool TGXDocument::LoadFromFile(const QString& FileName) {
+    TGXDocumentFormats* formats = GXEditor ? GXEditor->GetFormats() : nullptr;
+    std::int32_t formatId = FFormatId;
+    if (!formats || !formats->LoadDocument(*this, FileName, formatId))
+        return false;
+    FFormatId = formatId;
+    FFileName = FileName;
+    Changed();
+    SetModified(false);
+    return true;
+}
+
+bool TGXDocument::SaveToFile(const QString& FileName, std::int32_t FormatId) {
+    TGXDocumentFormats* formats = GXEditor ? GXEditor->GetFormats() : nullptr;
+    if (!formats)
+        return false;
+    NotifyBeforeSave();
+    if (!formats->SaveDocument(*this, FileName, FormatId))
+        return false;
+    SetModified(false);
+    FFileName = FileName;
+    FFormatId = FormatId;
+    GXEditor->UpdateCaption();
+    return true;
+}
+
+bool TGXDocument::CanSave() {
+    TGXDocumentFormats* formats = GXEditor ? GXEditor->GetFormats() : nullptr;
+    return formats && formats->CanSave(FFormatId);
+}
+
+bool TGXDocument::Save() {
+    return !FFileName.isEmpty() && SaveToFile(FFileName, FFormatId);
+}
+
+bool TGXDocument::Close() {
+    NotifyClosing();
+    TGXEditor* editor = GXEditor;
+    bool result = true;
+    if (Modified() && !FOpenedByDemo && editor && editor->FAskToSave) {
+        switch (editor->AskSaveChanges(DisplayName())) {
+        case GXMessageBox::IdYes:
+            result = editor->SaveAs(this);
+            break;
+        case GXMessageBox::IdNo:
+            break;
+        default:
+            result = false;
+            break;
+        }
+    }
+    if (result) {
+        NotifyClosed();
+        if (editor) {
+            // Frees this document: nothing below may touch it.
+            editor->RemoveDocument(this);
+            editor->UpdateCaption();
+        }
+    }
+    return result;
+}
+
+void TGXDocument::Changed() {
+    // A copy: an observer may leave while it is told.
+    const std::vector<IGXDocumentObserver*> observers = FObservers;
+    for (auto it = observers.rbegin(); it != observers.rend(); ++it)
+        (*it)->DocumentChanged(this);
+}
+
+void TGXDocument::NotifyClosed() {
+    const std::vector<IGXDocumentObserver*> observers = FObservers;
+    for (auto it = observers.rbegin(); it != observers.rend(); ++it)
+        (*it)->DocumentClosed(this);
+}
+
+QString TGXDocument::DisplayName() const {
+    if (FFileName.isEmpty())
+        return LocalText(74, "Untitled");
+    return QFileInfo(FFileName).fileName();
+}
+
+void TGXDocument::SetModified(bool Value) {
+    FModified = Value;
+    // The file now matches what is shown at this history position.
+    if (!Value)
+        FHistory.MarkSaved();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXEditor
+
+TGXEditor::TGXEditor() {
+    GXEditor = this;
+    TMainForm* form = MainForm;
+
+    OpenMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_O),
+                                     form->FileMenuSeparator, form->FileMenuItem, 1,
+                                     TGXNotifyEvent::Bind<&TGXEditor::OpenCommand>(this));
+    SaveMenuItem = form->AddMenuItem({}, {}, form->FileMenuSeparator, form->FileMenuItem, 2,
+                                     TGXNotifyEvent::Bind<&TGXEditor::SaveAsCommand>(this));
+    // Kept for scripts and shortcuts of old; Save As does the saving.
+    SaveMenuItem->setVisible(false);
+    SaveAsMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_S),
+                                       form->FileMenuSeparator, form->FileMenuItem, 2,
+                                       TGXNotifyEvent::Bind<&TGXEditor::SaveAsCommand>(this));
+    CloseMenuItem = form->AddMenuItem({}, {}, form->FileMenuSeparator, form->FileMenuItem, -1,
+                                      TGXNotifyEvent::Bind<&TGXEditor::CloseCommand>(this));
+    RecentFilesMenuSeparator = form->AddSeparator(form->FileMenuItem, form->ExitMenuItem);
+
+    StandardToolbar = form->AddToolbar(LocalText(162, "Standard"));
+    OpenToolButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {}, 1,
+                            TGXNotifyEvent::Bind<&TGXEditor::OpenCommand>(this));
+    SaveToolButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {}, 2,
+                            TGXNotifyEvent::Bind<&TGXEditor::SaveAsCommand>(this));
+
+    EditMenuItem = form->AddSubmenu({}, nullptr, form->ViewMenuItem->menuAction());
+    UndoMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr, EditMenuItem,
+                                     8, TGXNotifyEvent::Bind<&TGXEditor::UndoCommand>(this));
+    UndoAllMenuItem = form->AddMenuItem({}, {}, nullptr, EditMenuItem, -1,
+                                        TGXNotifyEvent::Bind<&TGXEditor::UndoAllCommand>(this));
+    RedoMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr, EditMenuItem,
+                                     9, TGXNotifyEvent::Bind<&TGXEditor::RedoCommand>(this));
+    RedoAllMenuItem = form->AddMenuItem({}, {}, nullptr, EditMenuItem, -1,
+                                        TGXNotifyEvent::Bind<&TGXEditor::RedoAllCommand>(this));
+
+    EditToolbarSeparator = StandardToolbar->addSeparator();
+    UndoToolButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {}, 8,
+                            TGXNotifyEvent::Bind<&TGXEditor::UndoCommand>(this));
+    RedoToolButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {}, 9,
+                            TGXNotifyEvent::Bind<&TGXEditor::RedoCommand>(this));
+
+    if (GXApplication)
+        GXApplication->SetOnTitleChange(GXMethod<&TGXEditor::UpdateCaption>(this));
+    form->SetCloseQueryHandler(TGXCloseQueryEvent::Bind<&TGXEditor::MainWindowCloseQuery>(this));
+    UpdateCaption();
+}
+
+TGXEditor::~TGXEditor() {
+    if (MainForm && MainForm->CloseQueryHandler().Instance() == this)
+        MainForm->SetCloseQueryHandler({});
+    if (GXApplication)
+        GXApplication->SetOnTitleChange({});
+    FDocuments.clear();
+    if (GXEditor == this)
+        GXEditor = nullptr;
+}
+
+void TGXEditor::Localize() {
+    const QString more = QStringLiteral("...");
+    OpenMenuItem->setText(LocalText(12, "&Open") + more);
+    SaveMenuItem->setText(LocalText(15, "&Save"));
+    SaveAsMenuItem->setText(LocalText(16, "Save &As") + more);
+    CloseMenuItem->setText(LocalText(13, "&Close"));
+    StandardToolbar->setWindowTitle(LocalText(162, "Standard"));
+    OpenToolButton->setText(LocalText(12, "&Open"));
+    OpenToolButton->setToolTip(LocalText(12, "&Open"));
+    SaveToolButton->setText(LocalText(16, "Save &As"));
+    SaveToolButton->setToolTip(LocalText(16, "Save &As"));
+    EditMenuItem->setTitle(LocalText(24, "&Edit"));
+    UndoMenuItem->setText(LocalText(25, "&Undo"));
+    UndoAllMenuItem->setText(LocalText(168, "Undo &All"));
+    RedoMenuItem->setText(LocalText(26, "&Redo"));
+    RedoAllMenuItem->setText(LocalText(169, "Redo A&ll"));
+    UndoToolButton->setText(LocalText(25, "&Undo"));
+    UndoToolButton->setToolTip(LocalText(25, "&Undo"));
+    RedoToolButton->setText(LocalText(26, "&Redo"));
+    RedoToolButton->setToolTip(LocalText(26, "&Redo"));
+    UpdateCaption();
+}
+
+void TGXEditor::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    if (Reader.EnterNode(1)) {
+        std::int32_t count = 0;
+        Reader.ReadInteger(0, count);
+        // A damaged or foreign count reads no more names than the list keeps.
+        count = std::clamp(count, std::int32_t{0}, FMaxRecentFiles);
+        for (std::int32_t id = count; id >= 1; --id) {
+            std::u16string name;
+            if (Reader.ReadString(static_cast<std::uint32_t>(id), name) && !name.empty())
+                AddRecentFile(QString::fromStdU16String(name));
+        }
+        Reader.LeaveNode();
+    }
+    Reader.LeaveNode();
+}
+
+void TGXEditor::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.BeginNode(1, static_cast<std::int32_t>(FRecentFiles.size()));
+    for (qsizetype i = 0; i < FRecentFiles.size(); ++i)
+        Writer.WriteString(static_cast<std::uint32_t>(i + 1), FRecentFiles[i].toStdU16String());
+    Writer.EndNode();
+    Writer.EndNode();
+}
+
+void TGXEditor::Start() {
+    OpenCommandLineFile(QCoreApplication::arguments().mid(1));
+}
+
+void TGXEditor::OpenCommandLineFile(const QStringList& Arguments) {
+    if (Arguments.isEmpty() || !QFileInfo(Arguments.front()).isFile())
+        return;
+    TGXDocument* document = nullptr;
+    OpenFile(Arguments.front(), document, true);
+}
+
+void TGXEditor::UpdateControls() {
+    TGXDocument* document = CurrentDocument();
+    SaveMenuItem->setEnabled(document && document->Modified());
+    SaveAsMenuItem->setEnabled(document != nullptr);
+    SaveToolButton->setEnabled(document != nullptr);
+    CloseMenuItem->setEnabled(document != nullptr);
+    const bool canUndo = FUndoEnabled && CanUndo();
+    const bool canRedo = FUndoEnabled && CanRedo();
+    UndoMenuItem->setEnabled(canUndo);
+    UndoAllMenuItem->setEnabled(canUndo);
+    UndoToolButton->setEnabled(canUndo);
+    RedoMenuItem->setEnabled(canRedo);
+    RedoAllMenuItem->setEnabled(canRedo);
+    RedoToolButton->setEnabled(canRedo);
+}
+
+void TGXEditor::ActivateDocument(TGXDocument* Document) {
+    const auto it = std::find_if(FDocuments.begin(), FDocuments.end(),
+                                 [Document](const auto& d) { return d.get() == Document; });
+    if (it != FDocuments.end())
+        std::rotate(it, it + 1, FDocuments.end());
+    UpdateCaption();
+}
+
+void TGXEditor::UpdateCaption() {
+    if (!MainForm)
+        return;
+    const QString title = GXApplication ? GXApplication->GetTitle() : QString();
+    const TGXDocument* document = CurrentDocument();
+    MainForm->setWindowTitle(document ? document->DisplayName() + QStringLiteral(" - ") + title
+                                      : title);
+}
+
+void TGXEditor::RemoveDocument(TGXDocument* Document) {
+    std::erase_if(FDocuments, [Document](const auto& d) { return d.get() == Document; });
+}
+
+TGXCommandHistoryList* TGXEditor::GetHistory() {
+    TGXDocument* document = CurrentDocument();
+    return FUndoEnabled && document ? &document->History() : nullptr;
+}
+
+bool TGXEditor::CreateView(TGXDocument* Document, QWidget*& View) {
+    View = nullptr;
+    if (!Document)
+        return false;
+    View = Document->GetView();
+    if (View && MainForm && MainForm->centralWidget()) {
+        // Inside the workspace, which shows again when the view is deleted.
+        QWidget* workspace = MainForm->centralWidget();
+        if (!workspace->layout()) {
+            auto* layout = new QVBoxLayout(workspace);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        workspace->layout()->addWidget(View);
+        View->show();
+    }
+    return View != nullptr;
+}
+
+bool TGXEditor::ChooseOpenFile(QString& FileName) {
+    TGXDocumentFormats* formats = GetFormats();
+    if (!formats)
+        return false;
+    std::unique_ptr<TGXOpenDialog> dialog(GXCreateOwned<TGXOpenDialog>(MainForm, formats));
+    if (!dialog->Execute())
+        return false;
+    FileName = dialog->FileName();
+    return !FileName.isEmpty();
+}
+
+bool TGXEditor::ExecuteOpenDialog() {
+    QString fileName;
+    if (!ChooseOpenFile(fileName))
+        return false;
+    FlushPaints();
+    TGXDocument* document = nullptr;
+    return OpenFile(fileName, document, true);
+}
+
+bool TGXEditor::ChooseSaveFile(TGXDocument* Document, QString& FileName,
+                               TGXFileFormatInfo& Format) {
+    TGXDocumentFormats* formats = GetFormats();
+    if (!formats)
+        return false;
+    TGXFileFormatArray list;
+    formats->GetSaveFormats(list);
+    std::unique_ptr<TGXSaveDialog> dialog(GXCreateOwned<TGXSaveDialog>(MainForm, formats));
+    if (!Document->FileName().isEmpty()) {
+        const QFileInfo file(Document->FileName());
+        dialog->setDirectory(file.absolutePath());
+        dialog->selectFile(file.completeBaseName());
+    }
+    const std::int32_t index = IndexOfFormatId(list, Document->FormatId());
+    if (index >= 0)
+        dialog->SetFilterIndex(index);
+    if (!dialog->Execute())
+        return false;
+    const std::int32_t chosen = dialog->FilterIndex();
+    if (chosen < 0 || chosen >= static_cast<std::int32_t>(list.size()))
+        return false;
+    FileName = dialog->FileName();
+    Format = list[static_cast<std::size_t>(chosen)];
+    return !FileName.isEmpty();
+}
+
+bool TGXEditor::SaveAs(TGXDocument* Document) {
+    if (!Document || !Document->CanSave())
+        return false;
+    QString fileName;
+    TGXFileFormatInfo format;
+    if (!ChooseSaveFile(Document, fileName, format))
+        return false;
+    FlushPaints();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QString::fromStdString(format.DefaultExt);
+    if (QFileInfo::exists(fileName) && AskOverwrite(fileName) != GXMessageBox::IdYes)
+        return false;
+    // The chosen entry decides the format, whatever extension was typed.
+    return Document->SaveToFile(fileName, format.Id);
+}
+
+int TGXEditor::AskSaveChanges(const QString& Name) {
+    if (!GXApplication)
+        return GXMessageBox::IdCancel;
+    return GXApplication->MessageBox(
+        FormatText(94, "Do you want to save the changes to \"%s\"?", Name),
+        GXMessageBox::YesNoCancel | GXMessageBox::IconQuestion);
+}
+
+int TGXEditor::AskOverwrite(const QString& Name) {
+    if (!GXApplication)
+        return GXMessageBox::IdNo;
+    return GXApplication->MessageBox(
+        FormatText(164, "The file \"%s\" already exists. Do you want to replace it?", Name),
+        GXMessageBox::YesNo | GXMessageBox::IconQuestion);
+}
+
+void TGXEditor::MainWindowCloseQuery(QObject*, bool& CanClose) {
+    // Last first; each Close removes its document from the list.
+    for (int i = DocumentCount() - 1; i >= 0; --i) {
+        if (i >= DocumentCount())
+            continue;
+        CanClose = Documents(i)->Close();
+        if (!CanClose)
+            return;
+    }
+}
+
+void TGXEditor::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
+                               TGXDemoScriptAction*, const TGXCustomProperties&) {
+    if (Name == QLatin1String("UNDO")) {
+        UndoCommand(nullptr);
+        Handled = true;
+    } else if (Name == QLatin1String("REDO")) {
+        RedoCommand(nullptr);
+        Handled = true;
+    }
+}
+
+void TGXEditor::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params, bool& Found,
+                                QPoint& Point) {
+    const int index = Params.IndexOf(0);
+    if (index < 0)
+        return;
+    const TGXVariant value = Params.GetVariant(index);
+    const std::string* text = std::get_if<std::string>(&value);
+    if (!text)
+        return;
+    const QString name = QString::fromStdString(*text).toUpper();
+    QAction* button = name == QLatin1String("UNDO")   ? UndoToolButton
+                      : name == QLatin1String("REDO") ? RedoToolButton
+                                                      : nullptr;
+    QWidget* widget = button ? StandardToolbar->widgetForAction(button) : nullptr;
+    if (!widget)
+        return;
+    Point = widget->mapToGlobal(widget->rect().center());
+    Found = true;
+}
+
+void TGXEditor::BeginRecording(IGXScriptRecorder* Playback) {
+    FRecorder = Playback;
+}
+
+void TGXEditor::EndRecording(IGXScriptRecorder*) {
+    FRecorder = nullptr;
+}
+
+void TGXEditor::RecordCommand(const QString& Name) {
+    if (!FRecorder)
+        return;
+    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + Name);
+    if (FRecorder->RecordMessages())
+        FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(Name));
+    FRecorder->InsertLine(Name);
+}
+
+void TGXEditor::AddToRecentFiles(TGXDocument* Document) {
+    if (Document && !Document->FileName().isEmpty())
+        AddRecentFile(Document->FileName());
+}
+
+void TGXEditor::EnterPluginMode(bool Value) {
+    if (FPluginMode)
+        return;
+    OpenToolButton->setVisible(false);
+    SaveToolButton->setVisible(false);
+    EditToolbarSeparator->setVisible(false);
+    FPluginMode = Value;
+}
+
+bool TGXEditor::OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) {
+    Document = nullptr;
+    if (!CloseCurrent())
+        return false;
+    std::unique_ptr<TGXDocument> document = CreateDocument();
+    QWidget* view = nullptr;
+    if (!document || !document->LoadFromFile(FileName) || !CreateView(document.get(), view)) {
+        document.reset();
+        if (GXApplication)
+            GXApplication->MessageBox(
+                FormatText(1030, "The file \"%s\" cannot be opened.", FileName),
+                GXMessageBox::OK | GXMessageBox::IconError);
+        return false;
+    }
+    Document = document.get();
+    FDocuments.push_back(std::move(document));
+    ActivateDocument(Document);
+    Document->NotifyOpened();
+    if (AddToRecent)
+        AddToRecentFiles(Document);
+    return true;
+}
+
+bool TGXEditor::CanUndo() {
+    TGXCommandHistoryList* history = GetHistory();
+    return history && history->CanUndo();
+}
+
+bool TGXEditor::CanRedo() {
+    TGXCommandHistoryList* history = GetHistory();
+    return history && history->CanRedo();
+}
+
+void TGXEditor::Undo() {
+    if (TGXCommandHistoryList* history = GetHistory())
+        history->Undo();
+}
+
+void TGXEditor::Redo() {
+    if (TGXCommandHistoryList* history = GetHistory())
+        history->Redo();
+}
+
+void TGXEditor::OpenCommand(QObject*) {
+    if (!FPluginMode)
+        ExecuteOpenDialog();
+}
+
+void TGXEditor::CloseCommand(QObject*) {
+    if (TGXDocument* document = CurrentDocument())
+        document->Close();
+}
+
+void TGXEditor::SaveAsCommand(QObject*) {
+    if (TGXDocument* document = CurrentDocument(); document && !FPluginMode)
+        SaveAs(document);
+}
+
+// The modified flag follows the history position (against the save point), so no command
+// here sets it.
+void TGXEditor::UndoCommand(QObject*) {
+    if (!CanUndo())
+        return;
+    Undo();
+    RecordCommand(QStringLiteral("Undo"));
+}
+
+void TGXEditor::RedoCommand(QObject*) {
+    if (!CanRedo())
+        return;
+    Redo();
+    RecordCommand(QStringLiteral("Redo"));
+}
+
+void TGXEditor::UndoAllCommand(QObject*) {
+    while (CanUndo())
+        Undo();
+}
+
+void TGXEditor::RedoAllCommand(QObject*) {
+    while (CanRedo())
+        Redo();
+}
+
+void TGXEditor::RecentFileClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item)
+        return;
+    // The path travels in the item's data: captions carry numbers and doubled '&'.
+    TGXDocument* document = nullptr;
+    OpenFile(item->data().toString(), document, true);
+}
+
+TGXDocument* TGXEditor::CurrentDocument() const {
+    return FDocuments.empty() ? nullptr : FDocuments.back().get();
+}
+
+bool TGXEditor::GetCurrentView(QWidget*& View) const {
+    View = nullptr;
+    const TGXDocument* document = CurrentDocument();
+    return document && document->HasView(View);
+}
+
+bool TGXEditor::CloseCurrent() {
+    TGXDocument* document = CurrentDocument();
+    return !document || document->Close();
+}
+
+void TGXEditor::AddRecentFile(const QString& FileName) {
+    if (FileName.isEmpty())
+        return;
+    // Exact comparison: names differing only in case are distinct files here.
+    const qsizetype index = FRecentFiles.indexOf(FileName);
+    if (index < 0) {
+        FRecentFiles.prepend(FileName);
+        while (FRecentFiles.size() > FMaxRecentFiles)
+            FRecentFiles.removeLast();
+    } else {
+        FRecentFiles.move(index, 0);
+    }
+
+    if (MainForm) {
+        while (FRecentFileItems.size() < static_cast<std::size_t>(FRecentFiles.size())) {
+            // Directly after the File separator.
+            const QList<QAction*> items = MainForm->FileMenuItem->actions();
+            const qsizetype separator = items.indexOf(MainForm->FileMenuSeparator);
+            QAction* before = separator >= 0 && separator + 1 < items.size()
+                                  ? items[separator + 1]
+                                  : RecentFilesMenuSeparator;
+            QAction* item =
+                MainForm->AddMenuItem({}, {}, before, MainForm->FileMenuItem, -1,
+                                      TGXNotifyEvent::Bind<&TGXEditor::RecentFileClick>(this));
+            FRecentFileItems.insert(FRecentFileItems.begin(), item);
+        }
+    }
+    for (std::size_t i = 0; i < FRecentFileItems.size(); ++i) {
+        const QString& name = FRecentFiles[static_cast<qsizetype>(i)];
+        FRecentFileItems[i]->setText(QStringLiteral("&%1 ").arg(i + 1) + Literal(name));
+        FRecentFileItems[i]->setData(name);
+    }
+}

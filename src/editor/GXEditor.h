@@ -1,0 +1,242 @@
+#pragma once
+
+#include "app/GXMainForm.h"
+#include "app/GXModule.h"
+#include "gxl/GXCommandHistory.h"
+#include "gxl/GXFileFormats.h"
+#include "gxl/GXGuid.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QWidget;
+class TGXCustomProperties;
+class TGXDemoScriptAction;
+class TGXDocument;
+class TGXEditor;
+
+// A view that follows a document.
+class IGXDocumentObserver {
+public:
+    virtual ~IGXDocumentObserver() = default;
+    virtual void DocumentChanged(TGXDocument* Document) = 0;
+    virtual void DocumentClosed(TGXDocument* Document) = 0;
+};
+
+// Where modules write script lines while a demonstration is being recorded.
+class IGXScriptRecorder {
+public:
+    virtual ~IGXScriptRecorder() = default;
+    // Inserts Line at the recording position and moves past it.
+    virtual void InsertLine(const QString& Line) = 0;
+    // Whether "Message" lines are recorded too.
+    virtual bool RecordMessages() const = 0;
+};
+
+// How a demonstration drives a module: script commands, the screen points the pointer moves
+// to, and recording. Name is the command in upper case; Params are numbered from 0.
+class IGXDemoParticipant {
+public:
+    static const TGXGuid kInterfaceGuid;
+
+    virtual ~IGXDemoParticipant() = default;
+    virtual void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                                TGXDemoScriptAction* Action, const TGXCustomProperties& Params) = 0;
+    virtual void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                                 bool& Found, QPoint& Point) = 0;
+    virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
+    virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
+};
+
+// The file format catalogue of a kind of document, able to load and save one.
+class TGXDocumentFormats : public TGXFileFormats {
+public:
+    // FormatId receives the format the file was read as.
+    virtual bool LoadDocument(TGXDocument& Document, const QString& FileName,
+                              std::int32_t& FormatId) = 0;
+    virtual bool SaveDocument(TGXDocument& Document, const QString& FileName,
+                              std::int32_t FormatId) = 0;
+    virtual bool CanSave(std::int32_t FormatId) const = 0;
+};
+
+// One open file: its name and format, its undo history, its observers and its view. It reaches
+// its editor through GXEditor (there is one).
+class TGXDocument : public QObject {
+    Q_OBJECT
+
+public:
+    TGXDocument();
+    ~TGXDocument() override;
+
+    // Set when a demonstration opened the file: it closes without the save question.
+    bool FOpenedByDemo = false;
+
+    // The document's view, made on first use; the document deletes it.
+    QWidget* GetView();
+    // True, with the view, when it has been made.
+    bool HasView(QWidget*& View) const;
+
+    virtual void NotifyClosing() {}
+    virtual void NotifyBeforeSave() {}
+    virtual void NotifyOpened() {}
+    virtual void AddObserver(IGXDocumentObserver* Observer);
+    virtual void RemoveObserver(IGXDocumentObserver* Observer);
+    virtual bool LoadFromFile(const QString& FileName);
+    virtual bool SaveToFile(const QString& FileName, std::int32_t FormatId);
+    virtual bool CanSave();
+    // Saves to the file it came from; false without one.
+    virtual bool Save();
+    // Asks to save when modified; false when the user cancelled. A closed document is freed.
+    virtual bool Close();
+
+    // Tells the observers, last added first.
+    void Changed();
+    void NotifyClosed();
+    // The file name without folder, or "Untitled".
+    QString DisplayName() const;
+
+    // Unsaved changes: the history is off its save point, or a change outside the history.
+    bool Modified() const { return FModified || !FHistory.IsAtSavePoint(); }
+    // Records a change the history does not hold (true), or that the file matches (false).
+    void SetModified(bool Value);
+
+    const QString& FileName() const { return FFileName; }
+    std::int32_t FormatId() const { return FFormatId; }
+    TGXCommandHistoryList& History() { return FHistory; }
+
+protected:
+    virtual QWidget* CreateView() = 0;
+
+private:
+    bool FModified = false;
+    QString FFileName;
+    std::int32_t FFormatId = 0;
+    std::vector<IGXDocumentObserver*> FObservers;
+    QPointer<QWidget> FView;
+    TGXCommandHistoryList FHistory;
+};
+
+// The module that owns the open document and offers the file and edit commands. One
+// document is open at a time: opening a file first closes the current one.
+class TGXEditor : public TGXModuleWithControls, public IGXDemoParticipant {
+    Q_OBJECT
+
+public:
+    static const TGXGuid kSettingsGuid;
+    static constexpr std::int32_t kMaxRecentFiles = 5;
+
+    // Needs the main window; adds the file and edit commands to it.
+    TGXEditor();
+    ~TGXEditor() override;
+
+    QAction* OpenMenuItem = nullptr;
+    QAction* SaveMenuItem = nullptr;
+    QAction* SaveAsMenuItem = nullptr;
+    QAction* CloseMenuItem = nullptr;
+    QMenu* EditMenuItem = nullptr;
+    QAction* UndoMenuItem = nullptr;
+    QAction* RedoMenuItem = nullptr;
+    QAction* UndoAllMenuItem = nullptr;
+    QAction* RedoAllMenuItem = nullptr;
+    QToolBar* StandardToolbar = nullptr;
+    QAction* OpenToolButton = nullptr;
+    QAction* SaveToolButton = nullptr;
+    QAction* UndoToolButton = nullptr;
+    QAction* RedoToolButton = nullptr;
+    QAction* RecentFilesMenuSeparator = nullptr;
+    QAction* EditToolbarSeparator = nullptr;
+
+    bool FAskToSave = true;
+    bool FUndoEnabled = true;
+
+    void Localize() override;
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
+    // Opens the file the first command-line argument names, when it exists.
+    void Start() override;
+    void UpdateControls() override;
+
+    virtual void ActivateDocument(TGXDocument* Document);
+    virtual void UpdateCaption();
+    // Removes Document from the list and frees it.
+    virtual void RemoveDocument(TGXDocument* Document);
+    // The current document's history; null without a document or with undo off.
+    virtual TGXCommandHistoryList* GetHistory();
+    virtual TGXDocumentFormats* GetFormats() = 0;
+    virtual std::unique_ptr<TGXDocument> CreateDocument() = 0;
+    // Puts Document's view into the main window's client area; false without a document.
+    virtual bool CreateView(TGXDocument* Document, QWidget*& View);
+    virtual bool ExecuteOpenDialog();
+    virtual bool SaveAs(TGXDocument* Document);
+    virtual int AskSaveChanges(const QString& Name);
+    virtual int AskOverwrite(const QString& Name);
+    virtual void MainWindowCloseQuery(QObject* Sender, bool& CanClose);
+    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
+    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                         bool& Found, QPoint& Point) override;
+    void BeginRecording(IGXScriptRecorder* Playback) override;
+    void EndRecording(IGXScriptRecorder* Playback) final;
+    virtual void AddToRecentFiles(TGXDocument* Document);
+    virtual void EnterPluginMode(bool Value);
+    // Closes the current document first; Document is null on failure.
+    virtual bool OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent);
+    virtual bool CanUndo();
+    virtual bool CanRedo();
+    virtual void Undo();
+    virtual void Redo();
+    virtual void OpenCommand(QObject* Sender);
+    virtual void CloseCommand(QObject* Sender);
+    virtual void SaveAsCommand(QObject* Sender);
+    virtual void UndoCommand(QObject* Sender);
+    virtual void UndoAllCommand(QObject* Sender);
+    virtual void RedoCommand(QObject* Sender);
+    virtual void RedoAllCommand(QObject* Sender);
+    void RecentFileClick(QObject* Sender);
+
+    TGXDocument* CurrentDocument() const;
+    int DocumentCount() const { return static_cast<int>(FDocuments.size()); }
+    TGXDocument* Documents(int Index) const { return FDocuments[Index].get(); }
+    bool GetCurrentView(QWidget*& View) const;
+    // True without a document, else the current document's Close.
+    bool CloseCurrent();
+    // Opens the file the first of Arguments names, when it is an existing file.
+    void OpenCommandLineFile(const QStringList& Arguments);
+    // Puts FileName (compared exactly) first in the recent files and their menu items.
+    void AddRecentFile(const QString& FileName);
+    const QStringList& RecentFiles() const { return FRecentFiles; }
+    // The recent-file menu items, first (most recent) first.
+    const std::vector<QAction*>& RecentFileItems() const { return FRecentFileItems; }
+    bool PluginMode() const { return FPluginMode; }
+    IGXScriptRecorder* Recorder() const { return FRecorder; }
+
+protected:
+    // The file-dialog parts of opening and saving, apart so derived editors can script them.
+    // ChooseSaveFile gives the chosen name as typed and the chosen format.
+    virtual bool ChooseOpenFile(QString& FileName);
+    virtual bool ChooseSaveFile(TGXDocument* Document, QString& FileName,
+                                TGXFileFormatInfo& Format);
+
+    bool FPluginMode = false;
+    IGXScriptRecorder* FRecorder = nullptr;
+    std::int32_t FMaxRecentFiles = kMaxRecentFiles;
+
+private:
+    void RecordCommand(const QString& Name);
+
+    std::vector<std::unique_ptr<TGXDocument>> FDocuments;
+    QStringList FRecentFiles;
+    std::vector<QAction*> FRecentFileItems;
+};
+
+// The program's editor, or null.
+extern TGXEditor* GXEditor;
