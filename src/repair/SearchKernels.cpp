@@ -94,6 +94,18 @@ VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     }
 }
 
+// Each position's two partial sums (lanes 2p and 2p + 1 of Partial's rows, Positions of them)
+// summed and stored from position First on.
+template <std::size_t Lanes>
+void StorePairSums(const std::uint32_t (&Partial)[3][Lanes], int Positions, int First,
+                   std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+    for (int p = 0; p < Positions; ++p) {
+        SumA[First + p] = Partial[0][2 * p] + Partial[0][2 * p + 1];
+        SumAA[First + p] = Partial[1][2 * p] + Partial[1][2 * p + 1];
+        SumAB[First + p] = Partial[2][2 * p] + Partial[2][2 * p + 1];
+    }
+}
+
 // With 16-bit multiply-adds over the pairs (blue, green) and (red, 0): two partial sums per
 // position, added at the end.
 __attribute__((target("avx512f,avx512bw"))) void
@@ -124,11 +136,7 @@ Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
         _mm512_store_si512(partial[0], a[g]);
         _mm512_store_si512(partial[1], aa[g]);
         _mm512_store_si512(partial[2], ab[g]);
-        for (int p = 0; p < 8; ++p) {
-            SumA[8 * g + p] = partial[0][2 * p] + partial[0][2 * p + 1];
-            SumAA[8 * g + p] = partial[1][2 * p] + partial[1][2 * p + 1];
-            SumAB[8 * g + p] = partial[2][2 * p] + partial[2][2 * p + 1];
-        }
+        StorePairSums(partial, 8, 8 * g, SumA, SumAA, SumAB);
     }
 }
 
@@ -164,12 +172,7 @@ __attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* R
             _mm256_store_si256(reinterpret_cast<__m256i*>(partial[0]), a[g]);
             _mm256_store_si256(reinterpret_cast<__m256i*>(partial[1]), aa[g]);
             _mm256_store_si256(reinterpret_cast<__m256i*>(partial[2]), ab[g]);
-            for (int p = 0; p < 4; ++p) {
-                const int at = 16 * pass + 4 * g + p;
-                SumA[at] = partial[0][2 * p] + partial[0][2 * p + 1];
-                SumAA[at] = partial[1][2 * p] + partial[1][2 * p + 1];
-                SumAB[at] = partial[2][2 * p] + partial[2][2 * p + 1];
-            }
+            StorePairSums(partial, 4, 16 * pass + 4 * g, SumA, SumAA, SumAB);
         }
     }
 }
