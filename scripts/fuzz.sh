@@ -7,7 +7,7 @@ seconds=${1:-60}
 command -v clang++ >/dev/null || { echo "clang++ is needed for fuzzing (apt-get install clang)" >&2; exit 1; }
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DLUMIVEX_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
-for target in sdf_reader_fuzzer language_file_fuzzer picture_decoder_fuzzer; do
+for target in sdf_reader_fuzzer language_file_fuzzer picture_decoder_fuzzer exchange_project_fuzzer; do
     corpus=$root/build-fuzz/corpus-$target
     mkdir -p "$corpus"
     echo "== $target ($seconds s)"

@@ -60,7 +60,7 @@ int TGXApplication::Run() {
         FMainWindow->show();
     const int result = QCoreApplication::exec();
     SaveSettings();
-    return result;
+    return result != 0 ? result : FExitCode;
 }
 
 QString TGXApplication::GetSettingsFileName() const {

@@ -103,6 +103,9 @@ public:
     void SetTitle(const QString& Text);
     void SetOnTitleChange(const TGXMethod& Event) { FOnTitleChange = Event; }
     QString VersionText() const { return FVersionText; }
+    // What the process returns when the event loop ends normally (a host program reads it).
+    void SetExitCode(int Value) { FExitCode = Value; }
+    int ExitCode() const { return FExitCode; }
     void SetVersionText(const QString& Text) { FVersionText = Text; }
 
     // A modal message box captioned with the title; returns GXMessageBox::Id*.
@@ -135,6 +138,7 @@ private:
     bool FInIdle = false;
     QString FTitle;
     QString FVersionText;
+    int FExitCode = 0;
     TMessageBoxHandler FMessageBoxHandler;
 };
 

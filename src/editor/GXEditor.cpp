@@ -25,6 +25,9 @@ const TGXGuid TGXEditor::kSettingsGuid =
 
 namespace {
 
+// The editor node's value holding the history budget in MiB.
+constexpr std::uint32_t kHistoryMemoryValue = 2;
+
 // Menu captions read '&' as a mnemonic marker; file names show it as it is.
 QString Literal(QString Text) {
     return Text.replace('&', QLatin1String("&&"));
@@ -248,6 +251,9 @@ void TGXEditor::Localize() {
 void TGXEditor::LoadSettings(TGXSDFReader& Reader) {
     if (!Reader.EnterNode(1, kSettingsGuid))
         return;
+    std::int32_t historyMiB = FHistoryMemoryMiB;
+    Reader.ReadInteger(kHistoryMemoryValue, historyMiB);
+    SetHistoryMemoryMiB(historyMiB);
     if (Reader.EnterNode(1)) {
         std::int32_t count = 0;
         Reader.ReadInteger(0, count);
@@ -265,11 +271,22 @@ void TGXEditor::LoadSettings(TGXSDFReader& Reader) {
 
 void TGXEditor::SaveSettings(TGXSDFWriter& Writer) {
     Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteInteger(kHistoryMemoryValue, FHistoryMemoryMiB);
     Writer.BeginNode(1, static_cast<std::int32_t>(FRecentFiles.size()));
     for (qsizetype i = 0; i < FRecentFiles.size(); ++i)
         Writer.WriteString(static_cast<std::uint32_t>(i + 1), FRecentFiles[i].toStdU16String());
     Writer.EndNode();
     Writer.EndNode();
+}
+
+void TGXEditor::SetHistoryMemoryMiB(std::int32_t Value) {
+    FHistoryMemoryMiB = std::clamp(Value, kMinHistoryMemoryMiB, kMaxHistoryMemoryMiB);
+    for (const auto& document : FDocuments)
+        document->History().SetMemoryLimit(HistoryMemoryLimit());
+}
+
+std::size_t TGXEditor::HistoryMemoryLimit() const {
+    return static_cast<std::size_t>(FHistoryMemoryMiB) << 20;
 }
 
 void TGXEditor::Start() {
@@ -492,29 +509,49 @@ void TGXEditor::EnterPluginMode(bool Value) {
     SaveToolButton->setVisible(false);
     EditToolbarSeparator->setVisible(false);
     FPluginMode = Value;
+    // Until the picture has really been written back, the host is told it was cancelled.
+    if (GXApplication)
+        GXApplication->SetExitCode(-1);
 }
 
 bool TGXEditor::OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) {
     Document = nullptr;
     if (!CloseCurrent())
         return false;
-    std::unique_ptr<TGXDocument> document = CreateDocument();
-    QWidget* view = nullptr;
-    if (!document || !document->LoadFromFile(FileName) || !CreateView(document.get(), view)) {
-        document.reset();
-        if (GXApplication)
-            GXApplication->MessageBox(
-                FormatText(1030, "The file \"%s\" cannot be opened.", FileName),
-                GXMessageBox::OK | GXMessageBox::IconError);
+    std::unique_ptr<TGXDocument> document = NewDocument();
+    if (!document || !document->LoadFromFile(FileName) ||
+        !AdoptDocument(std::move(document), Document)) {
+        ReportOpenFailure(FileName);
         return false;
     }
-    Document = document.get();
-    FDocuments.push_back(std::move(document));
-    ActivateDocument(Document);
-    Document->NotifyOpened();
     if (AddToRecent)
         AddToRecentFiles(Document);
     return true;
+}
+
+std::unique_ptr<TGXDocument> TGXEditor::NewDocument() {
+    std::unique_ptr<TGXDocument> document = CreateDocument();
+    if (document)
+        document->History().SetMemoryLimit(HistoryMemoryLimit());
+    return document;
+}
+
+bool TGXEditor::AdoptDocument(std::unique_ptr<TGXDocument> Document, TGXDocument*& Result) {
+    Result = nullptr;
+    QWidget* view = nullptr;
+    if (!Document || !CreateView(Document.get(), view))
+        return false;
+    Result = Document.get();
+    FDocuments.push_back(std::move(Document));
+    ActivateDocument(Result);
+    Result->NotifyOpened();
+    return true;
+}
+
+void TGXEditor::ReportOpenFailure(const QString& FileName) {
+    if (GXApplication)
+        GXApplication->MessageBox(FormatText(1030, "The file \"%s\" cannot be opened.", FileName),
+                                  GXMessageBox::OK | GXMessageBox::IconError);
 }
 
 bool TGXEditor::CanUndo() {

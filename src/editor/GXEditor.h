@@ -38,8 +38,11 @@ public:
     virtual ~IGXScriptRecorder() = default;
     // Inserts Line at the recording position and moves past it.
     virtual void InsertLine(const QString& Line) = 0;
-    // Whether "Message" lines are recorded too.
+    // Whether "Message" lines are recorded too, and the text they carry.
     virtual bool RecordMessages() const = 0;
+    virtual QString CurrentMessage() const = 0;
+    // A command that failed while a script was played.
+    virtual void ReportError(const QString& Text) = 0;
 };
 
 // How a demonstration drives a module: script commands, the screen points the pointer moves
@@ -133,6 +136,10 @@ class TGXEditor : public TGXModuleWithControls, public IGXDemoParticipant {
 public:
     static const TGXGuid kSettingsGuid;
     static constexpr std::int32_t kMaxRecentFiles = 5;
+    static constexpr std::int32_t kDefaultHistoryMemoryMiB =
+        static_cast<std::int32_t>(GXDefaultHistoryMemoryLimit >> 20);
+    static constexpr std::int32_t kMinHistoryMemoryMiB = 16;
+    static constexpr std::int32_t kMaxHistoryMemoryMiB = 1 << 20;
 
     // Needs the main window; adds the file and edit commands to it.
     TGXEditor();
@@ -210,13 +217,17 @@ public:
     // True without a document, else the current document's Close.
     bool CloseCurrent();
     // Opens the file the first of Arguments names, when it is an existing file.
-    void OpenCommandLineFile(const QStringList& Arguments);
+    virtual void OpenCommandLineFile(const QStringList& Arguments);
     // Puts FileName (compared exactly) first in the recent files and their menu items.
     void AddRecentFile(const QString& FileName);
     const QStringList& RecentFiles() const { return FRecentFiles; }
     // The recent-file menu items, first (most recent) first.
     const std::vector<QAction*>& RecentFileItems() const { return FRecentFileItems; }
     bool PluginMode() const { return FPluginMode; }
+    std::int32_t HistoryMemoryMiB() const { return FHistoryMemoryMiB; }
+    // Clamped to a sensible range; applies to the open documents at once.
+    void SetHistoryMemoryMiB(std::int32_t Value);
+    std::size_t HistoryMemoryLimit() const;
     IGXScriptRecorder* Recorder() const { return FRecorder; }
 
 protected:
@@ -225,10 +236,19 @@ protected:
     virtual bool ChooseOpenFile(QString& FileName);
     virtual bool ChooseSaveFile(TGXDocument* Document, QString& FileName,
                                 TGXFileFormatInfo& Format);
+    // A new document of the editor's kind with the history budget applied; null without one.
+    std::unique_ptr<TGXDocument> NewDocument();
+    // Gives a filled document its view and makes it current; false (Document freed) when the
+    // view can't be made.
+    bool AdoptDocument(std::unique_ptr<TGXDocument> Document, TGXDocument*& Result);
+    // Tells the user that FileName can't be opened, with Reason when there is one.
+    virtual void ReportOpenFailure(const QString& FileName);
 
     bool FPluginMode = false;
     IGXScriptRecorder* FRecorder = nullptr;
     std::int32_t FMaxRecentFiles = kMaxRecentFiles;
+    // What each document's undo history may keep in memory (a setting, in MiB).
+    std::int32_t FHistoryMemoryMiB = kDefaultHistoryMemoryMiB;
 
 private:
     void RecordCommand(const QString& Name);

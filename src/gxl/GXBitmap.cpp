@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,12 @@ void TGXPixelBuffer::Clear() {
     FMemory.reset();
     FData = nullptr;
     FMemoryBytesPerPixel = 0;
+}
+
+void TGXPixelBuffer::Swap(TGXPixelBuffer& Other) noexcept {
+    std::swap(static_cast<TGXPixels&>(*this), static_cast<TGXPixels&>(Other));
+    std::swap(FMemory, Other.FMemory);
+    std::swap(FMemoryBytesPerPixel, Other.FMemoryBytesPerPixel);
 }
 
 bool TGXPixelMask::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width,

@@ -73,6 +73,8 @@ public:
     [[nodiscard]] bool SetFormatAndBounds(std::int32_t Format, const TGXRect& Rect);
     // Bounds and stride to 0 and the memory released; the format stays.
     void Clear();
+    // Exchanges everything with Other; cannot fail.
+    void Swap(TGXPixelBuffer& Other) noexcept;
 
 private:
     struct TFree {

@@ -17,11 +17,20 @@ constexpr std::int32_t kDateLabel = 519;
 
 TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName) {
     std::vector<std::uint8_t> data;
+    if (GXReadPictureFile(FileName, data))
+        Describe(data);
+}
+
+TGXGraphicsFileInfo::TGXGraphicsFileInfo(std::span<const std::uint8_t> Data) {
+    Describe(Data);
+}
+
+void TGXGraphicsFileInfo::Describe(std::span<const std::uint8_t> Data) {
     TGXPictureInfo info;
-    if (!GXReadPictureFile(FileName, data) || !GXProbePicture(data, info))
+    if (!GXProbePicture(Data, info))
         return;
     TGXMetadata metadata;
-    GXReadMetadata(data, metadata);
+    GXReadMetadata(Data, metadata);
     FFormatName = GXFormatName(info.Format);
     FWidth = info.Width;
     FHeight = info.Height;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // A few lines describing a picture file for the open dialog's preview: format, size, date and
@@ -9,6 +10,8 @@ class TGXGraphicsFileInfo {
 public:
     // Reads the file's header and metadata; the text stays empty when it is not a picture.
     explicit TGXGraphicsFileInfo(const std::string& FileName);
+    // The same from a file's bytes already in memory.
+    explicit TGXGraphicsFileInfo(std::span<const std::uint8_t> Data);
 
     const std::string& Text() const { return FText; }
     // "JPEG", "TIFF", "PNG", "BMP", or empty for other formats.
@@ -19,6 +22,8 @@ public:
     const std::string& Camera() const { return FCamera; }
 
 private:
+    void Describe(std::span<const std::uint8_t> Data);
+
     std::string FText;
     std::string FFormatName;
     std::int32_t FWidth = 0;

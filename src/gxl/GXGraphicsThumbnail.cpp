@@ -93,8 +93,13 @@ bool TGXGraphicsThumbnail::Draw(TGXPixels& Canvas, const TGXRect& Box, TGXRect& 
 bool MakeThumbnail(const std::string& FileName, std::int32_t BoxWidth, std::int32_t BoxHeight,
                    std::unique_ptr<TGXGraphicsThumbnail>& Thumbnail) {
     std::vector<std::uint8_t> data;
+    return GXReadPictureFile(FileName, data) && MakeThumbnail(data, BoxWidth, BoxHeight, Thumbnail);
+}
+
+bool MakeThumbnail(std::span<const std::uint8_t> Data, std::int32_t BoxWidth,
+                   std::int32_t BoxHeight, std::unique_ptr<TGXGraphicsThumbnail>& Thumbnail) {
     TGXPictureInfo info;
-    if (!GXReadPictureFile(FileName, data) || !GXProbePicture(data, info))
+    if (!GXProbePicture(Data, info))
         return false;
     const TGXRect fit = GXFitRect(info.Width, info.Height, {0, 0, BoxWidth, BoxHeight});
     if (fit.IsEmpty())
@@ -103,7 +108,7 @@ bool MakeThumbnail(const std::string& FileName, std::int32_t BoxWidth, std::int3
     options.MinWidth = fit.Width();
     options.MinHeight = fit.Height();
     TGXPixelBuffer pixels;
-    if (!GXDecodePicture(data, pixels, nullptr, options))
+    if (!GXDecodePicture(Data, pixels, nullptr, options))
         return false;
     // The fit of the file's own size: a scaled decode may round its size differently.
     std::unique_ptr<TGXGraphicsThumbnail> thumbnail =

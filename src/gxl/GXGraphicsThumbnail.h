@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 // A picture scaled down (or up) to fit a box, for previews and lists.
@@ -23,7 +24,7 @@ public:
     bool Draw(TGXPixels& Canvas, const TGXRect& Box, TGXRect& DrawnRect) const;
 
 private:
-    friend bool MakeThumbnail(const std::string&, std::int32_t, std::int32_t,
+    friend bool MakeThumbnail(std::span<const std::uint8_t>, std::int32_t, std::int32_t,
                               std::unique_ptr<TGXGraphicsThumbnail>&);
     TGXGraphicsThumbnail() = default;
     static std::unique_ptr<TGXGraphicsThumbnail> Scaled(const TGXPixels& Image, std::int32_t Width,
@@ -40,3 +41,6 @@ TGXRect GXFitRect(std::int32_t Width, std::int32_t Height, const TGXRect& Box);
 // at a reduced scale. False when the file can't be decoded. Safe from several threads at once.
 bool MakeThumbnail(const std::string& FileName, std::int32_t BoxWidth, std::int32_t BoxHeight,
                    std::unique_ptr<TGXGraphicsThumbnail>& Thumbnail);
+// The same from a file's bytes already in memory.
+bool MakeThumbnail(std::span<const std::uint8_t> Data, std::int32_t BoxWidth,
+                   std::int32_t BoxHeight, std::unique_ptr<TGXGraphicsThumbnail>& Thumbnail);

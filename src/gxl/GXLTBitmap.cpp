@@ -71,6 +71,11 @@ void TGXLTBitmap::Clear() {
     FBlock.Release();
 }
 
+void TGXLTBitmap::Swap(TGXLTBitmap& Other) noexcept {
+    std::swap(FPixels, Other.FPixels);
+    std::swap(FBlock, Other.FBlock);
+}
+
 bool TGXLTBitmap::SetSize(std::int32_t Width, std::int32_t Height, std::int32_t Format) {
     if (Width < 0 || Height < 0)
         return false;

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] bool FlipVertical(int Threads = 0);
 
     void Clear();
+    // Exchanges the pictures; cannot fail.
+    void Swap(TGXLTBitmap& Other) noexcept;
 
 private:
     struct TStorage {

@@ -53,6 +53,9 @@ public:
     // The text of an item up to its first zero byte, never past its length; empty when missing.
     std::string GetText(std::int32_t Id) const;
     void RemoveThumbnailItems();
+    // After the pixels themselves were turned or mirrored: the orientation (EXIF item and XMP
+    // property, where present) says "as stored", so that viewers do not turn them again.
+    void ResetOrientation();
     // Nothing that a file would carry beyond its resolution.
     bool IsEmpty() const { return Count() == 0 && FXmp.empty() && FIptc.empty() && FIcc.empty(); }
 

@@ -66,6 +66,11 @@ inline TGXRect UnionRect(const TGXRect& A, const TGXRect& B) {
     return result.IsEmpty() ? TGXRect{} : result;
 }
 
+// R grown by D on every side (shrunk when D is negative).
+inline TGXRect InflateRect(const TGXRect& R, std::int32_t D) {
+    return {R.Left - D, R.Top - D, R.Right + D, R.Bottom + D};
+}
+
 inline TGXRect OffsetRect(const TGXRect& R, std::int32_t DX, std::int32_t DY) {
     return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
 }

@@ -9,10 +9,6 @@ QRect ToQRect(const TGXRect& R) {
     return QRect(R.Left, R.Top, R.Width(), R.Height());
 }
 
-TGXRect Inflate(const TGXRect& R, std::int32_t D) {
-    return {R.Left - D, R.Top - D, R.Right + D, R.Bottom + D};
-}
-
 bool Overlaps(const TGXRect& A, const TGXRect& B) {
     TGXRect common;
     return IntersectRect(common, A, B);
@@ -61,7 +57,7 @@ std::uint8_t TGXViewObject::HitTestPoint(const TGXMapMode& MapMode, const TGXPoi
     const TGXRect r = MapMode.ImageToViewRect(FBounds);
     if (r.Contains(Point.X, Point.Y))
         return 3;
-    if (Tolerance > 0 && Inflate(r, Tolerance).Contains(Point.X, Point.Y))
+    if (Tolerance > 0 && InflateRect(r, Tolerance).Contains(Point.X, Point.Y))
         return 2;
     return 0;
 }
@@ -74,7 +70,7 @@ std::uint8_t TGXViewObject::HitTestRect(const TGXMapMode& MapMode, const TGXRect
         return 3;
     if (Overlaps(Rect, r))
         return 1;
-    if (Tolerance >= 1 && Overlaps(Rect, Inflate(r, Tolerance)))
+    if (Tolerance >= 1 && Overlaps(Rect, InflateRect(r, Tolerance)))
         return 2;
     return 0;
 }

@@ -1,6 +1,7 @@
 // lumivex-repair: repairs the damaged areas of a picture given by a mask, as the one-click
 // inpainting tool does, without a display.
 #include "gxl/GXGPUtils.h"
+#include "gxl/GXLosslessJpeg.h"
 #include "repair/RepairJob.h"
 #include "repair/SearchKernels.h"
 
@@ -30,7 +31,10 @@ Each connected damaged area is filled from the place elsewhere in the picture th
 its surroundings best, in any of eight orientations, with a smooth colour correction.
 Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). OUTPUT keeps the
 metadata of INPUT (camera, date, position, keywords, colour profile) but not its embedded
-thumbnail.
+thumbnail. A JPEG INPUT repaired into a JPEG OUTPUT keeps its compressed data wherever the
+repair left the picture as it was, so nothing more is lost there; only the blocks (8x8 or 16x16
+pixels) that the repair touched are compressed anew, with INPUT's quantisation tables. Other
+JPEG OUTPUTs are compressed at quality 95.
 
 Options:
   --grow N        widen every damaged area by N pixels first (default 3), so that the ring
@@ -40,6 +44,8 @@ Options:
   --list          print every area and its candidates:
                     region <i> rect <left> <top> <width> <height> rim <n> interior <n>
                     <x> <y> <orientation> <score>
+  --quality Q     compress a JPEG OUTPUT anew as a whole at quality Q (0-100), also when
+                  INPUT is a JPEG
   --threads N     threads for the search (default: every core)
   --reference     use the plain step-by-step search (same result, slower)
   --kernel NAME   use at most these vector instructions: portable, avx2, avx512, vnni
@@ -54,6 +60,7 @@ struct TArguments {
     TRepairJob::TOptions Job;
     bool List = false;
     bool Timing = false;
+    int Quality = -1; // --quality; -1: keep a JPEG INPUT's data, else kJpegQuality
 };
 
 [[noreturn]] void Fail(const std::string& Message) {
@@ -82,6 +89,10 @@ TArguments ParseArguments(int argc, char* argv[]) {
             arguments.Grow = NonNegativeNumber("--grow", value), ++i;
         } else if (option == "--candidate") {
             arguments.Job.Candidate = NonNegativeNumber("--candidate", value), ++i;
+        } else if (option == "--quality") {
+            arguments.Quality = NonNegativeNumber("--quality", value), ++i;
+            if (arguments.Quality > 100)
+                Fail("--quality needs a whole number from 0 to 100");
         } else if (option == "--threads") {
             arguments.Job.Threads = NonNegativeNumber("--threads", value), ++i;
         } else if (option == "--list") {
@@ -138,21 +149,43 @@ private:
 
 // The picture as 24-bit rows, with the file's metadata when asked for. Larger pictures than
 // the codec layer's limit (500 megapixels) are refused rather than trusted to fit in memory.
+// With Lossless, a JPEG file is also loaded there (from the same bytes), so that saving can keep
+// its coefficients; a JPEG it can't take (CMYK, say) leaves it unloaded.
 void ReadPicture(const std::string& FileName, const char* Role, TGXPixelBuffer& Pixels,
-                 TGXMetadata* Metadata) {
+                 TGXMetadata* Metadata, TGXLosslessJpeg* Lossless = nullptr) {
     const std::string name = std::string(Role) + " " + FileName;
     if (!std::filesystem::is_regular_file(FileName))
         Fail(name + ": no such file");
-    std::int32_t format = gxfOther;
     TGXCodecResult result;
     {
         const TQuietErrorStream quiet;
-        result = GXLoadPicture(FileName, Pixels, format, Metadata);
+        std::vector<std::uint8_t> data;
+        TGXPictureInfo info;
+        result = GXReadPictureFile(FileName, data);
+        if (result)
+            result = GXDecodePicture(data, Pixels, &info);
+        // Metadata that can't be read is left out, as GXLoadPicture does.
+        if (result && Metadata)
+            GXReadMetadata(data, *Metadata);
+        if (result && Lossless && info.Format == gxfJPEG)
+            Lossless->LoadFromMemory(data);
     }
     if (result.Status == TGXCodecStatus::TooLarge)
         Fail(name + ": " + result.Message);
     if (!result)
         Fail(name + ": can't read the picture (" + result.Message + ")");
+}
+
+std::string LowerExtension(const std::string& FileName) {
+    std::string suffix = std::filesystem::path(FileName).extension().string();
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return suffix;
+}
+
+bool IsJpegName(const std::string& FileName) {
+    const std::string suffix = LowerExtension(FileName);
+    return suffix == ".jpg" || suffix == ".jpeg";
 }
 
 TDamageMask ToMask(const TGXPixels& Image, int Grow) {
@@ -173,14 +206,14 @@ TDamageMask ToMask(const TGXPixels& Image, int Grow) {
 }
 
 // The input's metadata goes along: a repaired camera photograph keeps its camera, date and
-// position (but not its embedded thumbnail, which shows the damage).
+// position (but not its embedded thumbnail, which shows the damage). A JPEG loaded into Lossless
+// is saved through it: unchanged blocks keep their coefficients (should that fail for another
+// reason than the file, the whole picture is compressed anew at Quality).
 void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
-                  const std::string& FileName) {
-    std::string suffix = std::filesystem::path(FileName).extension().string();
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+                  const std::string& FileName, int Quality, const TGXLosslessJpeg& Lossless) {
+    const std::string suffix = LowerExtension(FileName);
     std::int32_t format = -1;
-    if (suffix == ".jpg" || suffix == ".jpeg")
+    if (IsJpegName(FileName))
         format = gxsJPEG;
     else if (suffix == ".png")
         format = gxsPNG;
@@ -191,7 +224,11 @@ void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
     else
         Fail("output " + FileName + ": unknown picture type (use .png, .jpg, .bmp or .tif)");
     // Written beside the target and renamed over it: a failure leaves any old file intact.
-    const TGXCodecResult result = GXSavePicture(Pixels, FileName, format, kJpegQuality, &Metadata);
+    TGXCodecResult result = TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "");
+    if (format == gxsJPEG && Lossless.IsLoaded())
+        result = Lossless.SaveToFile(FileName, Pixels, &Metadata);
+    if (!result && result.Status != TGXCodecStatus::CantOpen)
+        result = GXSavePicture(Pixels, FileName, format, Quality, &Metadata);
     if (result.Status == TGXCodecStatus::CantOpen)
         Fail("output " + FileName + ": can't write the file");
     if (!result)
@@ -210,7 +247,10 @@ int main(int argc, char* argv[]) {
 
     TGXPixelBuffer picture, maskImage;
     TGXMetadata metadata;
-    ReadPicture(arguments.Input, "input", picture, &metadata);
+    // JPEG into JPEG keeps the untouched blocks' data, unless --quality asks for a new encode.
+    TGXLosslessJpeg lossless;
+    const bool keepJpegData = arguments.Quality < 0 && IsJpegName(arguments.Output);
+    ReadPicture(arguments.Input, "input", picture, &metadata, keepJpegData ? &lossless : nullptr);
     ReadPicture(arguments.Mask, "mask", maskImage, nullptr);
     if (picture.GetBounds() != maskImage.GetBounds())
         Fail("the mask is " + std::to_string(maskImage.Width()) + "x" +
@@ -233,7 +273,8 @@ int main(int argc, char* argv[]) {
                             double(c.Score));
         }
     }
-    WritePicture(picture, metadata, arguments.Output);
+    WritePicture(picture, metadata, arguments.Output,
+                 arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless);
     if (arguments.Timing) {
         const TCandidateSearch::TStatistics& phases = job.SearchStatistics();
         std::printf("search %.6f s (prepare %.6f, coarse %.6f, climbs %.6f, %lld full "

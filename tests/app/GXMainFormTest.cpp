@@ -33,22 +33,37 @@ struct TClicks {
 
 class GXMainForm : public testing::Test, public TGuiFixture {
 protected:
-    void SetUp() override { Application().CreateForm(Module); }
+    // The bare window: what the modules add is tested with them.
+    void SetUp() override { Application().CreateForm(MainForm); }
     void RunQueuedCalls() {
         for (int i = 0; i < 10 && Application().QueuedCallCount() > 0; ++i)
             QCoreApplication::sendPostedEvents(MainForm, GXQueuedCallEvent);
     }
 };
 
-TEST_F(GXMainForm, StartsWithFileViewHelpAndTheTitle) {
+TEST_F(GXMainForm, StartsWithFileViewHelp) {
     Application().LoadSettings();
     EXPECT_EQ(Application().MainWindow(), MainForm);
     EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Texts(MainForm->FileMenuItem), (QStringList{"-", "E&xit"}));
     EXPECT_EQ(Texts(MainForm->ViewMenuItem), (QStringList{"Tool&bars", "-", "&Language"}));
     EXPECT_EQ(Texts(MainForm->LanguageMenuItem), (QStringList{"English", "Deutsch", "Русский"}));
+}
+
+TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
+    TGuiFixture fixture;
+    fixture.Application().CreateForm(Module);
+    fixture.Application().LoadSettings();
+    EXPECT_EQ(fixture.Application().MainWindow(), MainForm);
+    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(Texts(MainForm->FileMenuItem),
+              (QStringList{"&Open...", "&Save", "Save &As...", "&Close", "-", "&Import", "-", "-",
+                           "E&xit"}));
+    EXPECT_EQ(Texts(MainForm->ViewMenuItem),
+              (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool&bars",
+                           "-", "&Language"}));
     EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
-    EXPECT_EQ(Application().VersionText(), "3.1");
+    EXPECT_EQ(fixture.Application().VersionText(), "3.1");
 }
 
 TEST_F(GXMainForm, BuildingOperationsHonourBefore) {

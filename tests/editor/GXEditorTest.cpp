@@ -105,6 +105,10 @@ public:
     bool Messages = true;
     void InsertLine(const QString& Line) override { Lines << Line; }
     bool RecordMessages() const override { return Messages; }
+    QString CurrentMessage() const override { return Message; }
+    void ReportError(const QString& Text) override { Errors << Text; }
+    QString Message = "Look here";
+    QStringList Errors;
 };
 
 class GXEditorTest : public TTempFolderTest, public TGuiFixture {
@@ -242,6 +246,30 @@ TEST_F(GXEditorTest, LoadingSettingsClampsTheCountAndSkipsMissingNames) {
                         true);
     Editor->LoadSettings(reader);
     EXPECT_EQ(Editor->RecentFiles(), (QStringList{"/f1", "/f3", "/f4", "/f5"}));
+}
+
+TEST_F(GXEditorTest, TheHistoryBudgetIsASettingAppliedToDocuments) {
+    struct TCase {
+        std::int32_t Stored;
+        std::int32_t Expected;
+    };
+    for (const TCase& c : {TCase{256, 256}, TCase{0, TGXEditor::kMinHistoryMemoryMiB},
+                           TCase{-5, TGXEditor::kMinHistoryMemoryMiB},
+                           TCase{INT32_MAX, TGXEditor::kMaxHistoryMemoryMiB}}) {
+        Restart();
+        EXPECT_EQ(Editor->HistoryMemoryMiB(), TGXEditor::kDefaultHistoryMemoryMiB);
+        TGXSDFWriter writer(new TGXMemoryStream, true);
+        Editor->SetHistoryMemoryMiB(c.Stored);
+        Editor->SaveSettings(writer);
+        Restart();
+        TGXSDFReader reader(
+            new TGXMemoryStream(static_cast<TGXMemoryStream*>(writer.Stream())->Data()), true);
+        Editor->LoadSettings(reader);
+        EXPECT_EQ(Editor->HistoryMemoryMiB(), c.Expected) << c.Stored;
+        TTextDocument* document = Open(MakeFile("a.txt"));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->History().MemoryLimit(), std::size_t(c.Expected) << 20);
+    }
 }
 
 struct TCloseCase {

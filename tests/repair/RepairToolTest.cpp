@@ -6,8 +6,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 namespace {
 
@@ -48,6 +55,49 @@ QImage Texture(int Width, int Height) {
             image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
         }
     return image;
+}
+
+// The DCT coefficients of a JPEG file, as libjpeg reads them (the default error handler ends
+// the process: the files are the tool's).
+struct TJpegBlocks {
+    struct TComponent {
+        int H = 1, V = 1, Wb = 0, Hb = 0;
+        std::array<std::uint16_t, 64> Table{};
+        std::vector<JCOEF> Blocks;
+        const JCOEF* Block(int X, int Y) const { return &Blocks[(std::size_t(Y) * Wb + X) * 64]; }
+    };
+    std::vector<TComponent> Components;
+};
+
+TJpegBlocks ReadJpegBlocks(const QString& FileName) {
+    QFile file(FileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+    TJpegBlocks result;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        TJpegBlocks::TComponent target;
+        target.H = comp.h_samp_factor, target.V = comp.v_samp_factor;
+        target.Wb = int(comp.width_in_blocks), target.Hb = int(comp.height_in_blocks);
+        std::copy_n(comp.quant_table->quantval, 64, target.Table.begin());
+        for (int y = 0; y < target.Hb; ++y) {
+            JBLOCKROW row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
+                                                            arrays[c], JDIMENSION(y), 1, FALSE)[0];
+            target.Blocks.insert(target.Blocks.end(), &row[0][0], &row[target.Wb][0]);
+        }
+        result.Components.push_back(std::move(target));
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return result;
 }
 
 class RepairTool : public testing::Test {
@@ -127,6 +177,65 @@ TEST_F(RepairTool, ARepairedCameraPhotographKeepsItsMetadata) {
               "Lumicam\nLX 100\n2021:05:06 07:08:09\n");
 }
 
+TEST_F(RepairTool, ARepairedJpegKeepsItsDataAwayFromTheDamage) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 90));
+    const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+
+    const TJpegBlocks before = ReadJpegBlocks(Path("camera.jpg"));
+    const TJpegBlocks after = ReadJpegBlocks(Path("out.jpg"));
+    ASSERT_EQ(after.Components.size(), before.Components.size());
+    // The repaired areas (the damage widened by --grow 3), and a block's distance around them.
+    const QRect damage[] = {QRect(91, 42, 18, 17).adjusted(-8, -8, 8, 8),
+                            QRect(31, 82, 18, 17).adjusted(-8, -8, 8, 8)};
+    const int mcuWidth = 8 * before.Components[0].H, mcuHeight = 8 * before.Components[0].V;
+    int far = 0, kept = 0, changed = 0;
+    for (std::size_t c = 0; c < before.Components.size(); ++c) {
+        const auto& b = before.Components[c];
+        const auto& a = after.Components[c];
+        ASSERT_EQ(a.Wb, b.Wb);
+        ASSERT_EQ(a.Hb, b.Hb);
+        EXPECT_EQ(a.Table, b.Table); // the source's quantisation, not quality 95's
+        const int bw = mcuWidth / b.H, bh = mcuHeight / b.V;
+        for (int y = 0; y < b.Hb; ++y)
+            for (int x = 0; x < b.Wb; ++x) {
+                // The MCU holding this block.
+                const QRect mcu(x * bw / mcuWidth * mcuWidth, y * bh / mcuHeight * mcuHeight,
+                                mcuWidth, mcuHeight);
+                const bool same =
+                    std::memcmp(a.Block(x, y), b.Block(x, y), 64 * sizeof(JCOEF)) == 0;
+                if (!mcu.intersects(damage[0]) && !mcu.intersects(damage[1])) {
+                    ++far, kept += same;
+                    EXPECT_TRUE(same) << c << ": " << x << "," << y;
+                } else {
+                    changed += !same;
+                }
+            }
+    }
+    EXPECT_GT(far, 0);
+    EXPECT_EQ(kept, far);
+    EXPECT_GT(changed, 0); // the damage did go
+    // The damage is repaired: close to the undamaged texture there.
+    const QImage out = QImage(Path("out.jpg")).convertToFormat(QImage::Format_RGB888);
+    const QColor centre = out.pixelColor(100, 50), original = FOriginal.pixelColor(100, 50);
+    EXPECT_NEAR(centre.red(), original.red(), 24);
+    EXPECT_NEAR(centre.green(), original.green(), 24);
+}
+
+TEST_F(RepairTool, AGivenQualityCompressesTheWholePictureAnew) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 90));
+    const TRun run =
+        RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg"), "--quality", "50"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const TJpegBlocks after = ReadJpegBlocks(Path("out.jpg"));
+    ASSERT_EQ(after.Components.size(), 3u);
+    // Quality 50 is the standard luminance table itself: 16 11 10 16 24 ...
+    EXPECT_EQ(after.Components[0].Table[0], 16);
+    EXPECT_EQ(after.Components[0].Table[1], 11);
+    EXPECT_EQ(after.Components[0].Table[63], 99);
+    EXPECT_EQ(QImage(Path("out.jpg")).size(), FOriginal.size());
+}
+
 TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     QFile garbage(Path("garbage.png"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -153,6 +262,8 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
         {{Path("in.png"), Path("empty-mask.png"), Path("keep.png")}, "marks no damage"},
         {{Path("in.png"), Path("mask.png"), Path("out.xyz")}, "unknown picture type"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--grow", "-1"}, "--grow needs"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--quality", "101"},
+         "--quality needs"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--bogus"}, "unknown option"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--kernel", "x"}, "--kernel takes"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")}, "can't write"},

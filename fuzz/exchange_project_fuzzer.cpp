@@ -1,0 +1,72 @@
+// Arbitrary bytes as an exchange file and as a project file: the checks before reading must
+// refuse or stay in bounds, and an unmasked project header must mask back to the same bytes.
+#include "editor/GXExchangeFile.h"
+#include "editor/GXProjectFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One file per process, rewritten for every input; removed at exit.
+std::string TempFile;
+
+void RemoveTempFile() {
+    ::unlink(TempFile.c_str());
+}
+
+bool PutInFile(const std::uint8_t* Data, std::size_t Size) {
+    FILE* file = std::fopen(TempFile.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(Data, 1, Size, file) == Size;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = "/tmp/lumivex-exchange-fuzz-XXXXXX";
+    const int handle = ::mkstemp(pattern.data());
+    if (handle < 0)
+        std::abort();
+    ::close(handle);
+    TempFile = pattern;
+    std::atexit(RemoveTempFile);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    if (!PutInFile(Data, Size))
+        std::abort();
+    const bool isExchange = GXIsExchangeFile(TempFile);
+    TGXPixelBuffer pixels;
+    const TGXExchangeResult read = ReadExchange(TempFile, pixels);
+    // The quick look and the full read judge the header alike.
+    if (isExchange != static_cast<bool>(read) && read.Status != TGXExchangeStatus::OutOfMemory)
+        std::abort();
+    if (read && WriteExchange(TempFile, pixels)) {
+        TGXPixelBuffer again;
+        if (!ReadExchange(TempFile, again) || again.Width() != pixels.Width() ||
+            again.Height() != pixels.Height())
+            std::abort();
+        for (std::int32_t y = 0; y < pixels.Height(); ++y) {
+            if (std::memcmp(pixels.PixelAddress(0, y), again.PixelAddress(0, y),
+                            std::size_t(pixels.Width()) * 3) != 0)
+                std::abort();
+        }
+    }
+
+    std::vector<std::uint8_t> bytes(Data, Data + Size);
+    if (GXUnmaskProjectHeader(bytes)) {
+        if (!GXMaskProjectHeader(bytes) || std::memcmp(bytes.data(), Data, Size) != 0)
+            std::abort();
+    } else if (Size > 0 && std::memcmp(bytes.data(), Data, Size) != 0) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,344 @@
+#include "editor/GXGraphicsDocument.h"
+
+#include "editor/GXGraphicsTool.h"
+#include "editor/GXGraphicsView.h"
+#include "gxl/GXBitmapPainter.h"
+#include "gxl/GXLosslessJpeg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+// ---------------------------------------------------------------------------------------------
+// TGXGraphicsDocument
+
+TGXGraphicsDocument::TGXGraphicsDocument() : FJpeg(std::make_unique<TGXLosslessJpeg>()) {
+    FBeforeImage.SetFormat(fmtBGR24);
+}
+
+TGXGraphicsDocument::~TGXGraphicsDocument() = default;
+
+void TGXGraphicsDocument::NotifyOpened() {
+    GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.DocumentOpened(this); });
+}
+
+void TGXGraphicsDocument::NotifyClosing() {
+    GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.DocumentClosing(this); });
+}
+
+void TGXGraphicsDocument::NotifyBeforeSave() {
+    GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.BeforeSave(this); });
+}
+
+bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image) {
+    TGXLTBitmap image, original;
+    TGXPixelBuffer before;
+    before.SetFormat(fmtBGR24);
+    if (!image.AssignPixels(Image) || !original.AssignPixels(Image) || !image.CopyTo(before))
+        return false;
+    Image.Clear();
+    FImage.Swap(image);
+    FOriginal.Swap(original);
+    FBeforeImage.Swap(before);
+    UpdateView();
+    return true;
+}
+
+void TGXGraphicsDocument::BeginOperation(TGXGraphicsTool* Tool) {
+    if (FOperationActive)
+        EndOperation(this);
+    FDirtyRect = {};
+    FOperationTool = Tool;
+    FOperationActive = true;
+}
+
+void TGXGraphicsDocument::EndOperation(const void* Caller) {
+    FOperationActive = false;
+    if (Caller == this && FOperationTool)
+        FOperationTool->EndOperation();
+    FDirtyRect = {};
+}
+
+void TGXGraphicsDocument::ResetOperation() {
+    FOperationActive = false;
+    FOperationTool = nullptr;
+    FDirtyRect = {};
+}
+
+void TGXGraphicsDocument::AddDirtyRect(const TGXRect& Rect) {
+    FDirtyRect = FDirtyRect.IsEmpty() ? Rect : UnionRect(FDirtyRect, Rect);
+    InvalidateImageRect(Rect);
+}
+
+void TGXGraphicsDocument::InvalidateImageRect(const TGXRect& Rect) {
+    QWidget* widget = nullptr;
+    if (!HasView(widget))
+        return;
+    auto* view = static_cast<TGXGraphicsView*>(widget);
+    const TGXRect r = InvalidRect(view->MapMode(), Rect);
+    view->update(r.Left, r.Top, r.Width(), r.Height());
+}
+
+TGXRect TGXGraphicsDocument::InvalidRect(const TGXMapMode& MapMode, const TGXRect& Rect) {
+    return InflateRect(MapMode.ImageToViewRect(Rect), 1);
+}
+
+bool TGXGraphicsDocument::AddCommandState(std::unique_ptr<TGXCommandState> State) {
+    return History().Add(std::move(State));
+}
+
+template <class TOperation>
+bool TGXGraphicsDocument::TransformPictures(const TOperation& Operation, bool TransformOriginal) {
+    // Work on copies so that running out of memory half way changes nothing.
+    std::unique_ptr<TGXLTBitmap> image = FImage.Clone();
+    if (!image || !Operation(*image))
+        return false;
+    std::unique_ptr<TGXLTBitmap> original;
+    if (TransformOriginal) {
+        original = FOriginal.Clone();
+        if (!original || (original->GetPixels() && !Operation(*original)))
+            return false;
+    }
+    TGXPixelBuffer before;
+    before.SetFormat(fmtBGR24);
+    if (!image->CopyTo(before))
+        return false;
+    FImage.Swap(*image);
+    if (original)
+        FOriginal.Swap(*original);
+    FBeforeImage.Swap(before);
+    return true;
+}
+
+bool TGXGraphicsDocument::RotateLeft() {
+    if (!TransformPictures([](TGXLTBitmap& B) { return B.RotateLeft(); }))
+        return false;
+    if (FJpeg->IsLoaded())
+        FJpeg->RotateLeft();
+    FProperties.ResetOrientation();
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::RotateRight() {
+    if (!TransformPictures([](TGXLTBitmap& B) { return B.RotateRight(); }))
+        return false;
+    if (FJpeg->IsLoaded())
+        FJpeg->RotateRight();
+    FProperties.ResetOrientation();
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::FlipHorizontal() {
+    if (!TransformPictures([](TGXLTBitmap& B) { return B.FlipHorizontal(); }))
+        return false;
+    if (FJpeg->IsLoaded())
+        FJpeg->FlipHorizontal();
+    FProperties.ResetOrientation();
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::FlipVertical() {
+    if (!TransformPictures([](TGXLTBitmap& B) { return B.FlipVertical(); }))
+        return false;
+    if (FJpeg->IsLoaded())
+        FJpeg->FlipVertical();
+    FProperties.ResetOrientation();
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::Crop(const TGXRect& Rect) {
+    TGXRect rect;
+    if (!IntersectRect(rect, Rect, GetImageRect()))
+        return false;
+    if (!TransformPictures([&rect](TGXLTBitmap& B) { return B.Crop(rect); }))
+        return false;
+    if (FJpeg->IsLoaded()) {
+        // The component crops on its block grid; the size stays the crop's.
+        const std::int32_t mcuWidth = std::max(1, FJpeg->McuWidth());
+        const std::int32_t mcuHeight = std::max(1, FJpeg->McuHeight());
+        const std::int32_t left = rect.Left / mcuWidth * mcuWidth;
+        const std::int32_t top = rect.Top / mcuHeight * mcuHeight;
+        FJpeg->SetRect(left, top, left + rect.Width(), top + rect.Height());
+    }
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool ResizeOriginal) {
+    if (Width <= 0 || Height <= 0 || FImage.GetWidth() <= 0)
+        return false;
+    std::unique_ptr<TGXLTBitmap> original;
+    if (ResizeOriginal && FOriginal.GetPixels()) {
+        std::int32_t width = Width, height = Height;
+        // An original of another size keeps its scale relative to the image.
+        if (FOriginal.GetWidth() != FImage.GetWidth() ||
+            FOriginal.GetHeight() != FImage.GetHeight()) {
+            width = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>(std::lround(double(FOriginal.GetWidth()) * Width /
+                                                         FImage.GetWidth())));
+            height = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>(std::lround(double(FOriginal.GetHeight()) * Height /
+                                                         FImage.GetHeight())));
+        }
+        original = FOriginal.Clone();
+        if (!original || !original->Resize(width, height))
+            return false;
+    }
+    if (!TransformPictures([&](TGXLTBitmap& B) { return B.Resize(Width, Height); }, false))
+        return false;
+    if (original)
+        FOriginal.Swap(*original);
+    if (FJpeg->IsLoaded())
+        FJpeg->SetRect(0, 0, Width, Height);
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::SetPictures(const TGXPixels& Image, const TGXPixels* Original) {
+    TGXLTBitmap image, original;
+    TGXPixelBuffer before;
+    before.SetFormat(fmtBGR24);
+    if (!image.AssignPixels(Image) || (Original && !original.AssignPixels(*Original)) ||
+        !image.CopyTo(before))
+        return false;
+    FImage.Swap(image);
+    if (Original)
+        FOriginal.Swap(original);
+    FBeforeImage.Swap(before);
+    UpdateView();
+    return true;
+}
+
+bool TGXGraphicsDocument::SavePictures(TGXPixelBuffer& Image, TGXPixelBuffer* Original) const {
+    return FImage.CopyTo(Image) && (!Original || FOriginal.CopyTo(*Original));
+}
+
+std::unique_ptr<TGXLTBitmap> TGXGraphicsDocument::ScaledCopy(std::int32_t MaxSide) const {
+    const std::int32_t width = FImage.GetWidth(), height = FImage.GetHeight();
+    if (MaxSide <= 0 || width <= 0 || height <= 0)
+        return nullptr;
+    std::int32_t newWidth = MaxSide, newHeight = MaxSide;
+    if (height >= width)
+        newWidth = std::max(1, MulDiv(width, MaxSide, height));
+    else
+        newHeight = std::max(1, MulDiv(height, MaxSide, width));
+    std::unique_ptr<TGXLTBitmap> copy = FImage.Clone();
+    if (!copy || !copy->Resize(newWidth, newHeight))
+        return nullptr;
+    return copy;
+}
+
+bool TGXGraphicsDocument::RebuildBeforeImage() {
+    TGXPixelBuffer before;
+    before.SetFormat(fmtBGR24);
+    if (!FImage.CopyTo(before))
+        return false;
+    FBeforeImage.Swap(before);
+    return true;
+}
+
+void TGXGraphicsDocument::UpdateView() {
+    QWidget* widget = nullptr;
+    if (HasView(widget))
+        static_cast<TGXGraphicsView*>(widget)->ImageChanged();
+}
+
+QWidget* TGXGraphicsDocument::CreateView() {
+    return new TGXGraphicsView(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXGraphicDocumentView
+
+TGXGraphicDocumentView::TGXGraphicDocumentView(TGXGraphicsDocument& Document)
+    : TGXViewObject(vfVisible | vfBody | vfSelfPaint), FDocument(Document) {
+    FBounds = Document.GetImageRect();
+}
+
+void TGXGraphicDocumentView::PaintBody(TGXViewCanvas& Canvas) {
+    const TGXRect dest = Canvas.MapMode().ImageToViewRect(FDocument.GetImageRect());
+    TGXRect drawn;
+    if (!IntersectRect(drawn, dest, Canvas.UpdateBox()))
+        return;
+    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FDocument.Image(), dest, {}, drawn))
+        Canvas.ExcludeClipRect(drawn);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo steps
+
+TGXCustomGraphicsCommandState::TGXCustomGraphicsCommandState(TGXGraphicsTool* Tool,
+                                                             const TGXRect& Rect,
+                                                             TGXGraphicsDocument& Document)
+    : FTool(Tool), FDocument(Document), FRect(Rect) {
+    NotifyAreaChanged();
+}
+
+void TGXCustomGraphicsCommandState::NotifyAreaChanged() {
+    GXForEachGraphicsTool(
+        [this](TGXGraphicsTool& Tool) { Tool.AreaChanged(&FDocument, FTool, FRect); });
+}
+
+void TGXCustomGraphicsCommandState::Undo() {
+    NotifyAreaChanged();
+}
+
+void TGXCustomGraphicsCommandState::Redo() {
+    NotifyAreaChanged();
+}
+
+std::unique_ptr<TGXGraphicsCommandState>
+TGXGraphicsCommandState::Create(TGXGraphicsTool* Tool, const TGXRect& Rect,
+                                TGXGraphicsDocument& Document) {
+    // Both copies first: a step that can't be made must not tell the tools it was.
+    TGXPixelBuffer before, after;
+    const TGXPixels* image = Document.GetImagePixels();
+    if (!image || Rect.IsEmpty())
+        return nullptr;
+    before.SetFormat(Document.BeforeImage().Format());
+    after.SetFormat(image->Format());
+    if (!before.Reallocate(Rect) || !after.Reallocate(Rect))
+        return nullptr;
+    before.Assign(Document.BeforeImage());
+    after.Assign(*image);
+    std::unique_ptr<TGXGraphicsCommandState> state(
+        new (std::nothrow) TGXGraphicsCommandState(Tool, Rect, Document));
+    if (!state)
+        return nullptr;
+    state->FBefore.Swap(before);
+    state->FAfter.Swap(after);
+    return state;
+}
+
+void TGXGraphicsCommandState::Restore(const TGXPixelBuffer& Pixels) {
+    TGXGraphicsDocument& document = Document();
+    TGXPixels* image = document.GetImagePixels();
+    if (!image)
+        return;
+    image->Assign(Pixels);
+    document.InvalidateImageRect(Rect());
+    // Between operations the before-image equals the image everywhere else.
+    if (document.BeforeImage().GetBounds() == image->GetBounds())
+        document.BeforeImage().Assign(Pixels);
+    else
+        (void)document.RebuildBeforeImage();
+}
+
+void TGXGraphicsCommandState::Undo() {
+    Restore(FBefore);
+    TGXCustomGraphicsCommandState::Undo();
+}
+
+void TGXGraphicsCommandState::Redo() {
+    Restore(FAfter);
+    TGXCustomGraphicsCommandState::Redo();
+}
+
+std::size_t TGXGraphicsCommandState::MemorySize() const {
+    return static_cast<std::size_t>(FBefore.Stride()) * FBefore.Height() +
+           static_cast<std::size_t>(FAfter.Stride()) * FAfter.Height();
+}

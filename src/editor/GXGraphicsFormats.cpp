@@ -1,0 +1,269 @@
+#include "editor/GXGraphicsFormats.h"
+
+#include "app/GXApplication.h"
+#include "editor/GXExchangeFile.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXJPEGOptionsForm.h"
+#include "editor/GXProjectFile.h"
+#include "gxl/GXFileUtils.h"
+#include "gxl/GXGPUtils.h"
+#include "gxl/GXGraphicsFileInfo.h"
+#include "gxl/GXGraphicsThumbnail.h"
+#include "gxl/GXLosslessJpeg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace {
+
+// The hourglass while a file is read or written.
+class TWaitCursor {
+public:
+    TWaitCursor() : FActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (FActive)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWaitCursor() {
+        if (FActive)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool FActive;
+};
+
+class TPictureFileInfo : public TGXFileInfo {
+public:
+    TPictureFileInfo(const std::string& FileName, std::span<const std::uint8_t> Data)
+        : TGXFileInfo(FileName), FInfo(Data) {}
+    void GetDescription(std::string& Text) const override { Text = FInfo.Text(); }
+
+private:
+    TGXGraphicsFileInfo FInfo;
+};
+
+class TPictureThumbnail : public TGXThumbnail {
+public:
+    explicit TPictureThumbnail(std::unique_ptr<TGXGraphicsThumbnail> Thumbnail)
+        : FThumbnail(std::move(Thumbnail)) {}
+    bool Draw(TGXPixels& Canvas, const TGXRect& Rect, TGXRect& DrawnRect) const override {
+        return FThumbnail->Draw(Canvas, Rect, DrawnRect);
+    }
+
+private:
+    std::unique_ptr<TGXGraphicsThumbnail> FThumbnail;
+};
+
+// A picture file's bytes with a project file's header unmasked; false when it can't be read.
+bool ReadPictureBytes(const std::string& FileName, std::vector<std::uint8_t>& Data,
+                      bool& WasProject, QString& Error) {
+    const TGXCodecResult read = GXReadPictureFile(FileName, Data);
+    if (!read) {
+        Error = QString::fromStdString(read.Message);
+        return false;
+    }
+    WasProject = GXUnmaskProjectHeader(Data);
+    return true;
+}
+
+bool AskQualityWithDialog(std::int32_t& Quality) {
+    int quality = Quality;
+    QWidget* parent = GXApplication ? GXApplication->MainWindow() : nullptr;
+    if (!TGXJPEGOptionsForm::Execute(parent, quality))
+        return false;
+    Quality = quality;
+    return true;
+}
+
+} // namespace
+
+TGXGraphicsFormats::TGXGraphicsFormats()
+    : FFormats{MakeFormatInfo(kJpeg, "JPEG", "*.JPG;*.JPEG", ".jpg"),
+               MakeFormatInfo(kTiff, "TIFF", "*.TIF;*.TIFF", ".tif"),
+               MakeFormatInfo(kPng, "PNG", "*.PNG", ".png"),
+               MakeFormatInfo(kBmp, "BMP", "*.BMP;*.RLE;*.DIB", ".bmp"),
+               MakeFormatInfo(kProject, "GXI", "*.GXI", ".gxi")},
+      FQualityQuery(AskQualityWithDialog) {}
+
+const TGXFileFormatInfo* TGXGraphicsFormats::GetFormat(std::int32_t Index) const {
+    if (Index < 0 || Index >= FormatCount())
+        return nullptr;
+    return &FFormats[static_cast<std::size_t>(Index)];
+}
+
+bool TGXGraphicsFormats::GetFileInfo(const std::string& FileName,
+                                     std::unique_ptr<TGXFileInfo>& Info) {
+    std::vector<std::uint8_t> data;
+    bool project = false;
+    QString error;
+    Info.reset();
+    if (!ReadPictureBytes(FileName, data, project, error))
+        return false;
+    Info = std::make_unique<TPictureFileInfo>(FileName, data);
+    return true;
+}
+
+bool TGXGraphicsFormats::GetThumbnail(const std::string& FileName, std::int32_t Width,
+                                      std::int32_t Height,
+                                      std::unique_ptr<TGXThumbnail>& Thumbnail) {
+    std::vector<std::uint8_t> data;
+    bool project = false;
+    QString error;
+    std::unique_ptr<TGXGraphicsThumbnail> thumbnail;
+    Thumbnail.reset();
+    if (!ReadPictureBytes(FileName, data, project, error) ||
+        !MakeThumbnail(data, Width, Height, thumbnail))
+        return false;
+    Thumbnail = std::make_unique<TPictureThumbnail>(std::move(thumbnail));
+    return true;
+}
+
+void TGXGraphicsFormats::SetJpegQuality(std::int32_t Value) {
+    FJpegQuality = std::clamp(Value, 0, 100);
+}
+
+bool TGXGraphicsFormats::Fail(const QString& Message) {
+    FLastError = Message;
+    return false;
+}
+
+bool TGXGraphicsFormats::LoadDocument(TGXDocument& Document, const QString& FileName,
+                                      std::int32_t& FormatId) {
+    auto* document = qobject_cast<TGXGraphicsDocument*>(&Document);
+    FLastError.clear();
+    if (!document)
+        return Fail(QStringLiteral("not a picture document"));
+    TWaitCursor wait;
+    return LoadPicture(*document, FileName, FormatId);
+}
+
+bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QString& FileName,
+                                     std::int32_t& FormatId) {
+    const std::string name = FileName.toStdString();
+    TGXPixelBuffer pixels;
+    pixels.SetFormat(fmtBGR24);
+
+    // The exchange file is checked by its header alone, read-only.
+    if (GXIsExchangeFile(name)) {
+        if (!FExchangeAllowed)
+            return Fail(QStringLiteral("a host program's exchange file opens only when the "
+                                       "program is started with it"));
+        const TGXExchangeResult read = ReadExchange(name, pixels);
+        if (!read)
+            return Fail(QString::fromStdString(read.Message));
+        if (!Document.SetLoadedPicture(pixels))
+            return Fail(QStringLiteral("not enough memory for the picture"));
+        Document.Properties().Reset();
+        Document.Jpeg().Unload();
+        FormatId = kExchange;
+        return true;
+    }
+
+    std::vector<std::uint8_t> data;
+    bool wasProject = false;
+    if (!ReadPictureBytes(name, data, wasProject, FLastError))
+        return false;
+
+    std::int32_t format = kOther;
+    TGXLosslessJpeg& jpeg = Document.Jpeg();
+    if (jpeg.LoadFromMemory(data)) {
+        if (!pixels.SetFormatAndBounds(fmtBGR24, {0, 0, jpeg.Width(), jpeg.Height()}))
+            return Fail(QStringLiteral("not enough memory for the picture"));
+        const TGXCodecResult read = jpeg.ReadPixels(pixels);
+        if (!read) {
+            jpeg.Unload();
+            return Fail(QString::fromStdString(read.Message));
+        }
+        format = kJpeg;
+    } else {
+        TGXPictureInfo info;
+        const TGXCodecResult decoded = GXDecodePicture(data, pixels, &info);
+        if (!decoded)
+            return Fail(QString::fromStdString(decoded.Message));
+        switch (info.Format) {
+        case gxfJPEG: format = kJpeg; break;
+        case gxfTIFF: format = kTiff; break;
+        case gxfPNG: format = kPng; break;
+        case gxfBMP: format = kBmp; break;
+        default: format = kOther; break;
+        }
+    }
+    TGXMetadata metadata;
+    GXReadMetadata(data, metadata);
+    if (!Document.SetLoadedPicture(pixels)) {
+        jpeg.Unload();
+        return Fail(QStringLiteral("not enough memory for the picture"));
+    }
+    Document.Properties().Assign(metadata);
+    FormatId = wasProject ? kProject : format;
+    return true;
+}
+
+bool TGXGraphicsFormats::SaveDocument(TGXDocument& Document, const QString& FileName,
+                                      std::int32_t FormatId) {
+    auto* document = qobject_cast<TGXGraphicsDocument*>(&Document);
+    FLastError.clear();
+    if (!document || !document->GetImagePixels())
+        return Fail(QStringLiteral("there is no picture to save"));
+    return SavePicture(*document, FileName, FormatId);
+}
+
+bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QString& FileName,
+                                     std::int32_t FormatId) {
+    const std::string name = FileName.toStdString();
+    TGXLosslessJpeg& jpeg = Document.Jpeg();
+    const bool throughComponent = (FormatId == kJpeg || FormatId == kProject) && jpeg.IsLoaded();
+
+    std::int32_t saveFormat = 0;
+    std::int32_t quality = 100;
+    switch (FormatId) {
+    case kTiff: saveFormat = gxsTIFF; break;
+    case kPng: saveFormat = gxsPNG; break;
+    case kBmp: saveFormat = gxsBMP; break;
+    case kProject: saveFormat = gxsJPEG100; break;
+    case kJpeg:
+        saveFormat = gxsJPEG;
+        if (!throughComponent) {
+            std::int32_t chosen = FJpegQuality;
+            if (!FQualityQuery || !FQualityQuery(chosen))
+                return false; // cancelled: nothing written, nothing to report
+            SetJpegQuality(chosen);
+            quality = FJpegQuality;
+        }
+        break;
+    case kExchange: break;
+    default: return Fail(QStringLiteral("no file format was chosen"));
+    }
+
+    TWaitCursor wait;
+    Document.NotifyBeforeSave();
+    const TGXPixels& pixels = *Document.GetImagePixels();
+
+    if (FormatId == kExchange) {
+        const TGXExchangeResult written = WriteExchange(name, pixels);
+        return written ? true : Fail(QString::fromStdString(written.Message));
+    }
+
+    // A saved file carries no embedded thumbnail: it would show the picture before the edits.
+    TGXMetadata& metadata = Document.Properties();
+    metadata.RemoveThumbnailItems();
+
+    std::vector<std::uint8_t> encoded;
+    TGXCodecResult result;
+    if (throughComponent) {
+        jpeg.SetRect(0, 0, pixels.Width(), pixels.Height());
+        result = jpeg.Encode(pixels, &metadata, encoded);
+    } else {
+        result = GXEncodePicture(pixels, saveFormat, quality, &metadata, encoded);
+    }
+    if (!result)
+        return Fail(QString::fromStdString(result.Message));
+    if (FormatId == kProject)
+        GXMaskProjectHeader(encoded);
+    if (!GXWriteFileAtomically(name, encoded))
+        return Fail(QStringLiteral("the file can't be written"));
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "editor/GXEditor.h"
+#include "gxl/GXColors.h"
+#include "gxl/GXViewControls.h"
+
+#include <functional>
+
+class TGXGraphicDocumentView;
+class TGXGraphicsDocument;
+class TGXGraphicsToolControl;
+
+// The control that shows one graphics document, zoomed and scrolled through its map mode, and
+// hands mouse, wheel and key events to the tools' controls: the last added first, until one
+// consumes the event.
+class TGXGraphicsView : public TGXScrollViewControl, public IGXDocumentObserver {
+    Q_OBJECT
+
+public:
+    explicit TGXGraphicsView(TGXGraphicsDocument& Document, QWidget* Parent = nullptr);
+    ~TGXGraphicsView() override;
+
+    void DocumentChanged(TGXDocument* Document) override;
+    void DocumentClosed(TGXDocument* Document) override;
+    // After the picture changed size: the document's view object follows, then the scrolling.
+    void ImageChanged();
+
+    // Takes ownership of a tool's control, which goes on top.
+    TGXGraphicsToolControl& AddToolControl(std::unique_ptr<TGXGraphicsToolControl> Control);
+    // Offers (Shift, Delta of ±1, client point) to the tool controls, then scrolls a few lines.
+    bool HandleWheel(Qt::KeyboardModifiers Shift, int Delta, const QPoint& ClientPoint);
+    // Lets the controls choose the cursor for where the pointer is.
+    void UpdateCursor();
+
+    // The colour at an image point; black outside the picture.
+    TBGRPixel PixelAt(const TGXPoint& Point) const;
+    TGXPoint ViewToImage(const QPoint& ClientPoint) const;
+    QPoint ImageToView(const TGXPoint& ImagePoint) const;
+
+    TGXGraphicsDocument& Document() const { return FDocument; }
+    TGXGraphicDocumentView& DocumentView() const { return *FDocumentView; }
+    bool MouseInside() const { return FMouseInside; }
+
+    // A fit that waits for the view's first real size (set while the window is not shown).
+    void SetFitPending(bool Value) { FFitPending = Value; }
+    bool FitPending() const { return FFitPending; }
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    bool focusNextPrevChild(bool Next) override;
+
+private:
+    // Offers an event to the tool controls, last added first; true when one consumed it.
+    bool Offer(const std::function<bool(TGXGraphicsToolControl&)>& Handler);
+    void ForEachControl(const std::function<void(TGXGraphicsToolControl&)>& Visit);
+    void MouseEnter();
+    void MouseLeave();
+    void RecordPoint(const QString& Keyword, const TGXPoint& Point);
+    void RunPendingFit();
+
+    TGXGraphicsDocument& FDocument;
+    TGXGraphicDocumentView* FDocumentView;
+    bool FButtonDown = false;
+    TGXPoint FLastRecordedPoint;
+    bool FMouseInside = false;
+    bool FFitPending = false;
+};

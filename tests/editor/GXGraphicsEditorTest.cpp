@@ -1,0 +1,343 @@
+// The graphics editor: zoom, fitting, stepping through a folder, recording, demonstration
+// commands and plug-in mode, on the offscreen platform.
+#include "editor/GXGraphicsEditor.h"
+
+#include "app/GXMainForm.h"
+#include "app/GuiTestSupport.h"
+#include "editor/GXExchangeFile.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsView.h"
+#include "gxl/GXGPUtils.h"
+#include "gxl/GXProperties.h"
+#include "gxl/GXSDFReader.h"
+#include "gxl/GXSDFWriter.h"
+#include "gxl/GXStream.h"
+#include "gxl/PictureFixtures.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(GXZoomSteps, StepsCompareToAThousandth) {
+    struct TCase {
+        TGXZoomStep From, In, Out;
+    };
+    const TCase cases[] = {
+        {{1, 1}, {3, 2}, {3, 4}},     {{3, 2}, {2, 1}, {1, 1}},   {{16, 1}, {16, 1}, {12, 1}},
+        {{1, 16}, {1, 12}, {1, 16}},  {{37, 100}, {1, 2}, {1, 3}}, {{2000, 1999}, {3, 2}, {1, 1}},
+        {{1000, 2999}, {1, 2}, {1, 4}} // 333.4 ‰ counts as 1/3
+    };
+    for (const TCase& c : cases) {
+        const TGXZoomStep in = GXNextZoomIn(c.From.Numerator, c.From.Denominator);
+        const TGXZoomStep out = GXNextZoomOut(c.From.Numerator, c.From.Denominator);
+        EXPECT_EQ(in.Numerator * c.In.Denominator, c.In.Numerator * in.Denominator)
+            << c.From.Numerator << "/" << c.From.Denominator;
+        EXPECT_EQ(out.Numerator * c.Out.Denominator, c.Out.Numerator * out.Denominator)
+            << c.From.Numerator << "/" << c.From.Denominator;
+    }
+}
+
+TEST(GXZoomSteps, BestFitTakesTheTighterSideAndNeverZero) {
+    struct TCase {
+        std::int32_t ViewW, ViewH, ImageW, ImageH;
+        TGXZoomStep Fit;
+    };
+    const TCase cases[] = {{800, 600, 1600, 1000, {800, 1600}},
+                           {800, 600, 1000, 1600, {600, 1600}},
+                           {800, 600, 800, 600, {600, 600}},
+                           {0, 600, 1600, 1000, {1, 1}},
+                           {800, 0, 1600, 1000, {1, 1}}};
+    for (const TCase& c : cases) {
+        const TGXZoomStep fit = GXBestFitZoom(c.ViewW, c.ViewH, c.ImageW, c.ImageH);
+        EXPECT_EQ(fit.Numerator, c.Fit.Numerator);
+        EXPECT_EQ(fit.Denominator, c.Fit.Denominator);
+    }
+}
+
+class TRecorder : public IGXScriptRecorder {
+public:
+    QStringList Lines, Errors;
+    void InsertLine(const QString& Line) override { Lines << Line; }
+    bool RecordMessages() const override { return true; }
+    QString CurrentMessage() const override { return "Brush here"; }
+    void ReportError(const QString& Text) override { Errors << Text; }
+};
+
+class GXGraphicsEditorTest : public TTempFolderTest, public TGuiFixture {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        Application().SetTitle("Lumivex");
+        Application().CreateForm(Form);
+        Application().CreateModule(Editor);
+        Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
+            Asked << Text;
+            if (Answers.empty())
+                return GXMessageBox::IdCancel;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+        Form->resize(900, 700);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    }
+    QString MakePicture(const std::string& Name, std::int32_t Width, std::int32_t Height) {
+        TGXPixelBuffer picture;
+        fixtures::FillPattern(picture, Width, Height);
+        const std::string path = (FFolder / Name).string();
+        EXPECT_TRUE(GXSavePicture(picture, path, gxsPNG));
+        return QString::fromStdString(path);
+    }
+    TGXGraphicsView* Open(const QString& Path) {
+        TGXDocument* document = nullptr;
+        EXPECT_TRUE(Editor->OpenFile(Path, document, true));
+        return Editor->CurrentView();
+    }
+    static double Zoom(const TGXGraphicsView& View) {
+        return double(View.MapMode().ViewportExtX) / View.MapMode().WindowExtX;
+    }
+
+    TMainForm* Form = nullptr;
+    TGXGraphicsEditor* Editor = nullptr;
+    QStringList Asked;
+    std::deque<int> Answers;
+};
+
+TEST_F(GXGraphicsEditorTest, ASmallPictureShowsAtActualSizeAndALargeOneFits) {
+    TGXGraphicsView* view = Open(MakePicture("small.png", 400, 300));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Zoom(*view), 1.0);
+    EXPECT_TRUE(view->DocumentView().IsVisible());
+    EXPECT_EQ(Editor->WStatusPanel->text(), "400");
+
+    view = Open(MakePicture("large.png", 3000, 1000));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->MapMode().ViewportExtX, view->width());
+    EXPECT_EQ(view->MapMode().WindowExtX, 3000);
+    EXPECT_EQ(Editor->HStatusPanel->text(), "1000");
+}
+
+TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
+    TGXGraphicsView* view = Open(MakePicture("p.png", 1200, 900));
+    ASSERT_NE(view, nullptr);
+    Editor->ActualSize();
+    view->ScrollBy(-130, -70);
+    const QRect client = view->ClientRect();
+    const TGXPoint centre = view->ViewToImage({client.width() / 2, client.height() / 2});
+    for (int i = 0; i < 3; ++i) {
+        Editor->ZoomIn();
+        const QRect c = view->ClientRect();
+        const TGXPoint now = view->ViewToImage({c.width() / 2, c.height() / 2});
+        EXPECT_LE(std::abs(now.X - centre.X), 1);
+        EXPECT_LE(std::abs(now.Y - centre.Y), 1);
+    }
+    EXPECT_EQ(Zoom(*view), 3.0);
+    for (int i = 0; i < 40; ++i)
+        Editor->ZoomIn();
+    EXPECT_EQ(Zoom(*view), 16.0);
+}
+
+TEST_F(GXGraphicsEditorTest, AFitWaitsForTheViewsFirstRealSize) {
+    Form->hide();
+    TGXGraphicsView* view = Open(MakePicture("p.png", 3000, 2000));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->FitPending());
+    EXPECT_GT(view->MapMode().ViewportExtX, 0);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    EXPECT_FALSE(view->FitPending());
+    EXPECT_EQ(view->MapMode().WindowExtX, 3000);
+    EXPECT_EQ(view->MapMode().ViewportExtX, view->width());
+}
+
+TEST_F(GXGraphicsEditorTest, TheFolderIsSteppedInNaturalOrderByExactExtension) {
+    for (const char* name : {"a10.jpg", "c.txt", "d.jp", "noext"})
+        fixtures::WriteBytes(FFolder / name, {1});
+    const QString a2 = MakePicture("a2.PNG", 8, 8);
+    const QString first = MakePicture("A1.png", 8, 8);
+    MakePicture("e.TIFF", 8, 8);
+    const QStringList pictures = GXListFolderPictures(QString::fromStdString(FFolder.string()));
+    QStringList names;
+    for (const QString& path : pictures)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, (QStringList{"A1.png", "a2.PNG", "a10.jpg", "e.TIFF"}));
+
+    Open(a2);
+    EXPECT_EQ(Editor->FolderIndex(), 1);
+    Editor->UpdateControls();
+    EXPECT_TRUE(Editor->PrevImageButton->isEnabled());
+    Editor->PrevImage();
+    EXPECT_EQ(Editor->CurrentDocument()->FileName(), first);
+    Editor->UpdateControls();
+    EXPECT_FALSE(Editor->PrevImageButton->isEnabled());
+    // a10.jpg is not a picture: the failure is reported and the index has moved on.
+    Editor->NextImage();
+    Editor->NextImage();
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Editor->FolderIndex(), 2);
+}
+
+TEST_F(GXGraphicsEditorTest, AFileMissingFromTheListingStartsBeforeTheFirst) {
+    const QString first = MakePicture("b.png", 8, 8);
+    Editor->ListFolder(QString::fromStdString((FFolder / "B.png").string()));
+    EXPECT_EQ(Editor->FolderIndex(), -1);
+    Editor->UpdateControls();
+    EXPECT_FALSE(Editor->PrevImageButton->isEnabled());
+    EXPECT_TRUE(Editor->NextImageButton->isEnabled());
+    Editor->NextImage();
+    ASSERT_NE(Editor->CurrentDocument(), nullptr);
+    EXPECT_EQ(Editor->CurrentDocument()->FileName(), first);
+}
+
+TEST_F(GXGraphicsEditorTest, AClickAndDragIsRecordedInImagePoints) {
+    TGXGraphicsView* view = Open(MakePicture("rec.png", 200, 150));
+    ASSERT_NE(view, nullptr);
+    TRecorder recorder;
+    Editor->BeginRecording(&recorder);
+    const QPoint origin = view->ImageToView({0, 0});
+    QTest::mousePress(view, Qt::LeftButton, {}, origin + QPoint(10, 20));
+    QTest::mouseMove(view, origin + QPoint(11, 20));
+    QTest::mouseMove(view, origin + QPoint(11, 20));
+    QTest::mouseMove(view, origin + QPoint(12, 22));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, origin + QPoint(12, 22));
+    Editor->EndRecording(&recorder);
+    EXPECT_EQ(recorder.Lines,
+              (QStringList{"MouseCurvedMove Image, 10, 20", "Message \"Brush here\"",
+                           "MouseDown Image, 10, 20", "MouseTo Image, 11, 20",
+                           "MouseTo Image, 12, 22", "MouseUp Image, 12, 22", "Pause 0.5"}));
+}
+
+TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
+    TRecorder recorder;
+    Editor->BeginRecording(&recorder);
+    TGXGraphicsView* view = Open(MakePicture("say \"cheese\".png", 20, 10));
+    ASSERT_NE(view, nullptr);
+    Editor->ZoomIn();
+    Editor->EndRecording(&recorder);
+    ASSERT_EQ(recorder.Lines.size(), 6);
+    EXPECT_EQ(recorder.Lines[0], "MouseCurvedMove Open");
+    EXPECT_EQ(recorder.Lines[2], QStringLiteral("ImageOpen 'say \"cheese\".png', %1, %2")
+                                     .arg(view->width())
+                                     .arg(view->height()));
+    EXPECT_EQ(recorder.Lines.mid(3),
+              (QStringList{"MouseCurvedMove ZoomIn", "Message \"Zoom In\"", "ZoomIn"}));
+}
+
+TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
+    MakePicture("demo.png", 300, 200);
+    Editor->FImageFolder = QString::fromStdString(FFolder.string());
+    TRecorder playback;
+    TGXCustomProperties params;
+    params.SetString(0, "demo.png");
+    bool handled = false;
+    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
+    EXPECT_TRUE(handled);
+    ASSERT_NE(Editor->CurrentDocument(), nullptr);
+    EXPECT_TRUE(Editor->CurrentDocument()->FOpenedByDemo);
+    Editor->ExecuteCommand(&playback, "ZOOMIN", handled, nullptr, {});
+    EXPECT_EQ(Zoom(*Editor->CurrentView()), 1.5);
+
+    TGXCustomProperties point;
+    point.SetString(0, "image");
+    point.SetInteger(1, 10);
+    point.SetInteger(2, 4);
+    bool found = false;
+    QPoint screen;
+    Editor->GetControlPoint(&playback, point, found, screen);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(screen, Editor->CurrentView()->mapToGlobal(Editor->CurrentView()->ImageToView({10, 4})));
+
+    params.SetString(0, "missing.png");
+    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
+    EXPECT_EQ(playback.Errors, QStringList{"Cannot open the file."});
+    handled = true;
+    Editor->ExecuteCommand(&playback, "NOSUCHTHING", handled, nullptr, {});
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(GXGraphicsEditorTest, TheJpegQualityIsKeptInTheEditorsNode) {
+    Editor->GraphicsFormats().SetJpegQuality(42);
+    TGXSDFWriter writer(new TGXMemoryStream, true);
+    Editor->SaveSettings(writer);
+    Editor->GraphicsFormats().SetJpegQuality(80);
+    TGXSDFReader reader(new TGXMemoryStream(static_cast<TGXMemoryStream*>(writer.Stream())->Data()),
+                        true);
+    Editor->LoadSettings(reader);
+    EXPECT_EQ(Editor->GraphicsFormats().JpegQuality(), 42);
+}
+
+class GXPluginModeTest : public GXGraphicsEditorTest {
+protected:
+    void SetUp() override {
+        GXGraphicsEditorTest::SetUp();
+        fixtures::FillPattern(Picture, 9, 6);
+        File = (FFolder / "host.tmp").string();
+        fixtures::WriteBytes(File, {});
+        ASSERT_TRUE(WriteExchange(File, Picture));
+        Stored = fixtures::ReadBytes(File);
+        Editor->OpenCommandLineFile({QString::fromStdString(File)});
+        ASSERT_TRUE(Editor->PluginMode());
+    }
+    void Paint() {
+        Editor->CurrentGraphicsDocument()->GetImagePixels()->Pixel(2, 3) = {0, 0, 255};
+        Editor->CurrentDocument()->SetModified(true);
+    }
+
+    TGXPixelBuffer Picture;
+    std::string File;
+    fixtures::TBytes Stored;
+};
+
+TEST_F(GXPluginModeTest, TheWindowBecomesAPlugInWithOkAndCancel) {
+    EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in");
+    EXPECT_FALSE(Form->FileMenuItem->menuAction()->isVisible());
+    ASSERT_NE(Editor->OkButton, nullptr);
+    EXPECT_EQ(Editor->OkButton->text(), "OK");
+    EXPECT_EQ(Application().ExitCode(), -1);
+    // Another exchange file can't be opened later.
+    TGXDocument* document = nullptr;
+    EXPECT_FALSE(Editor->OpenFile(QString::fromStdString(File), document, false));
+}
+
+TEST_F(GXPluginModeTest, OkWritesThePictureBackAndCancelLeavesTheFile) {
+    Paint();
+    Editor->PluginCancel(nullptr);
+    EXPECT_EQ(fixtures::ReadBytes(File), Stored);
+    EXPECT_EQ(Application().ExitCode(), -1);
+    EXPECT_FALSE(Form->isVisible());
+
+    Form->show();
+    Editor->OpenCommandLineFile({QString::fromStdString(File)});
+    Paint();
+    Editor->PluginOK(nullptr);
+    EXPECT_EQ(Application().ExitCode(), 0);
+    TGXPixelBuffer back;
+    ASSERT_TRUE(ReadExchange(File, back));
+    EXPECT_EQ(back.Pixel(2, 3), (TBGRPixel{0, 0, 255}));
+    EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(GXPluginModeTest, AFailedWriteBackKeepsTheWindowOpenAndTellsTheHostNothingCameBack) {
+    Paint();
+    // The host's file is gone: nothing can be written back.
+    std::filesystem::remove(File);
+    Editor->PluginOK(nullptr);
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Application().ExitCode(), -1);
+    // Closing asks; Yes tries again, and once the file is back it goes through.
+    fixtures::WriteBytes(File, {});
+    Answers = {GXMessageBox::IdYes};
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Application().ExitCode(), 0);
+}
+
+} // namespace

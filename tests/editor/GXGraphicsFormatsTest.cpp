@@ -1,0 +1,216 @@
+// The picture formats of the graphics editor: loading and saving every format with its
+// metadata, project files, exchange files and the JPEG quality question.
+#include "app/GuiTestSupport.h"
+#include "editor/GXExchangeFile.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsFormats.h"
+#include "gxl/GXGPUtils.h"
+#include "gxl/GXLosslessJpeg.h"
+#include "gxl/PictureFixtures.h"
+#include "support/TempFolder.h"
+
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using fixtures::ReadBytes;
+using fixtures::TBytes;
+
+int MaxDifference(const TGXPixels& A, const TGXPixels& B) {
+    if (A.GetBounds() != B.GetBounds())
+        return 256;
+    int worst = 0;
+    for (std::int32_t y = 0; y < A.Height(); ++y)
+        for (std::int32_t x = 0; x < A.Width(); ++x) {
+            const TBGRPixel a = A.Pixel(x, y), b = B.Pixel(x, y);
+            worst = std::max({worst, std::abs(a.R - b.R), std::abs(a.G - b.G),
+                              std::abs(a.B - b.B)});
+        }
+    return worst;
+}
+
+class GXGraphicsFormatsTest : public TTempFolderTest, public TGuiFixture {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        GXInitializeCodecs();
+        Formats.SetQualityQuery([this](std::int32_t& Quality) {
+            Asked.push_back(Quality);
+            if (Answer < 0)
+                return false;
+            Quality = Answer;
+            return true;
+        });
+    }
+    QString Path(const std::string& Name) const {
+        return QString::fromStdString((FFolder / Name).string());
+    }
+    // A document holding a 48 × 32 picture with camera metadata.
+    void MakePicture(TGXGraphicsDocument& Document) {
+        TGXPixelBuffer picture;
+        fixtures::FillPattern(picture, 48, 32);
+        ASSERT_TRUE(Document.SetLoadedPicture(picture));
+        TGXMetadata& metadata = Document.Properties();
+        metadata.SetValue(GXTag::Make, GXTagType::Ascii, "Cam", 4);
+        metadata.SetValue(GXTag::Model, GXTagType::Ascii, "X1", 3);
+        metadata.SetResolution(300, 300);
+    }
+    bool Load(TGXGraphicsDocument& Document, const QString& File, std::int32_t& Format) {
+        return Formats.LoadDocument(Document, File, Format);
+    }
+
+    TGXGraphicsFormats Formats;
+    std::vector<std::int32_t> Asked;
+    std::int32_t Answer = 90;
+};
+
+TEST_F(GXGraphicsFormatsTest, TheCatalogueHasFiveFormats) {
+    ASSERT_EQ(Formats.FormatCount(), 5);
+    EXPECT_EQ(Formats.GetFormat(4)->Description, "GXI");
+    EXPECT_EQ(Formats.GetFormat(3)->Mask, "*.BMP;*.RLE;*.DIB");
+    EXPECT_EQ(Formats.GetFormat(5), nullptr);
+    EXPECT_EQ(Formats.GetFormat(-1), nullptr);
+}
+
+TEST_F(GXGraphicsFormatsTest, EveryFormatRoundTripsWithItsMetadata) {
+    struct TCase {
+        std::int32_t Format;
+        const char* File;
+        int Tolerance;
+        bool KeepsItems;
+    };
+    for (const TCase& c : {TCase{TGXGraphicsFormats::kJpeg, "a.jpg", 12, true},
+                           TCase{TGXGraphicsFormats::kTiff, "a.tif", 0, true},
+                           TCase{TGXGraphicsFormats::kPng, "a.png", 0, true},
+                           TCase{TGXGraphicsFormats::kBmp, "a.bmp", 0, false},
+                           TCase{TGXGraphicsFormats::kProject, "a.gxi", 4, true}}) {
+        SCOPED_TRACE(c.File);
+        TGXGraphicsDocument source, loaded;
+        MakePicture(source);
+        ASSERT_TRUE(Formats.SaveDocument(source, Path(c.File), c.Format));
+        std::int32_t format = -99;
+        ASSERT_TRUE(Load(loaded, Path(c.File), format));
+        EXPECT_EQ(format, c.Format);
+        EXPECT_LE(MaxDifference(*loaded.GetImagePixels(), *source.GetImagePixels()), c.Tolerance);
+        EXPECT_EQ(loaded.Properties().GetText(GXTag::Make), c.KeepsItems ? "Cam" : "");
+        EXPECT_EQ(loaded.Properties().XResolution(), 300);
+        const TBytes bytes = ReadBytes(FFolder / c.File);
+        ASSERT_GT(bytes.size(), 16u);
+        if (c.Format == TGXGraphicsFormats::kProject)
+            EXPECT_FALSE(bytes[0] == 0xFF && bytes[1] == 0xD8) << "a project file looks like a JPEG";
+    }
+    // The question came once, for the JPEG, with the first quality.
+    EXPECT_EQ(Asked, (std::vector<std::int32_t>{TGXGraphicsFormats::kDefaultJpegQuality}));
+    EXPECT_EQ(Formats.JpegQuality(), 90);
+}
+
+TEST_F(GXGraphicsFormatsTest, AJpegOpenedLosslesslySavesWithoutTheQuestionAndUnchanged) {
+    TGXGraphicsDocument source, opened, again;
+    MakePicture(source);
+    Answer = 75;
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("camera.jpg"), TGXGraphicsFormats::kJpeg));
+    ASSERT_EQ(Asked.size(), 1u);
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(opened, Path("camera.jpg"), format));
+    ASSERT_EQ(format, TGXGraphicsFormats::kJpeg);
+    EXPECT_TRUE(opened.Jpeg().IsLoaded());
+    for (std::int32_t f : {TGXGraphicsFormats::kJpeg, TGXGraphicsFormats::kProject})
+        ASSERT_TRUE(Formats.SaveDocument(opened, Path(f == 0 ? "copy.jpg" : "copy.gxi"), f));
+    EXPECT_EQ(Asked.size(), 1u);
+    ASSERT_TRUE(Load(again, Path("copy.gxi"), format));
+    EXPECT_EQ(format, TGXGraphicsFormats::kProject);
+    EXPECT_EQ(MaxDifference(*again.GetImagePixels(), *opened.GetImagePixels()), 0);
+    ASSERT_TRUE(Load(again, Path("copy.jpg"), format));
+    EXPECT_EQ(MaxDifference(*again.GetImagePixels(), *opened.GetImagePixels()), 0);
+}
+
+TEST_F(GXGraphicsFormatsTest, ATiffSavedAsJpegAsksWithTheLastQualityAndCancelWritesNothing) {
+    TGXGraphicsDocument source, tiff;
+    MakePicture(source);
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("scan.tif"), TGXGraphicsFormats::kTiff));
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(tiff, Path("scan.tif"), format));
+    Answer = 65;
+    ASSERT_TRUE(Formats.SaveDocument(tiff, Path("one.jpg"), TGXGraphicsFormats::kJpeg));
+    Answer = -1;
+    EXPECT_FALSE(Formats.SaveDocument(tiff, Path("two.jpg"), TGXGraphicsFormats::kJpeg));
+    EXPECT_TRUE(Formats.LastError().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "two.jpg"));
+    EXPECT_EQ(Asked, (std::vector<std::int32_t>{80, 65}));
+}
+
+TEST_F(GXGraphicsFormatsTest, OpeningAProjectFileNeverChangesItEvenReadOnlyOrDamaged) {
+    TGXGraphicsDocument source, opened;
+    MakePicture(source);
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("p.gxi"), TGXGraphicsFormats::kProject));
+    const TBytes stored = ReadBytes(FFolder / "p.gxi");
+    ASSERT_EQ(::chmod((FFolder / "p.gxi").c_str(), 0444), 0);
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(opened, Path("p.gxi"), format));
+    EXPECT_EQ(format, TGXGraphicsFormats::kProject);
+    EXPECT_EQ(ReadBytes(FFolder / "p.gxi"), stored);
+
+    // The header unmasks, but the rest is not a picture.
+    TBytes damaged(stored.begin(), stored.begin() + 40);
+    damaged.resize(200, 0x11);
+    fixtures::WriteBytes(FFolder / "d.gxi", damaged);
+    TGXGraphicsDocument failed;
+    EXPECT_FALSE(Load(failed, Path("d.gxi"), format));
+    EXPECT_FALSE(Formats.LastError().isEmpty());
+    EXPECT_EQ(ReadBytes(FFolder / "d.gxi"), damaged);
+}
+
+TEST_F(GXGraphicsFormatsTest, SavingDropsTheEmbeddedThumbnailOnly) {
+    TGXGraphicsDocument source, loaded;
+    MakePicture(source);
+    const std::uint8_t thumbnail[4] = {0xFF, 0xD8, 0xFF, 0xD9};
+    const std::uint8_t transfer[2] = {1, 0};
+    source.Properties().SetValue(GXTag::ThumbnailData, GXTagType::Undefined, thumbnail, 4);
+    source.Properties().SetValue(GXTag::ColorTransferFunction, GXTagType::Short, transfer, 2);
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("t.png"), TGXGraphicsFormats::kPng));
+    EXPECT_LT(source.Properties().IndexOf(GXTag::ThumbnailData), 0);
+    EXPECT_GE(source.Properties().IndexOf(GXTag::ColorTransferFunction), 0);
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(loaded, Path("t.png"), format));
+    EXPECT_LT(loaded.Properties().IndexOf(GXTag::ThumbnailData), 0);
+}
+
+TEST_F(GXGraphicsFormatsTest, ExchangeFilesOpenOnlyWhenAllowedAndAreWrittenBack) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 7, 5);
+    const std::string file = (FFolder / "host.tmp").string();
+    fixtures::WriteBytes(FFolder / "host.tmp", {}); // the host makes the file
+    ASSERT_TRUE(WriteExchange(file, picture));
+    TGXGraphicsDocument refused, document;
+    std::int32_t format = -99;
+    EXPECT_FALSE(Load(refused, Path("host.tmp"), format));
+    EXPECT_FALSE(Formats.LastError().isEmpty());
+
+    Formats.SetExchangeAllowed(true);
+    ASSERT_TRUE(Load(document, Path("host.tmp"), format));
+    EXPECT_EQ(format, TGXGraphicsFormats::kExchange);
+    EXPECT_EQ(MaxDifference(*document.GetImagePixels(), picture), 0);
+    document.GetImagePixels()->Pixel(3, 2) = {1, 2, 3};
+    ASSERT_TRUE(Formats.SaveDocument(document, Path("host.tmp"), TGXGraphicsFormats::kExchange));
+    TGXPixelBuffer back;
+    ASSERT_TRUE(ReadExchange(file, back));
+    EXPECT_EQ(MaxDifference(back, *document.GetImagePixels()), 0);
+}
+
+TEST_F(GXGraphicsFormatsTest, APictureOfNoneOfTheFiveFormatsGetsAnIdOfItsOwn) {
+    fixtures::WriteBytes(FFolder / "a.gif", fixtures::Gif());
+    TGXGraphicsDocument document;
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(document, Path("a.gif"), format));
+    EXPECT_EQ(format, TGXGraphicsFormats::kOther);
+    EXPECT_EQ(document.GetImageRect(), (TGXRect{0, 0, 3, 2}));
+    fixtures::WriteBytes(FFolder / "junk.jpg", {1, 2, 3, 4, 5});
+    EXPECT_FALSE(Load(document, Path("junk.jpg"), format));
+    EXPECT_EQ(document.GetImageRect(), (TGXRect{0, 0, 3, 2}));
+}
+
+} // namespace
