@@ -45,7 +45,14 @@ TMainForm::TMainForm() {
     workspace->setBackgroundRole(QPalette::Dark);
     workspace->setAutoFillBackground(true);
     setCentralWidget(workspace);
+    // Until a placement is stored: most of the screen, for photographs to be seen.
     resize(622, 350);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(std::max(622, area.width() * 3 / 4), std::max(350, area.height() * 3 / 4));
+        resize(size.boundedTo(area.size()));
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
 
     Menu = menuBar();
     Menu->setObjectName(QStringLiteral("Menu"));

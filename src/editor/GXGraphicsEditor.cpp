@@ -283,7 +283,12 @@ void TGXGraphicsEditor::Localize() {
     NextImageButton->setText(NextImageButton->toolTip());
     if (OkButton) {
         OkButton->setText(LocalText(1, "OK"));
+        OkButton->setToolTip(OkButton->text() + QStringLiteral(" (") +
+                             OkButton->shortcut().toString(QKeySequence::NativeText) + ')');
         CancelButton->setText(LocalText(2, "Cancel"));
+        CancelButton->setToolTip(CancelButton->text() + QStringLiteral(" (") +
+                                 CancelButton->shortcut().toString(QKeySequence::NativeText) +
+                                 ')');
     }
 }
 
@@ -476,7 +481,13 @@ void TGXGraphicsEditor::EnterPluginMode(bool Value) {
         MainForm->AddToolButton(TGXToolItemKind::TextButton, StandardToolbar, nullptr, nullptr,
                                 LocalText(2, "Cancel"), -1,
                                 TGXNotifyEvent::Bind<&TGXGraphicsEditor::PluginCancel>(this));
+    // From the keyboard too: Ctrl+Enter hands the picture back, Ctrl+W closes the window
+    // without it.
+    OkButton->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+                            QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    CancelButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     TGXEditor::EnterPluginMode(Value);
+    Localize();
     UpdateCaption();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/GXScanner.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,8 @@
 // A scanner configuration of the test process's own holding only the library's synthetic test
 // backend, whose two devices, test:0 and test:1, answer at once. The library reads
 // SANE_CONFIG_DIR when it starts, so this is installed before any test runs; the system
-// configuration is never read (and never probes the network).
+// configuration is never read (and never probes the network). The library stays started for
+// the whole run.
 class TSaneTestEnvironment : public testing::Environment {
 public:
     void SetUp() override {
@@ -26,6 +29,10 @@ public:
                            error))
             std::ofstream(FFolder / "test.conf") << "number_of_devices 2\n";
         ::setenv("SANE_CONFIG_DIR", FFolder.c_str(), 1);
+        // Held to the end of the process: a backend unloaded at exit would leave the memory it
+        // still holds looking leaked to the leak checker, with no module name to suppress.
+        static const TGXScanSession* const session = new TGXScanSession;
+        ASSERT_TRUE(session->Started());
     }
     void TearDown() override {
         std::error_code ignored;
