@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
@@ -18,8 +19,6 @@
 #include <jerror.h>
 
 namespace {
-
-using GXCodec::TBytes;
 
 // More scans than any real progressive file has; crafted files with thousands make reading crawl.
 constexpr long kMaxScans = 1000;
@@ -250,6 +249,16 @@ int EstimateQuality(const TTable& Table, const std::uint16_t (&Base)[DCTSIZE2]) 
             best = quality, bestDistance = distance;
     }
     return best;
+}
+
+// Whether a block fits an 8-bit JPEG file: libjpeg's entropy coders refuse AC coefficients of 11
+// bits and more, and DC differences of 12 bits (two DCs within ±1023 differ by 11 bits at most).
+// Blocks of real pictures always fit; damaged data can decode to anything.
+bool IsEncodable(const JCOEF* Block) {
+    for (int k = 0; k < DCTSIZE2; ++k)
+        if (Block[k] > 1023 || Block[k] < -1023)
+            return false;
+    return true;
 }
 
 std::int64_t FloorDiv(std::int64_t A, std::int64_t B) {
@@ -843,8 +852,15 @@ TGXCodecResult TGXLosslessJpeg::Encode(const TGXPixels& Pixels, const TGXMetadat
             return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
 
         // 3. The reusable MCUs get the source's blocks, transformed.
-        std::int64_t reused = 0;
-        for (int c = 0; c < plan.Components && !reuse.empty(); ++c) {
+        struct TTarget {
+            std::vector<JBLOCKROW> Rows; // the merged file's blocks
+            bool FromSource = false;     // false: chroma added to a grey source
+            // Pixels per block of this component, in the output and in the source.
+            std::int32_t BlockWidth = 8, BlockHeight = 8, SourceBlockWidth = 8,
+                         SourceBlockHeight = 8;
+        };
+        std::vector<TTarget> targets(static_cast<std::size_t>(reuse.empty() ? 0 : plan.Components));
+        for (std::size_t c = 0; c < targets.size(); ++c) {
             const jpeg_component_info& comp = merged.Info.comp_info[c];
             if (comp.h_samp_factor != plan.H[c] || comp.v_samp_factor != plan.V[c])
                 return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
@@ -852,45 +868,62 @@ TGXCodecResult TGXLosslessJpeg::Encode(const TGXPixels& Pixels, const TGXMetadat
                                         comp.v_samp_factor * comp.v_samp_factor;
             if (static_cast<std::int64_t>(rowCount) < plan.McusY * plan.V[c])
                 return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
-            std::vector<JBLOCKROW> rows(rowCount);
-            if (!StepRowPointers(&merged, c, rows.data(), rowCount, true))
+            TTarget& target = targets[c];
+            target.Rows.resize(rowCount);
+            if (!StepRowPointers(&merged, static_cast<int>(c), target.Rows.data(), rowCount, true))
                 return ErrorResult(merged.Error, TGXCodecStatus::OutOfMemory,
                                    "can't encode the JPEG file");
-            const bool fromSource = c < static_cast<int>(source.Components.size());
-            // Pixels per block of this component, in the output and in the source.
-            const std::int32_t blockWidth = plan.McuWidth / plan.H[c];
-            const std::int32_t blockHeight = plan.McuHeight / plan.V[c];
-            const std::int32_t sourceBlockWidth =
-                fromSource ? source.McuWidth / source.Components[c].H : 1;
-            const std::int32_t sourceBlockHeight =
-                fromSource ? source.McuHeight / source.Components[c].V : 1;
-            for (std::int64_t my = 0; my < plan.McusY; ++my)
-                for (std::int64_t mx = 0; mx < plan.McusX; ++mx) {
-                    if (!reuse[static_cast<std::size_t>(my * plan.McusX + mx)])
-                        continue;
+            target.FromSource = c < source.Components.size();
+            target.BlockWidth = plan.McuWidth / plan.H[c];
+            target.BlockHeight = plan.McuHeight / plan.V[c];
+            if (target.FromSource) {
+                target.SourceBlockWidth = source.McuWidth / source.Components[c].H;
+                target.SourceBlockHeight = source.McuHeight / source.Components[c].V;
+            }
+        }
+        // The source block that output block (I, J) of component C in MCU (Mx, My) shows.
+        const auto sourceBlock = [&](std::size_t C, std::int64_t Mx, std::int64_t My, int I,
+                                     int J) -> const JCOEF* {
+            const TTarget& target = targets[C];
+            const std::int64_t x0 = Mx * plan.McuWidth + I * target.BlockWidth;
+            const std::int64_t y0 = My * plan.McuHeight + J * target.BlockHeight;
+            std::int64_t low[2], high[2];
+            MapRect(geometry, x0, y0, x0 + target.BlockWidth - 1, y0 + target.BlockHeight - 1, low,
+                    high);
+            return source.Components[C]
+                .Rows[low[1] / target.SourceBlockHeight][low[0] / target.SourceBlockWidth];
+        };
+        for (std::int64_t my = 0; my < plan.McusY && !reuse.empty(); ++my)
+            for (std::int64_t mx = 0; mx < plan.McusX; ++mx) {
+                std::uint8_t& use = reuse[static_cast<std::size_t>(my * plan.McusX + mx)];
+                if (!use)
+                    continue;
+                // A damaged source can hold coefficients that a JPEG file can't: such an MCU is
+                // shown as decoded, so it is encoded from its pixels.
+                for (std::size_t c = 0; c < targets.size() && use; ++c)
+                    for (int j = 0; j < plan.V[c] && use && targets[c].FromSource; ++j)
+                        for (int i = 0; i < plan.H[c] && use; ++i)
+                            if (!IsEncodable(sourceBlock(c, mx, my, i, j)))
+                                use = 0;
+                if (!use)
+                    continue;
+                for (std::size_t c = 0; c < targets.size(); ++c)
                     for (int j = 0; j < plan.V[c]; ++j)
                         for (int i = 0; i < plan.H[c]; ++i) {
-                            JCOEF* out = rows[my * plan.V[c] + j][mx * plan.H[c] + i];
-                            if (!fromSource) {
+                            JCOEF* out = targets[c].Rows[my * plan.V[c] + j][mx * plan.H[c] + i];
+                            if (!targets[c].FromSource) {
                                 std::fill_n(out, DCTSIZE2, JCOEF{0}); // exactly grey
                                 continue;
                             }
-                            const std::int64_t x0 = mx * plan.McuWidth + i * blockWidth;
-                            const std::int64_t y0 = my * plan.McuHeight + j * blockHeight;
-                            std::int64_t low[2], high[2];
-                            MapRect(geometry, x0, y0, x0 + blockWidth - 1, y0 + blockHeight - 1,
-                                    low, high);
-                            const JCOEF* in =
-                                source.Components[c]
-                                    .Rows[low[1] / sourceBlockHeight][low[0] / sourceBlockWidth];
+                            const JCOEF* in = sourceBlock(c, mx, my, i, j);
                             for (int k = 0; k < DCTSIZE2; ++k)
                                 out[transform.Index[k]] =
                                     static_cast<JCOEF>(transform.Sign[k] * in[k]);
                         }
-                }
-        }
-        for (std::uint8_t r : reuse)
-            reused += r;
+            }
+        std::int64_t reused = 0;
+        for (const std::uint8_t use : reuse)
+            reused += use;
         FStatistics.ReusedMcus = reused;
         FStatistics.EncodedMcus = plan.McusX * plan.McusY - reused;
 

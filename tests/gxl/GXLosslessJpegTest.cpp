@@ -751,4 +751,38 @@ TEST_F(GXLosslessJpeg, BrokenAndForeignDataIsRefused) {
               TGXCodecStatus::CantOpen);
 }
 
+TEST_F(GXLosslessJpeg, DamagedFilesAreRefusedOrSavedAsTheyShow) {
+    // Whatever a damaged file holds, once loaded it saves; where it needed no new encode (its
+    // coefficients all fit a JPEG file again) the save shows the same pixels.
+    for (const TFixture& f : {k420Progressive, k422}) {
+        const TBytes good = MakeFixture(f);
+        std::uint32_t random = 12345;
+        int unchanged = 0;
+        for (int i = 0; i < 150; ++i) {
+            SCOPED_TRACE(std::string(f.Name) + " " + std::to_string(i));
+            TBytes data = good;
+            for (int k = 0; k < 1 + i % 4; ++k) {
+                random = random * 1664525u + 1013904223u;
+                data[2 + (random >> 8) % (data.size() - 2)] ^=
+                    std::uint8_t(1 + (random >> 3) % 255);
+            }
+            TGXLosslessJpeg jpeg;
+            TGXPixelBuffer pixels;
+            if (!jpeg.LoadFromMemory(data) || !jpeg.ReadPixels(pixels))
+                continue;
+            std::vector<std::uint8_t> saved;
+            const TGXCodecResult result = jpeg.Encode(pixels, nullptr, saved);
+            ASSERT_TRUE(result) << result.Message;
+            TGXPixelBuffer back;
+            Decode(saved, back);
+            ASSERT_EQ(back.GetBounds(), pixels.GetBounds());
+            if (jpeg.LastStatistics().EncodedMcus == 0) {
+                ++unchanged;
+                EXPECT_EQ(MaxDifference(back, pixels), 0);
+            }
+        }
+        EXPECT_GT(unchanged, 10) << f.Name;
+    }
+}
+
 } // namespace
