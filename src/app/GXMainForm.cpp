@@ -51,7 +51,8 @@ TMainForm::TMainForm() {
         const QRect area = screen->availableGeometry();
         const QSize size(std::max(622, area.width() * 3 / 4), std::max(350, area.height() * 3 / 4));
         resize(size.boundedTo(area.size()));
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
 
     Menu = menuBar();

@@ -178,11 +178,11 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
         if (FOriginal.GetWidth() != FImage.GetWidth() ||
             FOriginal.GetHeight() != FImage.GetHeight()) {
             width = std::max<std::int32_t>(
-                1, static_cast<std::int32_t>(std::lround(double(FOriginal.GetWidth()) * Width /
-                                                         FImage.GetWidth())));
+                1, static_cast<std::int32_t>(
+                       std::lround(double(FOriginal.GetWidth()) * Width / FImage.GetWidth())));
             height = std::max<std::int32_t>(
-                1, static_cast<std::int32_t>(std::lround(double(FOriginal.GetHeight()) * Height /
-                                                         FImage.GetHeight())));
+                1, static_cast<std::int32_t>(
+                       std::lround(double(FOriginal.GetHeight()) * Height / FImage.GetHeight())));
         }
         original = FOriginal.Clone();
         if (!original || !original->Resize(width, height))

@@ -135,9 +135,8 @@ private:
 class TGXGraphicsCommandState : public TGXCustomGraphicsCommandState {
 public:
     // Null when the two copies can't get their memory.
-    static std::unique_ptr<TGXGraphicsCommandState> Create(TGXGraphicsTool* Tool,
-                                                           const TGXRect& Rect,
-                                                           TGXGraphicsDocument& Document);
+    static std::unique_ptr<TGXGraphicsCommandState>
+    Create(TGXGraphicsTool* Tool, const TGXRect& Rect, TGXGraphicsDocument& Document);
 
     void Undo() override;
     void Redo() override;

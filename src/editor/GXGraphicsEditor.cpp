@@ -38,11 +38,10 @@ namespace {
 constexpr std::uint32_t kJpegQualityValue = 1;
 
 const QStringList& BrowsableExtensions() {
-    static const QStringList extensions{QStringLiteral(".GXI"), QStringLiteral(".JPG"),
-                                        QStringLiteral(".JPEG"), QStringLiteral(".TIF"),
-                                        QStringLiteral(".TIFF"), QStringLiteral(".PNG"),
-                                        QStringLiteral(".BMP"), QStringLiteral(".RLE"),
-                                        QStringLiteral(".DIB")};
+    static const QStringList extensions{
+        QStringLiteral(".GXI"), QStringLiteral(".JPG"),  QStringLiteral(".JPEG"),
+        QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".PNG"),
+        QStringLiteral(".BMP"), QStringLiteral(".RLE"),  QStringLiteral(".DIB")};
     return extensions;
 }
 
@@ -122,8 +121,8 @@ TGXZoomStep GXNextZoomOut(std::int32_t ViewportExt, std::int32_t WindowExt) {
     return GXZoomSteps[0];
 }
 
-TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight,
-                          std::int32_t ImageWidth, std::int32_t ImageHeight) {
+TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight, std::int32_t ImageWidth,
+                          std::int32_t ImageHeight) {
     // A view or picture without size has no fit; a zero zoom would map everything to a point.
     if (ViewWidth < 1 || ViewHeight < 1 || ImageWidth < 1 || ImageHeight < 1)
         return {1, 1};
@@ -156,8 +155,8 @@ int GXCompareNaturally(const QString& A, const QString& B) {
                 ++sj;
             if (ei - si != ej - sj)
                 return ei - si < ej - sj ? -1 : 1;
-            if (const int order = QStringView(A).sliced(si, ei - si).compare(
-                    QStringView(B).sliced(sj, ej - sj));
+            if (const int order =
+                    QStringView(A).sliced(si, ei - si).compare(QStringView(B).sliced(sj, ej - sj));
                 order != 0)
                 return order < 0 ? -1 : 1;
             i = ei;
@@ -196,14 +195,14 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FScanners(std::make_unique<TGXScannerLi
     GXInitializeCodecs();
     TMainForm* form = MainForm;
 
-    PrevImageButton = form->AddToolButton(
-        TGXToolItemKind::Button, StandardToolbar, nullptr, SaveToolButton, {},
-        form->AddGlyph(QStringLiteral("PrevImage")),
-        TGXNotifyEvent::Bind<&TGXGraphicsEditor::PrevImageCommand>(this));
-    NextImageButton = form->AddToolButton(
-        TGXToolItemKind::Button, StandardToolbar, nullptr, SaveToolButton, {},
-        form->AddGlyph(QStringLiteral("NextImage")),
-        TGXNotifyEvent::Bind<&TGXGraphicsEditor::NextImageCommand>(this));
+    PrevImageButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, SaveToolButton, {},
+                            form->AddGlyph(QStringLiteral("PrevImage")),
+                            TGXNotifyEvent::Bind<&TGXGraphicsEditor::PrevImageCommand>(this));
+    NextImageButton =
+        form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, SaveToolButton, {},
+                            form->AddGlyph(QStringLiteral("NextImage")),
+                            TGXNotifyEvent::Bind<&TGXGraphicsEditor::NextImageCommand>(this));
 
     ZoomMenuSeparator =
         form->AddSeparator(form->ViewMenuItem, form->ToolbarsMenuItem->menuAction());
@@ -213,8 +212,8 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FScanners(std::make_unique<TGXScannerLi
         const int glyph = form->AddGlyph(QString::fromLatin1(Glyph));
         MenuItem = form->AddMenuItem({}, {}, ZoomMenuSeparator, form->ViewMenuItem, glyph, Handler);
         MenuItem->setShortcuts(Keys);
-        Button = form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr,
-                                     {}, glyph, Handler);
+        Button = form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {},
+                                     glyph, Handler);
     };
     addZoom(ZoomInMenuItem, ZoomInButton, "ZoomIn",
             {QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus),
@@ -287,8 +286,7 @@ void TGXGraphicsEditor::Localize() {
                              OkButton->shortcut().toString(QKeySequence::NativeText) + ')');
         CancelButton->setText(LocalText(2, "Cancel"));
         CancelButton->setToolTip(CancelButton->text() + QStringLiteral(" (") +
-                                 CancelButton->shortcut().toString(QKeySequence::NativeText) +
-                                 ')');
+                                 CancelButton->shortcut().toString(QKeySequence::NativeText) + ')');
     }
 }
 
@@ -312,9 +310,9 @@ void TGXGraphicsEditor::SaveSettings(TGXSDFWriter& Writer) {
 void TGXGraphicsEditor::UpdateControls() {
     TGXEditor::UpdateControls();
     const bool open = CurrentDocument() != nullptr;
-    for (QAction* item : {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem,
-                          ScaleToBestFitMenuItem, ZoomInButton, ZoomOutButton, ActualSizeButton,
-                          ScaleToBestFitButton})
+    for (QAction* item :
+         {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem, ScaleToBestFitMenuItem, ZoomInButton,
+          ZoomOutButton, ActualSizeButton, ScaleToBestFitButton})
         item->setEnabled(open);
     PrevImageButton->setEnabled(!FFolderFiles.isEmpty() && FFolderIndex > 0);
     NextImageButton->setEnabled(!FFolderFiles.isEmpty() && FFolderIndex < FFolderFiles.size() - 1);
@@ -451,9 +449,8 @@ bool TGXGraphicsEditor::WriteBack(TGXDocument* Document) {
     if (!Document->SaveToFile(Document->FileName(), Document->FormatId())) {
         // The host must not be told the picture came back when it did not.
         if (GXApplication) {
-            QString text =
-                QStringLiteral("The picture could not be written back to \"%1\".")
-                    .arg(Document->FileName());
+            QString text = QStringLiteral("The picture could not be written back to \"%1\".")
+                               .arg(Document->FileName());
             if (!FFormats.LastError().isEmpty())
                 text += QStringLiteral("\n\n") + FFormats.LastError();
             GXApplication->MessageBox(text, GXMessageBox::OK | GXMessageBox::IconError);
@@ -477,14 +474,13 @@ void TGXGraphicsEditor::EnterPluginMode(bool Value) {
     OkButton = MainForm->AddToolButton(TGXToolItemKind::TextButton, StandardToolbar, nullptr,
                                        nullptr, LocalText(1, "OK"), -1,
                                        TGXNotifyEvent::Bind<&TGXGraphicsEditor::PluginOK>(this));
-    CancelButton =
-        MainForm->AddToolButton(TGXToolItemKind::TextButton, StandardToolbar, nullptr, nullptr,
-                                LocalText(2, "Cancel"), -1,
-                                TGXNotifyEvent::Bind<&TGXGraphicsEditor::PluginCancel>(this));
+    CancelButton = MainForm->AddToolButton(
+        TGXToolItemKind::TextButton, StandardToolbar, nullptr, nullptr, LocalText(2, "Cancel"), -1,
+        TGXNotifyEvent::Bind<&TGXGraphicsEditor::PluginCancel>(this));
     // From the keyboard too: Ctrl+Enter hands the picture back, Ctrl+W closes the window
     // without it.
-    OkButton->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
-                            QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    OkButton->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     CancelButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     TGXEditor::EnterPluginMode(Value);
     Localize();
@@ -586,8 +582,8 @@ void TGXGraphicsEditor::BestFit() {
         return;
     RecordZoom(QStringLiteral("BestFit"), QStringLiteral("Best Fit"));
     const TGXGraphicsDocument& document = view->Document();
-    const TGXZoomStep fit = GXBestFitZoom(view->width(), view->height(),
-                                          document.Image().GetWidth(), document.Image().GetHeight());
+    const TGXZoomStep fit = GXBestFitZoom(
+        view->width(), view->height(), document.Image().GetWidth(), document.Image().GetHeight());
     SetZoom(view, fit.Numerator, fit.Denominator);
 }
 
@@ -706,9 +702,9 @@ void TGXGraphicsEditor::RebuildImportSubmenu() {
         QString caption = QString::fromStdString(device.Vendor + " " + device.Model).trimmed();
         if (caption.isEmpty())
             caption = QString::fromStdString(device.Name);
-        QAction* item = MainForm->AddMenuItem(caption.replace('&', QLatin1String("&&")), {},
-                                              nullptr, ImportSubmenu, -1,
-                                              TGXNotifyEvent::Bind<&TGXGraphicsEditor::ScannerClick>(this));
+        QAction* item = MainForm->AddMenuItem(
+            caption.replace('&', QLatin1String("&&")), {}, nullptr, ImportSubmenu, -1,
+            TGXNotifyEvent::Bind<&TGXGraphicsEditor::ScannerClick>(this));
         // The device goes by its name: the list may change between opening and clicking.
         item->setData(QString::fromStdString(device.Name));
     }
@@ -763,8 +759,8 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
                                        const TGXCustomProperties& Params) {
     Handled = true;
     std::int32_t width = 0, height = 0;
-    const bool sizeGiven = Params.Count() == 2 && NumericParam(Params, 0, width) &&
-                           NumericParam(Params, 1, height);
+    const bool sizeGiven =
+        Params.Count() == 2 && NumericParam(Params, 0, width) && NumericParam(Params, 1, height);
     if (Name == QLatin1String("IMAGEOPEN")) {
         const QString name = TextParam(Params, 0);
         QString picture = FImageFolder.isEmpty() ? name : QDir(FImageFolder).filePath(name);
@@ -793,8 +789,7 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
     } else if (Name == QLatin1String("SETMINWINDOWSIZE")) {
         if (sizeGiven && MainForm) {
             QRect frame = MainForm->geometry();
-            const QRect area =
-                MainForm->screen() ? MainForm->screen()->availableGeometry() : frame;
+            const QRect area = MainForm->screen() ? MainForm->screen()->availableGeometry() : frame;
             if (frame.width() < width) {
                 frame.setWidth(width);
                 frame.moveLeft((area.width() - width) / 2);

@@ -184,11 +184,21 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
         if (!decoded)
             return Fail(QString::fromStdString(decoded.Message));
         switch (info.Format) {
-        case gxfJPEG: format = kJpeg; break;
-        case gxfTIFF: format = kTiff; break;
-        case gxfPNG: format = kPng; break;
-        case gxfBMP: format = kBmp; break;
-        default: format = kOther; break;
+        case gxfJPEG:
+            format = kJpeg;
+            break;
+        case gxfTIFF:
+            format = kTiff;
+            break;
+        case gxfPNG:
+            format = kPng;
+            break;
+        case gxfBMP:
+            format = kBmp;
+            break;
+        default:
+            format = kOther;
+            break;
         }
     }
     TGXMetadata metadata;
@@ -220,10 +230,18 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
     std::int32_t saveFormat = 0;
     std::int32_t quality = 100;
     switch (FormatId) {
-    case kTiff: saveFormat = gxsTIFF; break;
-    case kPng: saveFormat = gxsPNG; break;
-    case kBmp: saveFormat = gxsBMP; break;
-    case kProject: saveFormat = gxsJPEG100; break;
+    case kTiff:
+        saveFormat = gxsTIFF;
+        break;
+    case kPng:
+        saveFormat = gxsPNG;
+        break;
+    case kBmp:
+        saveFormat = gxsBMP;
+        break;
+    case kProject:
+        saveFormat = gxsJPEG100;
+        break;
     case kJpeg:
         saveFormat = gxsJPEG;
         if (!throughComponent) {
@@ -234,8 +252,10 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
             quality = FJpegQuality;
         }
         break;
-    case kExchange: break;
-    default: return Fail(QStringLiteral("no file format was chosen"));
+    case kExchange:
+        break;
+    default:
+        return Fail(QStringLiteral("no file format was chosen"));
     }
 
     TWaitCursor wait;

@@ -61,8 +61,7 @@ public:
 private:
     bool LoadPicture(TGXGraphicsDocument& Document, const QString& FileName,
                      std::int32_t& FormatId);
-    bool SavePicture(TGXGraphicsDocument& Document, const QString& FileName,
-                     std::int32_t FormatId);
+    bool SavePicture(TGXGraphicsDocument& Document, const QString& FileName, std::int32_t FormatId);
     bool Fail(const QString& Message);
 
     std::vector<TGXFileFormatInfo> FFormats;

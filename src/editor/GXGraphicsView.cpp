@@ -1,9 +1,9 @@
 #include "editor/GXGraphicsView.h"
 
+#include "demo/GXScriptQuoting.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsTool.h"
-#include "demo/GXScriptQuoting.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -107,7 +107,8 @@ void TGXGraphicsView::keyReleaseEvent(QKeyEvent* Event) {
 
 void TGXGraphicsView::RecordPoint(const QString& Keyword, const TGXPoint& Point) {
     if (IGXScriptRecorder* recorder = GXEditor ? GXEditor->Recorder() : nullptr)
-        recorder->InsertLine(QStringLiteral("%1 Image, %2, %3").arg(Keyword).arg(Point.X).arg(Point.Y));
+        recorder->InsertLine(
+            QStringLiteral("%1 Image, %2, %3").arg(Keyword).arg(Point.X).arg(Point.Y));
 }
 
 void TGXGraphicsView::mousePressEvent(QMouseEvent* Event) {
@@ -128,7 +129,8 @@ void TGXGraphicsView::mousePressEvent(QMouseEvent* Event) {
         FLastRecordedPoint = image;
     }
     const TGXPoint point{client.x(), client.y()};
-    Offer([&](TGXGraphicsToolControl& C) { return C.MouseDown(button, Event->modifiers(), point); });
+    Offer(
+        [&](TGXGraphicsToolControl& C) { return C.MouseDown(button, Event->modifiers(), point); });
 }
 
 void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
@@ -163,8 +165,8 @@ void TGXGraphicsView::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TGXGraphicsView::wheelEvent(QWheelEvent* Event) {
-    const int delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y()
-                                                    : Event->angleDelta().x();
+    const int delta =
+        Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     if (delta == 0) {
         Event->ignore();
         return;

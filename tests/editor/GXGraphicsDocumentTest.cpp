@@ -1,7 +1,8 @@
 // The graphics document: its three pictures through whole-picture operations, the tool
 // operation protocol and its undo steps.
-#include "app/GuiTestSupport.h"
 #include "editor/GXGraphicsDocument.h"
+
+#include "app/GuiTestSupport.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
 #include "gxl/GXGPUtils.h"
@@ -112,7 +113,8 @@ TEST_F(GXGraphicsDocumentTest, TurnsTellTheLosslessComponentAndResetTheOrientati
     ASSERT_TRUE(Document.SetLoadedPicture(picture));
     const std::uint8_t rightTop[2] = {6, 0};
     Document.Properties().SetValue(GXTag::Orientation, GXTagType::Short, rightTop, 2);
-    Document.Properties().SetXmp(R"(<x:xmpmeta><rdf:Description tiff:Orientation="6"/></x:xmpmeta>)");
+    Document.Properties().SetXmp(
+        R"(<x:xmpmeta><rdf:Description tiff:Orientation="6"/></x:xmpmeta>)");
 
     ASSERT_TRUE(Document.RotateRight());
     EXPECT_EQ(Document.Jpeg().Width(), 48);

@@ -30,8 +30,8 @@ TEST(GXZoomSteps, StepsCompareToAThousandth) {
         TGXZoomStep From, In, Out;
     };
     const TCase cases[] = {
-        {{1, 1}, {3, 2}, {3, 4}},     {{3, 2}, {2, 1}, {1, 1}},   {{16, 1}, {16, 1}, {12, 1}},
-        {{1, 16}, {1, 12}, {1, 16}},  {{37, 100}, {1, 2}, {1, 3}}, {{2000, 1999}, {3, 2}, {1, 1}},
+        {{1, 1}, {3, 2}, {3, 4}},      {{3, 2}, {2, 1}, {1, 1}},    {{16, 1}, {16, 1}, {12, 1}},
+        {{1, 16}, {1, 12}, {1, 16}},   {{37, 100}, {1, 2}, {1, 3}}, {{2000, 1999}, {3, 2}, {1, 1}},
         {{1000, 2999}, {1, 2}, {1, 4}} // 333.4 ‰ counts as 1/3
     };
     for (const TCase& c : cases) {
@@ -253,7 +253,8 @@ TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     QPoint screen;
     Editor->GetControlPoint(&playback, point, found, screen);
     EXPECT_TRUE(found);
-    EXPECT_EQ(screen, Editor->CurrentView()->mapToGlobal(Editor->CurrentView()->ImageToView({10, 4})));
+    EXPECT_EQ(screen,
+              Editor->CurrentView()->mapToGlobal(Editor->CurrentView()->ImageToView({10, 4})));
 
     params.SetString(0, "missing.png");
     Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);

@@ -1,9 +1,10 @@
 // The picture formats of the graphics editor: loading and saving every format with its
 // metadata, project files, exchange files and the JPEG quality question.
+#include "editor/GXGraphicsFormats.h"
+
 #include "app/GuiTestSupport.h"
 #include "editor/GXExchangeFile.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsFormats.h"
 #include "gxl/GXGPUtils.h"
 #include "gxl/GXLosslessJpeg.h"
 #include "gxl/PictureFixtures.h"
@@ -27,8 +28,8 @@ int MaxDifference(const TGXPixels& A, const TGXPixels& B) {
     for (std::int32_t y = 0; y < A.Height(); ++y)
         for (std::int32_t x = 0; x < A.Width(); ++x) {
             const TBGRPixel a = A.Pixel(x, y), b = B.Pixel(x, y);
-            worst = std::max({worst, std::abs(a.R - b.R), std::abs(a.G - b.G),
-                              std::abs(a.B - b.B)});
+            worst =
+                std::max({worst, std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
         }
     return worst;
 }
@@ -101,7 +102,8 @@ TEST_F(GXGraphicsFormatsTest, EveryFormatRoundTripsWithItsMetadata) {
         const TBytes bytes = ReadBytes(FFolder / c.File);
         ASSERT_GT(bytes.size(), 16u);
         if (c.Format == TGXGraphicsFormats::kProject)
-            EXPECT_FALSE(bytes[0] == 0xFF && bytes[1] == 0xD8) << "a project file looks like a JPEG";
+            EXPECT_FALSE(bytes[0] == 0xFF && bytes[1] == 0xD8)
+                << "a project file looks like a JPEG";
     }
     // The question came once, for the JPEG, with the first quality.
     EXPECT_EQ(Asked, (std::vector<std::int32_t>{TGXGraphicsFormats::kDefaultJpegQuality}));
