@@ -156,7 +156,8 @@ void TGXScanDialog::FillResolutions() {
     std::vector<int> offers = FScanner.Resolutions();
     // The device's own setting is offered too, even between the common values.
     if (const int current = FScanner.Resolution();
-        current > 0 && !offers.empty() && !std::binary_search(offers.begin(), offers.end(), current))
+        current > 0 && !offers.empty() &&
+        !std::binary_search(offers.begin(), offers.end(), current))
         offers.insert(std::lower_bound(offers.begin(), offers.end(), current), current);
 
     const QSignalBlocker blocker(FResolutionComboBox);

@@ -1,8 +1,5 @@
 #include "output/GXScanner.h"
 
-#include <sane/sane.h>
-#include <sane/saneopts.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +7,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <sane/sane.h>
+#include <sane/saneopts.h>
 #include <utility>
 
 namespace {
@@ -37,6 +36,15 @@ TGXScanResult Fail(TGXScanStatus Status, std::string Message) {
 
 TGXScanResult Cancelled() {
     return Fail(TGXScanStatus::Cancelled, "The scan was cancelled");
+}
+
+TGXScanResult TooLarge() {
+    return Fail(TGXScanStatus::TooLarge, "The scan would be larger than the program can hold");
+}
+
+// Whether a picture of Width × Lines (-1: unknown) goes beyond Limit pixels.
+bool ExceedsLimit(std::int64_t Width, std::int64_t Lines, std::int64_t Limit) {
+    return Width > Limit || (Lines > 0 && Width * Lines > Limit);
 }
 
 TGXScanResult FromSane(SANE_Status Status) {
@@ -123,8 +131,7 @@ template <int Depth> std::uint8_t SampleAt(const std::uint8_t* Line, std::int64_
 }
 
 template <int Depth>
-void ConvertLine(const std::uint8_t* Line, TGXScanFrame Frame, std::int32_t Width,
-                 TBGRPixel* Row) {
+void ConvertLine(const std::uint8_t* Line, TGXScanFrame Frame, std::int32_t Width, TBGRPixel* Row) {
     switch (Frame) {
     case TGXScanFrame::Gray:
         for (std::int32_t x = 0; x < Width; ++x) {
@@ -231,8 +238,8 @@ TGXScanResult TPictureAssembler::BeginFrame(const SANE_Parameters& Parameters, i
     if (lineBytes < needed || lineBytes - needed > std::max<std::int64_t>(needed, 65536))
         return Fail(TGXScanStatus::BadData, "The scanner reported a line length that does not "
                                             "match its pixels");
-    if (width > FPixelLimit || (lines > 0 && width * lines > FPixelLimit))
-        return Fail(TGXScanStatus::TooLarge, "The scan would be larger than the program can hold");
+    if (ExceedsLimit(width, lines, FPixelLimit))
+        return TooLarge();
 
     if (Index > 0) {
         // Only the three single-colour passes come in several frames, all of one size.
@@ -246,9 +253,9 @@ TGXScanResult TPictureAssembler::BeginFrame(const SANE_Parameters& Parameters, i
     } else {
         const std::int64_t rows =
             lines > 0 ? lines : std::min(kFirstUnknownRows, FPixelLimit / width);
-        if (!FPicture.SetFormatAndBounds(
-                fmtBGR24, TGXRect::FromSize(0, 0, static_cast<std::int32_t>(width),
-                                            static_cast<std::int32_t>(rows))))
+        if (!FPicture.SetFormatAndBounds(fmtBGR24,
+                                         TGXRect::FromSize(0, 0, static_cast<std::int32_t>(width),
+                                                           static_cast<std::int32_t>(rows))))
             return Fail(TGXScanStatus::NoMemory, "There is not enough memory for the scan");
     }
     if (static_cast<std::size_t>(lineBytes) != FLineBytes) {
@@ -291,8 +298,7 @@ TGXScanResult TPictureAssembler::StoreLine() {
         // Only when the height is unknown: double the room, within the limit.
         const std::int64_t limitRows = FPixelLimit / FWidth;
         if (FRow >= limitRows)
-            return Fail(TGXScanStatus::TooLarge,
-                        "The scan would be larger than the program can hold");
+            return TooLarge();
         const std::int64_t rows = std::min(limitRows, std::max<std::int64_t>(FRow + 1, FRow * 2));
         if (rows > std::numeric_limits<std::int32_t>::max() ||
             !FPicture.SetBounds(TGXRect::FromSize(0, 0, FWidth, static_cast<std::int32_t>(rows)),
@@ -371,7 +377,9 @@ TGXScanResult GXListScanners(std::vector<TGXScannerDevice>& Devices, bool LocalO
         status = sane_get_devices(&list, LocalOnly ? SANE_TRUE : SANE_FALSE);
         // The list lives only until the next call: copied while the lock is held.
         if (status == SANE_STATUS_GOOD && list) {
-            auto text = [](const char* Value) { return std::string(Value ? Value : ""); };
+            auto text = [](const char* Value) {
+                return std::string(Value ? Value : "");
+            };
             for (const SANE_Device** device = list; *device; ++device) {
                 if (!(*device)->name || !*(*device)->name)
                     continue;
@@ -386,8 +394,8 @@ TGXScanResult GXListScanners(std::vector<TGXScannerDevice>& Devices, bool LocalO
     return {};
 }
 
-void GXConvertScanLine(const std::uint8_t* Line, TGXScanFrame Frame, int Depth,
-                       std::int32_t Width, TBGRPixel* Row) {
+void GXConvertScanLine(const std::uint8_t* Line, TGXScanFrame Frame, int Depth, std::int32_t Width,
+                       TBGRPixel* Row) {
     switch (Depth) {
     case 1:
         ConvertLine<1>(Line, Frame, Width, Row);
@@ -428,7 +436,9 @@ TGXScanResult TGXScanner::Open(const std::string& DeviceName) {
         std::lock_guard lock(LibraryLock());
         status = sane_open(DeviceName.c_str(), &handle);
     }
-    if (status == SANE_STATUS_INVAL || (status == SANE_STATUS_GOOD && !handle))
+    // The loader says unsupported for a backend it can't find, invalid for a device.
+    if (status == SANE_STATUS_INVAL || status == SANE_STATUS_UNSUPPORTED ||
+        (status == SANE_STATUS_GOOD && !handle))
         return Fail(TGXScanStatus::NoDevice, "The scanner \"" + DeviceName + "\" was not found");
     if (status != SANE_STATUS_GOOD)
         return FromSane(status);
@@ -578,9 +588,8 @@ int TGXScanner::Resolution() const {
     const SANE_Option_Descriptor* descriptor =
         sane_get_option_descriptor(FHandle.get(), FResolutionOption);
     SANE_Word value = 0;
-    if (!descriptor || sane_control_option(FHandle.get(), FResolutionOption,
-                                           SANE_ACTION_GET_VALUE, &value,
-                                           nullptr) != SANE_STATUS_GOOD)
+    if (!descriptor || sane_control_option(FHandle.get(), FResolutionOption, SANE_ACTION_GET_VALUE,
+                                           &value, nullptr) != SANE_STATUS_GOOD)
         return 0;
     const long dpi = std::lround(WordToDpi(descriptor, value));
     return dpi > 0 && dpi <= std::numeric_limits<int>::max() ? static_cast<int>(dpi) : 0;
@@ -594,8 +603,8 @@ TGXScanResult TGXScanner::SetResolution(int Dpi) {
                               : nullptr;
     if (!IsSettable(descriptor))
         return Fail(TGXScanStatus::Unsupported, "The scanner has no resolution setting");
-    const TGXScanResult outside = Fail(TGXScanStatus::InvalidValue,
-                                       "The scanner does not offer " + std::to_string(Dpi) + " dpi");
+    const TGXScanResult outside = Fail(
+        TGXScanStatus::InvalidValue, "The scanner does not offer " + std::to_string(Dpi) + " dpi");
     // Fixed-point words reach 32767 at most.
     if (Dpi <= 0 || (descriptor->type == SANE_TYPE_FIXED && Dpi > 32767))
         return outside;
@@ -690,6 +699,11 @@ TGXScanResult TGXScanner::Scan(TGXPixelBuffer& Out, const TProgress& Progress,
     if (Cancel)
         return Cancelled();
     SANE_Handle handle = FHandle.get();
+    // Refused before the device starts when its own estimate is too large already.
+    if (SANE_Parameters estimate{};
+        sane_get_parameters(handle, &estimate) == SANE_STATUS_GOOD &&
+        ExceedsLimit(estimate.pixels_per_line, estimate.lines, FPixelLimit))
+        return TooLarge();
     const TScanEnd end(handle);
     TPictureAssembler picture(FPixelLimit);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kReadSize]);

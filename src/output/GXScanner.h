@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Scanners through SANE. Listing and opening may take seconds (network backends answer
@@ -79,8 +80,8 @@ enum class TGXScanFrame { Gray, RGB, Red, Green, Blue };
 // 16-bit ones in host byte order and rounded to 8 bits; 1-bit ones packed from the high bit,
 // with 1 black for Gray and full intensity otherwise. Gray and RGB fill every channel; Red,
 // Green and Blue fill their own only. Line holds at least Width × samples × Depth bits.
-void GXConvertScanLine(const std::uint8_t* Line, TGXScanFrame Frame, int Depth,
-                       std::int32_t Width, TBGRPixel* Row);
+void GXConvertScanLine(const std::uint8_t* Line, TGXScanFrame Frame, int Depth, std::int32_t Width,
+                       TBGRPixel* Row);
 
 // One scanner opened by name, with the few settings the scan dialog offers and an escape
 // hatch to any other option of the device.

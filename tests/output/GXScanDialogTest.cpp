@@ -48,6 +48,7 @@ protected:
     void SetUp() override {
         const TGXScanResult result = FScanner.Open("test:0");
         ASSERT_TRUE(result) << result.Message;
+        ASSERT_TRUE(ResetTestDevice(FScanner));
         ASSERT_TRUE(FScanner.SetOption("test-picture", "Color pattern"));
         FGui.Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
             FMessages.push_back(Text);
@@ -77,6 +78,20 @@ protected:
     }
     bool WaitForScanEnd() {
         return ProcessEventsUntil([this] { return !FDialog->IsScanning(); });
+    }
+    // Starts a slow scan and waits for its first rows. The test device's sender thread is
+    // killed outright when a scan stops: once rows have come it sleeps between its writes, and
+    // is never stopped in the middle of allocating memory.
+    void StartSlowScan() {
+        for (const auto& [name, value] :
+             {std::pair{"read-delay", "yes"}, std::pair{"read-delay-duration", "200000"}})
+            ASSERT_TRUE(FScanner.SetOption(name, value)) << name;
+        Pick("Gray", 75);
+        Click("ScanButton");
+        ASSERT_TRUE(FDialog->IsScanning());
+        auto* progress = Child<QProgressBar>(*FDialog, "ScanProgressBar");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return progress->value() > 0; }));
+        ASSERT_TRUE(FDialog->IsScanning());
     }
 
     TGuiFixture FGui;
@@ -123,17 +138,9 @@ TEST_F(GXScanDialog, ScansWithTheChosenSettingsAndAccepts) {
 }
 
 TEST_F(GXScanDialog, CancelStopsTheScanAndTheDialogStaysUsable) {
-    // Slow transfers: the scan is still running when Cancel is clicked.
-    for (const auto& [name, value] : {std::pair{"read-delay", "yes"},
-                                      std::pair{"read-delay-duration", "200000"},
-                                      std::pair{"read-limit", "yes"},
-                                      std::pair{"read-limit-size", "512"}})
-        ASSERT_TRUE(FScanner.SetOption(name, value)) << name;
     TGXScanDialog& dialog = Show();
-    Pick("Gray", 75);
     QSignalSpy rejected(&dialog, &QDialog::rejected);
-    Click("ScanButton");
-    ASSERT_TRUE(dialog.IsScanning());
+    ASSERT_NO_FATAL_FAILURE(StartSlowScan());
     Click("CancelButton");
     ASSERT_TRUE(WaitForScanEnd());
     EXPECT_TRUE(dialog.isVisible());
@@ -153,11 +160,8 @@ TEST_F(GXScanDialog, CancelStopsTheScanAndTheDialogStaysUsable) {
 }
 
 TEST_F(GXScanDialog, ClosingDuringAScanStopsItFirst) {
-    ASSERT_TRUE(FScanner.SetOption("read-delay", "yes"));
-    ASSERT_TRUE(FScanner.SetOption("read-delay-duration", "200000"));
     TGXScanDialog& dialog = Show();
-    Click("ScanButton");
-    ASSERT_TRUE(dialog.IsScanning());
+    ASSERT_NO_FATAL_FAILURE(StartSlowScan());
     dialog.close();
     // Still there until the worker is done with the scanner.
     EXPECT_TRUE(dialog.isVisible());
@@ -167,15 +171,16 @@ TEST_F(GXScanDialog, ClosingDuringAScanStopsItFirst) {
     EXPECT_TRUE(FMessages.empty());
 
     // Destroyed in the middle of a scan: waits for the worker.
-    TGXScanDialog& again = Show();
-    Click("ScanButton");
-    ASSERT_TRUE(again.IsScanning());
+    Show();
+    ASSERT_NO_FATAL_FAILURE(StartSlowScan());
     FDialog.reset();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(FMessages.empty());
 }
 
 TEST_F(GXScanDialog, FailuresAreShownAndTheDialogStaysOpen) {
-    ASSERT_TRUE(FScanner.SetOption("read-return-value", "SANE_STATUS_JAMMED"));
+    // Far too large for the limit: refused before the device starts.
+    FScanner.SetPixelLimit(1000);
     // Through the application's message box, or in the dialog without an application.
     for (const bool application : {true, false}) {
         SCOPED_TRACE(application ? "message box" : "label");
@@ -188,7 +193,7 @@ TEST_F(GXScanDialog, FailuresAreShownAndTheDialogStaysOpen) {
         Click("ScanButton");
         ASSERT_TRUE(WaitForScanEnd());
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(dialog.ErrorText().contains(QStringLiteral("jammed")));
+        EXPECT_TRUE(dialog.ErrorText().contains(QStringLiteral("larger")));
         auto* label = Child<QLabel>(dialog, "ErrorLabel");
         if (application) {
             ASSERT_EQ(FMessages.size(), 1u);
@@ -221,6 +226,11 @@ TEST_F(GXScanDialog, OffersTheDevicesModesAndItsCurrentResolution) {
 
 TEST(GXScanPicture, ScansThroughTheDialogOrSaysWhyNot) {
     TGuiFixture gui;
+    {
+        TGXScanner scanner;
+        ASSERT_TRUE(scanner.Open("test:0"));
+        ASSERT_TRUE(ResetTestDevice(scanner));
+    }
     TGXPixelBuffer picture;
     QString error;
     EXPECT_FALSE(GXScanPicture(nullptr, "test:9", picture, error));

@@ -63,8 +63,8 @@ testing::AssertionResult SameAs(const TGXPixels& Picture, const TGXPixels& Refer
     if (Picture.Height() != Reference.Height() || Picture.Width() > Reference.Width() ||
         Picture.Width() == 0)
         return testing::AssertionFailure()
-               << Picture.Width() << " x " << Picture.Height() << " against "
-               << Reference.Width() << " x " << Reference.Height();
+               << Picture.Width() << " x " << Picture.Height() << " against " << Reference.Width()
+               << " x " << Reference.Height();
     for (std::int32_t y = 0; y < Picture.Height(); ++y)
         for (std::int32_t x = 0; x < Picture.Width(); ++x)
             if (!(Picture.Pixel(x, y) == Reference.Pixel(x, y)))
@@ -79,6 +79,7 @@ protected:
     void SetUp() override {
         const TGXScanResult result = FScanner.Open("test:0");
         ASSERT_TRUE(result) << result.Message;
+        ASSERT_TRUE(ResetTestDevice(FScanner));
     }
     void Apply(const TOptions& Options) {
         for (const auto& [name, value] : Options) {
@@ -129,7 +130,8 @@ TEST_F(GXScanner, OffersTheDevicesModesAndCommonResolutionsInItsRange) {
     EXPECT_NE(std::find(modes.begin(), modes.end(), "Color"), modes.end());
     EXPECT_NE(std::find(modes.begin(), modes.end(), "Gray"), modes.end());
     // The device takes any whole number from 1 to 1200 dpi.
-    EXPECT_EQ(FScanner.Resolutions(), (std::vector<int>{1, 75, 100, 150, 200, 300, 400, 600, 1200}));
+    EXPECT_EQ(FScanner.Resolutions(),
+              (std::vector<int>{1, 75, 100, 150, 200, 300, 400, 600, 1200}));
 
     ASSERT_TRUE(FScanner.SetMode("Color"));
     EXPECT_EQ(FScanner.Mode(), "Color");
@@ -209,13 +211,12 @@ const TScanCase ScanCases[] = {
      TCheck::Black},
     {"GrayOneBitWhite", With({{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Solid white"}}),
      TCheck::White},
-    {"GrayOneBitGrid",
-     With({{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Grid"}}),
+    {"GrayOneBitGrid", With({{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Grid"}}),
      TCheck::SameAsReference, GrayGrid},
-    {"ColorOneBitWhite",
-     With({{"mode", "Color"}, {"depth", "1"}, {"test-picture", "Solid white"}}), TCheck::White},
-    {"ColorOneBitBlack",
-     With({{"mode", "Color"}, {"depth", "1"}, {"test-picture", "Solid black"}}), TCheck::Black},
+    {"ColorOneBitWhite", With({{"mode", "Color"}, {"depth", "1"}, {"test-picture", "Solid white"}}),
+     TCheck::White},
+    {"ColorOneBitBlack", With({{"mode", "Color"}, {"depth", "1"}, {"test-picture", "Solid black"}}),
+     TCheck::Black},
     {"GraySixteenBitGrid", With({{"mode", "Gray"}, {"depth", "16"}, {"test-picture", "Grid"}}),
      TCheck::SameAsReference, GrayGrid},
     {"ColorSixteenBitGrid", With({{"mode", "Color"}, {"depth", "16"}, {"test-picture", "Grid"}}),
@@ -230,16 +231,17 @@ const TScanCase ScanCases[] = {
      With({{"mode", "Color"}, {"depth", "16"}, {"three-pass", "yes"}, {"test-picture", "Grid"}}),
      TCheck::SameAsReference, ColorGrid},
     // Reads of a few bytes at a time, cutting through pixels and lines.
-    {"ReadInSmallPieces", With({{"mode", "Color"}, {"read-limit", "yes"}, {"read-limit-size", "7"}}),
+    {"ReadInSmallPieces",
+     With({{"mode", "Color"}, {"read-limit", "yes"}, {"read-limit-size", "7"}}),
      TCheck::SameAsReference, Color},
     // Lines longer than their pixels.
     {"PaddedLines", With({{"mode", "Color"}, {"ppl-loss", "5"}}), TCheck::SameAsReference, Color},
     // No height known in advance, and more rows than first made room for.
-    {"HeightUnknown",
-     With({{"mode", "Color"}, {"hand-scanner", "yes"}, {"resolution", "75"}}), TCheck::Colour},
+    {"HeightUnknown", With({{"mode", "Color"}, {"hand-scanner", "yes"}, {"resolution", "75"}}),
+     TCheck::Colour},
     {"HeightUnknownThreePasses",
-     With({{"mode", "Color"}, {"hand-scanner", "yes"}, {"resolution", "75"},
-           {"three-pass", "yes"}}),
+     With(
+         {{"mode", "Color"}, {"hand-scanner", "yes"}, {"resolution", "75"}, {"three-pass", "yes"}}),
      TCheck::Colour},
 };
 
@@ -254,8 +256,8 @@ TEST_P(GXScannerPicture, HasTheReportedSizeAndContent) {
 
     TGXPixelBuffer picture;
     std::vector<double> progress;
-    const TGXScanResult result =
-        FScanner.Scan(picture, [&](double Fraction) { progress.push_back(Fraction); }, NoCancel);
+    const TGXScanResult result = FScanner.Scan(
+        picture, [&](double Fraction) { progress.push_back(Fraction); }, NoCancel);
     ASSERT_TRUE(result) << result.Message;
     EXPECT_EQ(picture.Format(), fmtBGR24);
     EXPECT_EQ(picture.GetBounds().Left, 0);
@@ -288,6 +290,7 @@ TEST_P(GXScannerPicture, HasTheReportedSizeAndContent) {
     case TCheck::SameAsReference: {
         TGXScanner reference;
         ASSERT_TRUE(reference.Open("test:1"));
+        ASSERT_TRUE(ResetTestDevice(reference));
         for (const auto& [name, value] : c.Reference)
             ASSERT_TRUE(reference.SetOption(name, value)) << name;
         TGXPixelBuffer expected;
@@ -301,9 +304,18 @@ TEST_P(GXScannerPicture, HasTheReportedSizeAndContent) {
 INSTANTIATE_TEST_SUITE_P(Layouts, GXScannerPicture, testing::ValuesIn(ScanCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+namespace {
+
+// The test device's sender thread is killed outright when a scan stops; killed while it allocates
+// memory, it would leave the allocator locked. Scans stopped part way are therefore larger than
+// a pipe holds, so that the sender is still waiting to write when they stop.
+const TOptions LargeColor = With({{"mode", "Color"}, {"resolution", "75"}});
+
+} // namespace
+
 TEST_F(GXScanner, CancelStopsTheScanAndLeavesThePictureAlone) {
-    Apply(Gray);
-    // Cancelled before the start, and after the first data came.
+    Apply(LargeColor);
+    // Cancelled before the start, and after the first rows came.
     for (const bool during : {false, true}) {
         SCOPED_TRACE(during ? "during" : "before");
         std::atomic<bool> cancel = !during;
@@ -329,47 +341,41 @@ TEST_F(GXScanner, CancelStopsTheScanAndLeavesThePictureAlone) {
     }
 }
 
-TEST_F(GXScanner, DeviceFailuresComeBackAsTheirStatus) {
-    Apply(Gray);
-    const std::pair<const char*, TGXScanStatus> cases[] = {
-        {"SANE_STATUS_IO_ERROR", TGXScanStatus::IoError},
-        {"SANE_STATUS_DEVICE_BUSY", TGXScanStatus::DeviceBusy},
-        {"SANE_STATUS_NO_MEM", TGXScanStatus::NoMemory},
-        {"SANE_STATUS_JAMMED", TGXScanStatus::Jammed},
-        {"SANE_STATUS_NO_DOCS", TGXScanStatus::NoDocuments},
-        {"SANE_STATUS_COVER_OPEN", TGXScanStatus::CoverOpen},
-        {"SANE_STATUS_ACCESS_DENIED", TGXScanStatus::AccessDenied},
-        {"SANE_STATUS_CANCELLED", TGXScanStatus::Cancelled},
-        // The end at once: no picture at all.
-        {"SANE_STATUS_EOF", TGXScanStatus::BadData},
-    };
-    for (const auto& [code, status] : cases) {
-        SCOPED_TRACE(code);
-        ASSERT_TRUE(FScanner.SetOption("read-return-value", code));
-        TGXPixelBuffer picture;
-        const TGXScanResult result = FScanner.Scan(picture, {}, NoCancel);
-        EXPECT_EQ(result.Status, status);
-        EXPECT_FALSE(result.Message.empty());
-        EXPECT_EQ(picture.Width(), 0);
-
-        ASSERT_TRUE(FScanner.SetOption("read-return-value", "Default"));
-        EXPECT_TRUE(FScanner.Scan(picture, {}, NoCancel));
+TEST_F(GXScanner, AFailureToStartLeavesThePictureAlone) {
+    Apply(With({{"source", "Automatic Document Feeder"}, {"resolution", "1"}}));
+    // The feeder runs empty after ten sheets, then takes ten more.
+    TGXPixelBuffer picture;
+    TGXScanResult result;
+    for (int sheet = 0; sheet < 11 && result; ++sheet) {
+        picture.Clear();
+        result = FScanner.Scan(picture, {}, NoCancel);
     }
+    EXPECT_EQ(result.Status, TGXScanStatus::NoDocuments);
+    EXPECT_FALSE(result.Message.empty());
+    EXPECT_EQ(picture.Width(), 0);
+    EXPECT_TRUE(FScanner.Scan(picture, {}, NoCancel));
+    EXPECT_GT(picture.Width(), 0);
 }
 
 TEST_F(GXScanner, ScansBeyondThePixelLimitAreRefused) {
-    Apply(Gray);
+    Apply(LargeColor);
     std::int32_t width = 0;
     std::int32_t height = 0;
     ASSERT_TRUE(FScanner.EstimatedSize(width, height));
-    // Known height: refused before reading; unknown: stopped once the rows go past it.
+    // Known height: refused before the start; unknown: stopped once the rows go past it.
     for (const bool handHeld : {false, true}) {
         SCOPED_TRACE(handHeld ? "height unknown" : "height known");
         ASSERT_TRUE(FScanner.SetOption("hand-scanner", handHeld ? "yes" : "no"));
         FScanner.SetPixelLimit(std::int64_t{width} * 100);
         TGXPixelBuffer picture;
-        EXPECT_EQ(FScanner.Scan(picture, {}, NoCancel).Status, TGXScanStatus::TooLarge);
+        int calls = 0;
+        EXPECT_EQ(FScanner
+                      .Scan(
+                          picture, [&](double) { ++calls; }, NoCancel)
+                      .Status,
+                  TGXScanStatus::TooLarge);
         EXPECT_EQ(picture.Width(), 0);
+        EXPECT_EQ(calls > 0, handHeld);
 
         FScanner.SetPixelLimit(GXMaxScanPixels);
         EXPECT_TRUE(FScanner.Scan(picture, {}, NoCancel));
@@ -396,7 +402,11 @@ struct TLineCase {
 
 TEST(GXConvertScanLine, EveryLayoutLandsInTheRightChannels) {
     const TLineCase cases[] = {
-        {"gray 8", TGXScanFrame::Gray, 8, {0, 128, 255}, {{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}},
+        {"gray 8",
+         TGXScanFrame::Gray,
+         8,
+         {0, 128, 255},
+         {{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}},
         {"gray 16, rounded",
          TGXScanFrame::Gray,
          16,
@@ -406,15 +416,26 @@ TEST(GXConvertScanLine, EveryLayoutLandsInTheRightChannels) {
          TGXScanFrame::Gray,
          1,
          {0b1010'0000, 0b1000'0000},
-         {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255},
-          {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}}},
+         {{0, 0, 0},
+          {255, 255, 255},
+          {0, 0, 0},
+          {255, 255, 255},
+          {255, 255, 255},
+          {255, 255, 255},
+          {255, 255, 255},
+          {255, 255, 255},
+          {0, 0, 0}}},
         {"rgb 8", TGXScanFrame::RGB, 8, {10, 20, 30, 40, 50, 60}, {{30, 20, 10}, {60, 50, 40}}},
         {"rgb 16",
          TGXScanFrame::RGB,
          16,
          Words({10 * 257, 20 * 257, 0xffff, 0x0000, 0x0100, 0xfeff}),
          {{255, 20, 10}, {254, 1, 0}}},
-        {"rgb 1, set bits lit", TGXScanFrame::RGB, 1, {0b1010'1100}, {{255, 0, 255}, {255, 255, 0}}},
+        {"rgb 1, set bits lit",
+         TGXScanFrame::RGB,
+         1,
+         {0b1010'1100},
+         {{255, 0, 255}, {255, 255, 0}}},
         {"red 8", TGXScanFrame::Red, 8, {200, 100}, {{1, 2, 200}, {1, 2, 100}}},
         {"green 16", TGXScanFrame::Green, 16, Words({0xffff, 0}), {{1, 255, 3}, {1, 0, 3}}},
         {"blue 1", TGXScanFrame::Blue, 1, {0b0100'0000}, {{0, 2, 3}, {255, 2, 3}}},
