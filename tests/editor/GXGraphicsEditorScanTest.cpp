@@ -47,13 +47,13 @@ TEST(GXGraphicsEditorScan, AScanBecomesAnUntitledModifiedPictureOfTheDevicesSize
     std::int32_t width = 0, height = 0;
     {
         TGXScanner scanner;
-        ASSERT_TRUE(scanner.Open("test:0"));
+        ASSERT_TRUE(scanner.Open("test:1"));
         ASSERT_TRUE(scanner.SetMode("Gray"));
         ASSERT_TRUE(scanner.SetResolution(50));
         ASSERT_TRUE(scanner.EstimatedSize(width, height));
     }
     ScanWhenTheDialogShows(50);
-    ASSERT_TRUE(editor->ImportFromScanner("test:0"));
+    ASSERT_TRUE(editor->ImportFromScanner("test:1"));
     TGXGraphicsDocument* document = editor->CurrentGraphicsDocument();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetImageRect(), (TGXRect{0, 0, width, height}));

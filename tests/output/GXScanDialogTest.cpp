@@ -55,7 +55,12 @@ protected:
             return GXMessageBox::IdOK;
         });
     }
-    void TearDown() override { FDialog.reset(); }
+    // Leaves the device as others in this program expect it.
+    void TearDown() override {
+        FDialog.reset();
+        if (FScanner.IsOpen())
+            EXPECT_TRUE(ResetTestDevice(FScanner));
+    }
 
     TGXScanDialog& Show() {
         FDialog.reset(GXCreateOwned<TGXScanDialog>(nullptr, FScanner));

@@ -81,6 +81,10 @@ protected:
         ASSERT_TRUE(result) << result.Message;
         ASSERT_TRUE(ResetTestDevice(FScanner));
     }
+    void TearDown() override {
+        if (FScanner.IsOpen())
+            EXPECT_TRUE(ResetTestDevice(FScanner));
+    }
     void Apply(const TOptions& Options) {
         for (const auto& [name, value] : Options) {
             const TGXScanResult result = FScanner.SetOption(name, value);
