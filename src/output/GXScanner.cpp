@@ -11,6 +11,10 @@
 #include <sane/saneopts.h>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <pthread.h>
+#endif
+
 namespace {
 
 // The library's global calls (start, exit, listing, open, close) are not safe to run at once:
@@ -21,11 +25,28 @@ std::mutex& LibraryLock() {
 }
 int GSessionCount = 0; // guarded by LibraryLock
 
+// Backends read on threads of their own, which they cancel asynchronously when a scan ends,
+// sometimes just as the thread ends by itself. glibc looks up its unwinder on a thread's first
+// cancellation or exit, taking the loader's lock; a thread killed then takes the lock with it and
+// the program hangs at its next library load or at exit. Looked up here once, before any backend
+// thread exists.
+void PrepareThreadCancellation() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pthread_t thread;
+        if (pthread_create(
+                &thread, nullptr, [](void*) -> void* { pthread_exit(nullptr); }, nullptr) == 0)
+            pthread_join(thread, nullptr);
+    });
+#endif
+}
+
 // What a read fetches at once; lines are put together from these pieces.
 constexpr std::size_t kReadSize = 64 * 1024;
 // Rows first made room for when the device can't tell the height.
 constexpr std::int64_t kFirstUnknownRows = 256;
-// Options a device may have at most; more means a broken answer.
+// Options, or entries of a list, a device may have at most; more means a broken answer.
 constexpr SANE_Int kMaxOptions = 10000;
 // Sensible offers inside a resolution range.
 constexpr int kCommonResolutions[] = {75, 100, 150, 200, 300, 400, 600, 1200, 2400, 4800};
@@ -68,7 +89,7 @@ TGXScanResult FromSane(SANE_Status Status) {
     case SANE_STATUS_UNSUPPORTED:
         return Fail(TGXScanStatus::Unsupported, "The scanner does not support this");
     case SANE_STATUS_INVAL:
-        return Fail(TGXScanStatus::InvalidValue, "The scanner refused the setting");
+        return Fail(TGXScanStatus::InvalidValue, "The scanner refused the request");
     default:
         return Fail(TGXScanStatus::IoError, "The scanner reported an error");
     }
@@ -347,6 +368,7 @@ private:
 } // namespace
 
 TGXScanSession::TGXScanSession() {
+    PrepareThreadCancellation();
     std::lock_guard lock(LibraryLock());
     if (GSessionCount == 0) {
         SANE_Int version = 0;

@@ -96,7 +96,8 @@ public:
     TGXScanner(const TGXScanner&) = delete;
     TGXScanner& operator=(const TGXScanner&) = delete;
 
-    // Opens the device called DeviceName (as listed), closing any open one first.
+    // Opens the device called DeviceName (as listed), closing any open one first. Waits for a
+    // listing in progress elsewhere: the library lists and opens one at a time.
     TGXScanResult Open(const std::string& DeviceName);
     void Close();
     bool IsOpen() const { return FHandle != nullptr; }
@@ -143,7 +144,7 @@ private:
     int FindOption(const char* Name) const;
     // Looks the options up again; needed whenever a change of one has changed the others.
     void ReloadOptions();
-    // Sets option Index from Value, whose size is the option's; reloads when asked to.
+    // Sets option Index from Value, whose size is the option's, then looks the options up again.
     TGXScanResult WriteOption(int Index, void* Value);
 
     std::unique_ptr<TGXScanSession> FSession;

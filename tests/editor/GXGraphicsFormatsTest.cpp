@@ -203,6 +203,31 @@ TEST_F(GXGraphicsFormatsTest, ExchangeFilesOpenOnlyWhenAllowedAndAreWrittenBack)
     EXPECT_EQ(MaxDifference(back, *document.GetImagePixels()), 0);
 }
 
+TEST_F(GXGraphicsFormatsTest, TheOpenDialogPreviewsPicturesAndProjectFiles) {
+    TGXGraphicsDocument source;
+    MakePicture(source);
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("p.gxi"), TGXGraphicsFormats::kProject));
+    ASSERT_TRUE(Formats.SaveDocument(source, Path("p.png"), TGXGraphicsFormats::kPng));
+    for (const char* name : {"p.gxi", "p.png"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TGXFileInfo> info;
+        ASSERT_TRUE(Formats.GetFileInfo((FFolder / name).string(), info));
+        std::string text;
+        info->GetDescription(text);
+        EXPECT_NE(text.find("48 x 32"), std::string::npos) << text;
+        EXPECT_NE(text.find("Cam X1"), std::string::npos) << text;
+        std::unique_ptr<TGXThumbnail> thumbnail;
+        ASSERT_TRUE(Formats.GetThumbnail((FFolder / name).string(), 24, 24, thumbnail));
+        TGXPixelBuffer canvas;
+        ASSERT_TRUE(canvas.SetFormatAndBounds(fmtBGR24, {0, 0, 24, 24}));
+        TGXRect drawn;
+        ASSERT_TRUE(thumbnail->Draw(canvas, {0, 0, 24, 24}, drawn));
+        EXPECT_EQ(drawn, (TGXRect{0, 4, 24, 20}));
+    }
+    std::unique_ptr<TGXThumbnail> none;
+    EXPECT_FALSE(Formats.GetThumbnail((FFolder / "missing.png").string(), 24, 24, none));
+}
+
 TEST_F(GXGraphicsFormatsTest, APictureOfNoneOfTheFiveFormatsGetsAnIdOfItsOwn) {
     fixtures::WriteBytes(FFolder / "a.gif", fixtures::Gif());
     TGXGraphicsDocument document;

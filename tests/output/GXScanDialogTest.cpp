@@ -58,8 +58,9 @@ protected:
     // Leaves the device as others in this program expect it.
     void TearDown() override {
         FDialog.reset();
-        if (FScanner.IsOpen())
+        if (FScanner.IsOpen()) {
             EXPECT_TRUE(ResetTestDevice(FScanner));
+        }
     }
 
     TGXScanDialog& Show() {
@@ -84,9 +85,7 @@ protected:
     bool WaitForScanEnd() {
         return ProcessEventsUntil([this] { return !FDialog->IsScanning(); });
     }
-    // Starts a slow scan and waits for its first rows. The test device's sender thread is
-    // killed outright when a scan stops: once rows have come it sleeps between its writes, and
-    // is never stopped in the middle of allocating memory.
+    // Starts a scan that sends a little at a time, seconds in all, and waits for its first rows.
     void StartSlowScan() {
         for (const auto& [name, value] :
              {std::pair{"read-delay", "yes"}, std::pair{"read-delay-duration", "200000"}})

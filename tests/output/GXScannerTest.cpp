@@ -82,8 +82,9 @@ protected:
         ASSERT_TRUE(ResetTestDevice(FScanner));
     }
     void TearDown() override {
-        if (FScanner.IsOpen())
+        if (FScanner.IsOpen()) {
             EXPECT_TRUE(ResetTestDevice(FScanner));
+        }
     }
     void Apply(const TOptions& Options) {
         for (const auto& [name, value] : Options) {
@@ -310,9 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, GXScannerPicture, testing::ValuesIn(ScanCases)
 
 namespace {
 
-// The test device's sender thread is killed outright when a scan stops; killed while it allocates
-// memory, it would leave the allocator locked. Scans stopped part way are therefore larger than
-// a pipe holds, so that the sender is still waiting to write when they stop.
+// Larger than the test device's pipe holds: it is still sending when a scan stops part way.
 const TOptions LargeColor = With({{"mode", "Color"}, {"resolution", "75"}});
 
 } // namespace
@@ -359,6 +358,33 @@ TEST_F(GXScanner, AFailureToStartLeavesThePictureAlone) {
     EXPECT_EQ(picture.Width(), 0);
     EXPECT_TRUE(FScanner.Scan(picture, {}, NoCancel));
     EXPECT_GT(picture.Width(), 0);
+}
+
+TEST_F(GXScanner, ReadFailuresComeBackAsTheirStatus) {
+    Apply(LargeColor);
+    const std::pair<const char*, TGXScanStatus> cases[] = {
+        {"SANE_STATUS_IO_ERROR", TGXScanStatus::IoError},
+        {"SANE_STATUS_DEVICE_BUSY", TGXScanStatus::DeviceBusy},
+        {"SANE_STATUS_NO_MEM", TGXScanStatus::NoMemory},
+        {"SANE_STATUS_JAMMED", TGXScanStatus::Jammed},
+        {"SANE_STATUS_COVER_OPEN", TGXScanStatus::CoverOpen},
+        {"SANE_STATUS_ACCESS_DENIED", TGXScanStatus::AccessDenied},
+        {"SANE_STATUS_CANCELLED", TGXScanStatus::Cancelled},
+        // The end at once: no picture at all.
+        {"SANE_STATUS_EOF", TGXScanStatus::BadData},
+    };
+    for (const auto& [code, status] : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(FScanner.SetOption("read-return-value", code));
+        TGXPixelBuffer picture;
+        const TGXScanResult result = FScanner.Scan(picture, {}, NoCancel);
+        EXPECT_EQ(result.Status, status);
+        EXPECT_FALSE(result.Message.empty());
+        EXPECT_EQ(picture.Width(), 0);
+
+        ASSERT_TRUE(FScanner.SetOption("read-return-value", "Default"));
+        EXPECT_TRUE(FScanner.Scan(picture, {}, NoCancel));
+    }
 }
 
 TEST_F(GXScanner, ScansBeyondThePixelLimitAreRefused) {
