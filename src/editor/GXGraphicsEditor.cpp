@@ -216,11 +216,11 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FScanners(std::make_unique<TGXScannerLi
                                      glyph, Handler);
     };
     addZoom(ZoomInMenuItem, ZoomInButton, "ZoomIn",
-            {QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus),
+            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
              QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
             TGXNotifyEvent::Bind<&TGXGraphicsEditor::ZoomInCommand>(this));
     addZoom(ZoomOutMenuItem, ZoomOutButton, "ZoomOut",
-            {QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus),
+            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)),
              QKeySequence(Qt::CTRL | Qt::Key_Minus)},
             TGXNotifyEvent::Bind<&TGXGraphicsEditor::ZoomOutCommand>(this));
     addZoom(ActualSizeMenuItem, ActualSizeButton, "ActualSize",
