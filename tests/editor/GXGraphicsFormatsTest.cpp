@@ -101,9 +101,10 @@ TEST_F(GXGraphicsFormatsTest, EveryFormatRoundTripsWithItsMetadata) {
         EXPECT_EQ(loaded.Properties().XResolution(), 300);
         const TBytes bytes = ReadBytes(FFolder / c.File);
         ASSERT_GT(bytes.size(), 16u);
-        if (c.Format == TGXGraphicsFormats::kProject)
+        if (c.Format == TGXGraphicsFormats::kProject) {
             EXPECT_FALSE(bytes[0] == 0xFF && bytes[1] == 0xD8)
                 << "a project file looks like a JPEG";
+        }
     }
     // The question came once, for the JPEG, with the first quality.
     EXPECT_EQ(Asked, (std::vector<std::int32_t>{TGXGraphicsFormats::kDefaultJpegQuality}));
