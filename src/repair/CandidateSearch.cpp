@@ -499,7 +499,8 @@ void TCandidateSearch::ClearMemo() {
             FSpareTiles.emplace_back(tile);
 }
 
-std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) {
+std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                                      std::int64_t& Evaluations) {
     const std::int32_t x0 = std::max(X - 1, 0), x1 = std::min(X + 1, FRangeX - 1);
     const std::int32_t y0 = std::max(Y - 1, 0), y1 = std::min(Y + 1, FRangeY - 1);
     TMemoEntry* entries[9] = {};
@@ -514,7 +515,7 @@ std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSam
         }
 
     if (unknown > 0) {
-        FEvaluations += unknown;
+        Evaluations += unknown;
         // Two threads may both compute a position: they store the same result.
         const bool inside = x1 + Samples.MaxDx < FWidth && y1 + Samples.MaxDy < FHeight;
         const bool clean = !BoxHasBadPixels(x0, y0, x1 + Samples.MaxDx + 1, y1 + Samples.MaxDy + 1);
@@ -573,20 +574,28 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
     ClearMemo();
 
     // Every climb's path, resolved in parallel; a path ends where another thread has been.
-    GXParallelFor(FThreads, static_cast<int>(Starts.size()), [&](int, int index) {
+    // Counters of their own: a shared one would bounce its cache line between the cores.
+    struct alignas(64) TCounter {
+        std::int64_t Value = 0;
+    };
+    std::vector<TCounter> evaluations(static_cast<std::size_t>(FThreads));
+    GXParallelFor(FThreads, static_cast<int>(Starts.size()), [&](int worker, int index) {
         TGXPoint p = startPoint(Starts[index]);
         for (;;) {
             TMemoEntry& entry = Memo(p.X, p.Y);
             if (entry.Next.load(std::memory_order_acquire) != kUnresolved)
                 return;
             std::int8_t expected = kUnresolved;
-            const std::int8_t next = Resolve(p.X, p.Y, samples);
+            const std::int8_t next = Resolve(p.X, p.Y, samples, evaluations[worker].Value);
             if (!entry.Next.compare_exchange_strong(expected, next, std::memory_order_acq_rel) ||
                 next == kStay)
                 return;
             p = step(p, next);
         }
     });
+
+    for (const TCounter& counter : evaluations)
+        FEvaluations += counter.Value;
 
     // The climbs in start order, as the step-by-step search takes them.
     for (const TStart& start : Starts) {

@@ -64,7 +64,9 @@ private:
     bool FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples, float& Score) const;
     TMemoEntry& Memo(std::int32_t X, std::int32_t Y);
     const TMemoEntry& Known(std::int32_t X, std::int32_t Y);
-    std::int8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples);
+    // Evaluations counts the full correlations computed (the calling thread's own counter).
+    std::int8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                        std::int64_t& Evaluations);
     void ClearMemo();
     // Memo tiles, reused from one orientation to the next.
     std::unique_ptr<TMemoTile> TakeTile();
@@ -92,7 +94,7 @@ private:
     std::int32_t FBadTilesY = 0;
 
     TStatistics FStatistics;
-    std::atomic<std::int64_t> FEvaluations{0};
+    std::int64_t FEvaluations = 0;
     std::vector<std::atomic<TMemoTile*>> FMemoTiles;
     std::mutex FSpareLock;
     std::vector<std::unique_ptr<TMemoTile>> FSpareTiles;
