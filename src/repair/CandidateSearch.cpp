@@ -346,9 +346,12 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
     constexpr std::int32_t kTileColumns = kLanes, kTileRows = 48;
     const std::int32_t tilesX = (qMax + kTileColumns - 1) / kTileColumns;
     const std::int32_t tilesY = (rMax + kTileRows - 1) / kTileRows;
-    // Each thread keeps the best starts of its positions, per orientation.
-    std::vector<std::vector<std::vector<TStart>>> kept(FThreads,
-                                                       std::vector<std::vector<TStart>>(8));
+    // Each thread keeps the best starts of its positions, per orientation, on cache lines of
+    // its own.
+    struct alignas(64) TKept {
+        std::vector<TStart> Heaps[8];
+    };
+    std::vector<TKept> kept(static_cast<std::size_t>(FThreads));
     GXParallelFor(FThreads, tilesX * tilesY, [&](int worker, int tile) {
         const std::int32_t qTile = (tile % tilesX) * kTileColumns;
         const std::int32_t rTile = (tile / tilesX) * kTileRows;
@@ -357,7 +360,7 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
         std::vector<const std::uint8_t*> rows;
         for (int k = 0; k < 8; ++k) {
             const TCoarseOrientation& o = orientations[k];
-            std::vector<TStart>& heap = kept[worker][k];
+            std::vector<TStart>& heap = kept[worker].Heaps[k];
             const std::int32_t rEnd = std::min(o.RLimit, rTile + kTileRows);
             for (std::int32_t q0 = qTile; q0 < std::min(o.QLimit, qTile + kTileColumns);
                  q0 += kLanes) {
@@ -408,7 +411,8 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
     std::vector<std::vector<TStart>> starts(8);
     for (int k = 0; k < 8; ++k) {
         for (int worker = 0; worker < FThreads; ++worker)
-            starts[k].insert(starts[k].end(), kept[worker][k].begin(), kept[worker][k].end());
+            starts[k].insert(starts[k].end(), kept[worker].Heaps[k].begin(),
+                             kept[worker].Heaps[k].end());
         std::sort(starts[k].begin(), starts[k].end(), better);
         if (starts[k].size() > capacity)
             starts[k].resize(capacity);

@@ -96,7 +96,9 @@ private:
     TStatistics FStatistics;
     std::int64_t FEvaluations = 0;
     std::vector<std::atomic<TMemoTile*>> FMemoTiles;
-    std::mutex FSpareLock;
-    std::vector<std::unique_ptr<TMemoTile>> FSpareTiles;
     std::int32_t FMemoTilesY = 0;
+    // Written while the climbs run: a cache line of their own, away from the fields every
+    // memo lookup reads.
+    alignas(64) std::mutex FSpareLock;
+    std::vector<std::unique_ptr<TMemoTile>> FSpareTiles;
 };
