@@ -2,8 +2,10 @@
 // figures sit beside one run of djpeg, cjpeg and ImageMagick on the same file:
 //   lumivex_codec_bench photo.jpg [quality]
 // The file is read into memory first; the times cover decoding into 24-bit B,G,R rows and
-// encoding those rows, not the disk.
+// encoding those rows, not the disk. Then the lossless re-save: loading the coefficients, and
+// saving after one small square was repainted (every other block kept).
 #include "gxl/GXGPUtils.h"
+#include "gxl/GXLosslessJpeg.h"
 
 #include <chrono>
 #include <cstdio>
@@ -56,10 +58,37 @@ int main(int argc, char* argv[]) {
     GXDecodePicture(file, small, nullptr, thumbnail);
     const double scaled = Seconds(start);
 
+    // The lossless path, as the editor takes it for a JPEG it opened.
+    TGXLosslessJpeg lossless;
+    start = std::chrono::steady_clock::now();
+    const TGXCodecResult loaded = lossless.LoadFromMemory(file);
+    const double load = Seconds(start);
+    double resave = 0;
+    std::vector<std::uint8_t> kept;
+    if (loaded) {
+        for (std::int32_t y = 100; y < 132 && y < pixels.Height(); ++y)
+            for (std::int32_t x = 100; x < 132 && x < pixels.Width(); ++x)
+                pixels.Pixel(x, y) = {0, 0, 255};
+        start = std::chrono::steady_clock::now();
+        const TGXCodecResult saved = lossless.Encode(pixels, nullptr, kept);
+        resave = Seconds(start);
+        if (!saved)
+            std::fprintf(stderr, "lossless save failed: %s\n", saved.Message.c_str());
+    }
+
     std::printf("picture %dx%d (%.1f megapixels), %zu bytes\n", pixels.Width(), pixels.Height(),
                 pixels.Width() * double(pixels.Height()) / 1e6, file.size());
     std::printf("decode to BGR rows      %.3f s\n", decode);
     std::printf("encode quality %-3d      %.3f s (%zu bytes)\n", quality, encode, encoded.size());
     std::printf("scaled decode (%dx%d) %.3f s\n", small.Width(), small.Height(), scaled);
+    if (loaded)
+        std::printf("lossless load %.3f s, re-save after a 32 px square %.3f s (%zu bytes, %lld of "
+                    "%lld MCUs kept)\n",
+                    load, resave, kept.size(),
+                    static_cast<long long>(lossless.LastStatistics().ReusedMcus),
+                    static_cast<long long>(lossless.LastStatistics().ReusedMcus +
+                                           lossless.LastStatistics().EncodedMcus));
+    else
+        std::printf("lossless load refused: %s\n", loaded.Message.c_str());
     return 0;
 }
