@@ -2,6 +2,7 @@
 // it longjmps back to a setjmp in one of the small step functions below. Those functions hold
 // no object with a destructor, so the jump skips nothing that needs cleaning up; the caller owns
 // the library object and destroys it whatever happened.
+#include "gxl/GXJpegSupport.h"
 #include "gxl/GXPictureCodecs.h"
 
 #include <algorithm>
@@ -17,75 +18,10 @@
 namespace GXCodec {
 namespace {
 
-// More scans than any real progressive file has; crafted files with thousands make decoding crawl.
-constexpr long kMaxScans = 1000;
-
-struct TJpegError {
-    jpeg_error_mgr Manager; // first: libjpeg reaches it through cinfo->err
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-    bool Truncated;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr Info) {
-    auto* error = reinterpret_cast<TJpegError*>(Info->err);
-    (*Info->err->format_message)(Info, error->Message);
-    std::longjmp(error->Jump, 1);
-}
-
-// Warnings are ignored, except running out of data: a cut-off file is refused rather than shown
-// with a grey lower part that a save would make permanent.
-void EmitMessage(j_common_ptr Info, int Level) {
-    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF) {
-        auto* error = reinterpret_cast<TJpegError*>(Info->err);
-        error->Truncated = true;
-        (*Info->err->format_message)(Info, error->Message);
-        std::longjmp(error->Jump, 1);
-    }
-}
-
-void OutputMessage(j_common_ptr) {}
-
-void ProgressMonitor(j_common_ptr Info) {
-    if (Info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > kMaxScans)
-        ERREXIT(Info, JERR_BAD_SCAN_SCRIPT);
-}
-
-void InstallErrorManager(TJpegError& Error) {
-    jpeg_std_error(&Error.Manager);
-    Error.Manager.error_exit = ErrorExit;
-    Error.Manager.emit_message = EmitMessage;
-    Error.Manager.output_message = OutputMessage;
-    Error.Message[0] = '\0';
-    Error.Truncated = false;
-}
-
-struct TDecoder {
-    jpeg_decompress_struct Info;
-    TJpegError Error;
-    jpeg_progress_mgr Progress;
-    bool Created = false;
-
-    TDecoder() {
-        std::memset(&Info, 0, sizeof Info);
-        InstallErrorManager(Error);
-        Info.err = &Error.Manager;
-    }
-    ~TDecoder() {
-        if (Created)
-            jpeg_destroy_decompress(&Info);
-    }
-    TDecoder(const TDecoder&) = delete;
-    TDecoder& operator=(const TDecoder&) = delete;
-
-    TGXCodecResult Failure() const {
-        return TGXCodecResult::Fail(TGXCodecStatus::Damaged,
-                                    Error.Truncated
-                                        ? "the JPEG file ends early"
-                                        : std::string("damaged JPEG file (") + Error.Message + ")");
-    }
-};
+using GXJpeg::kMaxScans;
+using GXJpeg::ProgressMonitor;
+using GXJpeg::TDecoder;
+using GXJpeg::TEncoder;
 
 // Step functions: only trivially destructible locals, a longjmp may land in them.
 bool StepCreate(TDecoder* D) {
@@ -231,60 +167,6 @@ TGXCodecResult DecodeJpeg(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
 
 namespace {
 
-// The encoded file grows in one block of memory of our own, freed whatever happens.
-struct TDestination {
-    jpeg_destination_mgr Manager; // first: libjpeg reaches it through cinfo->dest
-    std::uint8_t* Buffer;
-    std::size_t Capacity;
-    std::size_t Size;
-};
-
-void InitDestination(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    dest->Manager.next_output_byte = dest->Buffer;
-    dest->Manager.free_in_buffer = dest->Capacity;
-}
-
-boolean EmptyOutputBuffer(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    const std::size_t grown = dest->Capacity * 2;
-    auto* buffer = static_cast<std::uint8_t*>(std::realloc(dest->Buffer, grown));
-    if (!buffer)
-        ERREXIT1(Info, JERR_OUT_OF_MEMORY, 10);
-    dest->Buffer = buffer;
-    // libjpeg asks for more room only when the block is full.
-    dest->Manager.next_output_byte = buffer + dest->Capacity;
-    dest->Manager.free_in_buffer = grown - dest->Capacity;
-    dest->Capacity = grown;
-    return TRUE;
-}
-
-void TermDestination(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    dest->Size = dest->Capacity - dest->Manager.free_in_buffer;
-}
-
-struct TEncoder {
-    jpeg_compress_struct Info;
-    TJpegError Error;
-    TDestination Destination;
-    bool Created = false;
-
-    TEncoder() {
-        std::memset(&Info, 0, sizeof Info);
-        std::memset(&Destination, 0, sizeof Destination);
-        InstallErrorManager(Error);
-        Info.err = &Error.Manager;
-    }
-    ~TEncoder() {
-        if (Created)
-            jpeg_destroy_compress(&Info);
-        std::free(Destination.Buffer);
-    }
-    TEncoder(const TEncoder&) = delete;
-    TEncoder& operator=(const TEncoder&) = delete;
-};
-
 // Only trivially destructible locals: a longjmp may land here.
 bool StepEncode(TEncoder* E, const TGXPixels* Pixels, int Quality, int XDpi, int YDpi,
                 const std::uint8_t* Icc, std::size_t IccSize) {
@@ -293,10 +175,7 @@ bool StepEncode(TEncoder* E, const TGXPixels* Pixels, int Quality, int XDpi, int
     jpeg_compress_struct& info = E->Info;
     jpeg_create_compress(&info);
     E->Created = true;
-    E->Destination.Manager.init_destination = InitDestination;
-    E->Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
-    E->Destination.Manager.term_destination = TermDestination;
-    info.dest = &E->Destination.Manager;
+    E->AttachDestination();
 
     info.image_width = static_cast<JDIMENSION>(Pixels->Width());
     info.image_height = static_cast<JDIMENSION>(Pixels->Height());
@@ -339,11 +218,8 @@ TGXCodecResult EncodeJpeg(const TGXPixels& Pixels, int Quality, const TGXMetadat
                                     "JPEG pictures are at most 65500 pixels wide and high");
     TEncoder encoder;
     // A first guess of the size saves most re-allocations.
-    encoder.Destination.Capacity = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        std::int64_t{Pixels.Width()} * Pixels.Height() / 2, 1 << 16, 1 << 28));
-    encoder.Destination.Buffer =
-        static_cast<std::uint8_t*>(std::malloc(encoder.Destination.Capacity));
-    if (!encoder.Destination.Buffer)
+    if (!encoder.Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
+            std::int64_t{Pixels.Width()} * Pixels.Height() / 2, 1 << 16, 1 << 28))))
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     const std::vector<std::uint8_t> noProfile;
     const std::vector<std::uint8_t>& icc = Metadata ? Metadata->IccProfile() : noProfile;

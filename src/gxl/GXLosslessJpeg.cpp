@@ -5,6 +5,7 @@
 #include "gxl/GXLosslessJpeg.h"
 
 #include "gxl/GXFileUtils.h"
+#include "gxl/GXJpegSupport.h"
 #include "gxl/GXPictureCodecs.h"
 
 #include <algorithm>
@@ -20,55 +21,15 @@
 
 namespace {
 
-// More scans than any real progressive file has; crafted files with thousands make reading crawl.
-constexpr long kMaxScans = 1000;
 // libjpeg-turbo smooths progressive pictures while any of the first 10 coefficients is not yet
 // fully known (SAVED_COEFS); such a picture does not show its coefficients as they are.
 constexpr int kSmoothedCoefficients = 10;
 
-// ---------------------------------------------------------------------------------------------
-// Error handling, as in GXJpegCodec.cpp.
-
-struct TJpegError {
-    jpeg_error_mgr Manager; // first: libjpeg reaches it through cinfo->err
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-    bool Truncated;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr Info) {
-    auto* error = reinterpret_cast<TJpegError*>(Info->err);
-    (*Info->err->format_message)(Info, error->Message);
-    std::longjmp(error->Jump, 1);
-}
-
-// Warnings are ignored, except running out of data: a cut-off file is refused (the general codec
-// refuses it too).
-void EmitMessage(j_common_ptr Info, int Level) {
-    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF) {
-        auto* error = reinterpret_cast<TJpegError*>(Info->err);
-        error->Truncated = true;
-        (*Info->err->format_message)(Info, error->Message);
-        std::longjmp(error->Jump, 1);
-    }
-}
-
-void OutputMessage(j_common_ptr) {}
-
-void ProgressMonitor(j_common_ptr Info) {
-    if (Info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > kMaxScans)
-        ERREXIT(Info, JERR_BAD_SCAN_SCRIPT);
-}
-
-void InstallErrorManager(TJpegError& Error) {
-    jpeg_std_error(&Error.Manager);
-    Error.Manager.error_exit = ErrorExit;
-    Error.Manager.emit_message = EmitMessage;
-    Error.Manager.output_message = OutputMessage;
-    Error.Message[0] = '\0';
-    Error.Truncated = false;
-}
+using GXJpeg::kMaxScans;
+using GXJpeg::ProgressMonitor;
+using GXJpeg::TDecoder;
+using GXJpeg::TEncoder;
+using GXJpeg::TJpegError;
 
 TGXCodecResult ErrorResult(const TJpegError& Error, TGXCodecStatus Usual, const char* What) {
     if (Error.Truncated)
@@ -78,90 +39,6 @@ TGXCodecResult ErrorResult(const TJpegError& Error, TGXCodecStatus Usual, const 
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     return TGXCodecResult::Fail(Usual, std::string(What) + " (" + Error.Message + ")");
 }
-
-// ---------------------------------------------------------------------------------------------
-// Library objects and their holders.
-
-struct TDecoder {
-    jpeg_decompress_struct Info;
-    TJpegError Error;
-    jpeg_progress_mgr Progress;
-    bool Created = false;
-    jvirt_barray_ptr* Arrays = nullptr;
-
-    TDecoder() {
-        std::memset(&Info, 0, sizeof Info);
-        std::memset(&Progress, 0, sizeof Progress);
-        InstallErrorManager(Error);
-        Info.err = &Error.Manager;
-    }
-    ~TDecoder() {
-        if (Created)
-            jpeg_destroy_decompress(&Info);
-    }
-    TDecoder(const TDecoder&) = delete;
-    TDecoder& operator=(const TDecoder&) = delete;
-};
-
-// The encoded file grows in one block of memory of our own, freed whatever happens.
-struct TDestination {
-    jpeg_destination_mgr Manager; // first: libjpeg reaches it through cinfo->dest
-    std::uint8_t* Buffer;
-    std::size_t Capacity;
-    std::size_t Size;
-};
-
-void InitDestination(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    dest->Manager.next_output_byte = dest->Buffer;
-    dest->Manager.free_in_buffer = dest->Capacity;
-}
-
-boolean EmptyOutputBuffer(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    const std::size_t grown = dest->Capacity * 2;
-    auto* buffer = static_cast<std::uint8_t*>(std::realloc(dest->Buffer, grown));
-    if (!buffer)
-        ERREXIT1(Info, JERR_OUT_OF_MEMORY, 10);
-    dest->Buffer = buffer;
-    // libjpeg asks for more room only when the block is full.
-    dest->Manager.next_output_byte = buffer + dest->Capacity;
-    dest->Manager.free_in_buffer = grown - dest->Capacity;
-    dest->Capacity = grown;
-    return TRUE;
-}
-
-void TermDestination(j_compress_ptr Info) {
-    auto* dest = reinterpret_cast<TDestination*>(Info->dest);
-    dest->Size = dest->Capacity - dest->Manager.free_in_buffer;
-}
-
-struct TEncoder {
-    jpeg_compress_struct Info;
-    TJpegError Error;
-    TDestination Destination;
-    bool Created = false;
-
-    TEncoder() {
-        std::memset(&Info, 0, sizeof Info);
-        std::memset(&Destination, 0, sizeof Destination);
-        InstallErrorManager(Error);
-        Info.err = &Error.Manager;
-    }
-    ~TEncoder() {
-        if (Created)
-            jpeg_destroy_compress(&Info);
-        std::free(Destination.Buffer);
-    }
-    TEncoder(const TEncoder&) = delete;
-    TEncoder& operator=(const TEncoder&) = delete;
-
-    bool Reserve(std::size_t Bytes) {
-        Destination.Capacity = std::max<std::size_t>(Bytes, 1 << 16);
-        Destination.Buffer = static_cast<std::uint8_t*>(std::malloc(Destination.Capacity));
-        return Destination.Buffer != nullptr;
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // Step functions: only trivially destructible locals, a longjmp may land in them.
@@ -463,10 +340,7 @@ bool StepEncodePixels(TEncoder* E, const TGXPixels* Pixels, const TPlan* Plan) {
     jpeg_compress_struct& info = E->Info;
     jpeg_create_compress(&info);
     E->Created = true;
-    E->Destination.Manager.init_destination = InitDestination;
-    E->Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
-    E->Destination.Manager.term_destination = TermDestination;
-    info.dest = &E->Destination.Manager;
+    E->AttachDestination();
 
     info.image_width = static_cast<JDIMENSION>(Plan->Width);
     info.image_height = static_cast<JDIMENSION>(Plan->Height);
@@ -523,10 +397,7 @@ bool StepWrite(TEncoder* E, TDecoder* Decoder, const TWriteSettings* Settings) {
     jpeg_compress_struct& info = E->Info;
     jpeg_create_compress(&info);
     E->Created = true;
-    E->Destination.Manager.init_destination = InitDestination;
-    E->Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
-    E->Destination.Manager.term_destination = TermDestination;
-    info.dest = &E->Destination.Manager;
+    E->AttachDestination();
 
     jpeg_copy_critical_parameters(&Decoder->Info, &info);
     info.optimize_coding = TRUE;

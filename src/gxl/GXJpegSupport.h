@@ -1,0 +1,75 @@
+#pragma once
+
+// What the two users of libjpeg-turbo share: the error manager that longjmps back instead of
+// exiting, the holders that destroy the library objects whatever happened, and an output
+// buffer that grows in memory. libjpeg reports errors by calling error_exit, which must not
+// return: it longjmps back to a setjmp in one of the callers' small step functions. Those hold
+// no object with a destructor, so the jump skips nothing that needs cleaning up.
+#include "gxl/GXGPUtils.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <jpeglib.h>
+#include <string>
+
+namespace GXJpeg {
+
+// More scans than any real progressive file has; crafted files with thousands make decoding crawl.
+constexpr long kMaxScans = 1000;
+
+struct TJpegError {
+    jpeg_error_mgr Manager; // first: libjpeg reaches it through cinfo->err
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+    bool Truncated;
+};
+
+// Warnings are ignored, except running out of data: a cut-off file is refused rather than shown
+// with a grey lower part that a save would make permanent.
+void InstallErrorManager(TJpegError& Error);
+// Ends reading after kMaxScans scans.
+void ProgressMonitor(j_common_ptr Info);
+
+struct TDecoder {
+    jpeg_decompress_struct Info;
+    TJpegError Error;
+    jpeg_progress_mgr Progress;
+    bool Created = false;
+    jvirt_barray_ptr* Arrays = nullptr; // the coefficients, once read
+
+    TDecoder();
+    ~TDecoder();
+    TDecoder(const TDecoder&) = delete;
+    TDecoder& operator=(const TDecoder&) = delete;
+
+    TGXCodecResult Failure() const;
+};
+
+// The encoded file grows in one block of memory of our own, freed whatever happens.
+struct TDestination {
+    jpeg_destination_mgr Manager; // first: libjpeg reaches it through cinfo->dest
+    std::uint8_t* Buffer;
+    std::size_t Capacity;
+    std::size_t Size;
+};
+
+struct TEncoder {
+    jpeg_compress_struct Info;
+    TJpegError Error;
+    TDestination Destination;
+    bool Created = false;
+
+    TEncoder();
+    ~TEncoder();
+    TEncoder(const TEncoder&) = delete;
+    TEncoder& operator=(const TEncoder&) = delete;
+
+    // The first block of the output, at least 64 KiB; false without memory.
+    bool Reserve(std::size_t Bytes);
+    // Points the compressor at Destination; after jpeg_create_compress.
+    void AttachDestination();
+};
+
+} // namespace GXJpeg
