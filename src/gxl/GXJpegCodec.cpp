@@ -18,7 +18,6 @@
 namespace GXCodec {
 namespace {
 
-using GXJpeg::kMaxScans;
 using GXJpeg::ProgressMonitor;
 using GXJpeg::TDecoder;
 using GXJpeg::TEncoder;

@@ -25,7 +25,6 @@ namespace {
 // fully known (SAVED_COEFS); such a picture does not show its coefficients as they are.
 constexpr int kSmoothedCoefficients = 10;
 
-using GXJpeg::kMaxScans;
 using GXJpeg::ProgressMonitor;
 using GXJpeg::TDecoder;
 using GXJpeg::TEncoder;
