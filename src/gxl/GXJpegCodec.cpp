@@ -195,15 +195,7 @@ bool StepEncode(TEncoder* E, const TGXPixels* Pixels, int Quality, int XDpi, int
     jpeg_start_compress(&info, TRUE);
     if (IccSize > 0)
         jpeg_write_icc_profile(&info, Icc, static_cast<unsigned>(IccSize));
-    const std::int32_t top = Pixels->Top(), left = Pixels->Left();
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[8];
-        const JDIMENSION count = std::min<JDIMENSION>(8, info.image_height - info.next_scanline);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] =
-                Pixels->PixelAddress(left, top + static_cast<std::int32_t>(info.next_scanline + i));
-        jpeg_write_scanlines(&info, rows, count);
-    }
+    GXJpeg::WriteScanlines(info, *Pixels);
     jpeg_finish_compress(&info);
     return true;
 }

@@ -116,4 +116,16 @@ void TEncoder::AttachDestination() {
     Info.dest = &Destination.Manager;
 }
 
+void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels) {
+    const std::int32_t top = Pixels.Top(), left = Pixels.Left();
+    while (Info.next_scanline < Info.image_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, Info.image_height - Info.next_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] =
+                Pixels.PixelAddress(left, top + static_cast<std::int32_t>(Info.next_scanline + i));
+        jpeg_write_scanlines(&Info, rows, count);
+    }
+}
+
 } // namespace GXJpeg

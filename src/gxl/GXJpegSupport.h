@@ -72,4 +72,8 @@ struct TEncoder {
     void AttachDestination();
 };
 
+// Feeds every row of Pixels (24-bit, as the compressor's input) to a started compressor. Called
+// from step functions: it may longjmp, and holds only trivially destructible locals.
+void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels);
+
 } // namespace GXJpeg

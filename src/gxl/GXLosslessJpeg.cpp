@@ -365,15 +365,7 @@ bool StepEncodePixels(TEncoder* E, const TGXPixels* Pixels, const TPlan* Plan) {
         info.comp_info[c].quant_tbl_no = Plan->Slot[c];
     }
     jpeg_start_compress(&info, TRUE);
-    const std::int32_t top = Pixels->Top(), left = Pixels->Left();
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION count = std::min<JDIMENSION>(16, info.image_height - info.next_scanline);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] =
-                Pixels->PixelAddress(left, top + static_cast<std::int32_t>(info.next_scanline + i));
-        jpeg_write_scanlines(&info, rows, count);
-    }
+    GXJpeg::WriteScanlines(info, *Pixels);
     jpeg_finish_compress(&info);
     return true;
 }
