@@ -7,25 +7,7 @@ set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
 
-if [[ -z "${LUMIVEX_UNDER_XVFB:-}" ]]; then
-    exec env LUMIVEX_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$(realpath "$0")")/../support/xvfb_session.sh"
 
 # An exchange file of 5 × 3 pixels with 4 bytes per pixel (the fourth unused) and rows of 20.
 write_exchange() {
