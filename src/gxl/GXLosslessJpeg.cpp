@@ -695,94 +695,168 @@ TGXCodecResult TGXLosslessJpeg::Encode(const TGXPixels& Pixels, const TGXMetadat
         FStatistics.GridAligned = !reuse.empty();
         FStatistics.Components = plan.Components;
 
-        // 2. The pixels encoded once, and read back as coefficients.
-        TDecoder merged;
-        {
-            TEncoder fresh;
-            if (!fresh.Reserve(source.Bytes.size() + (1 << 16)))
-                return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
-            if (!StepEncodePixels(&fresh, &Pixels, &plan))
-                return ErrorResult(fresh.Error, TGXCodecStatus::OutOfMemory,
-                                   "can't encode the JPEG file");
-            if (!StepCreateDecoder(&merged) ||
-                !StepReadHeader(&merged, fresh.Destination.Buffer, fresh.Destination.Size, false) ||
-                !StepReadCoefficients(&merged, 0))
-                return ErrorResult(merged.Error, TGXCodecStatus::OutOfMemory,
-                                   "can't encode the JPEG file");
-        }
-        if (merged.Info.num_components != plan.Components)
-            return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
-
-        // 3. The reusable MCUs get the source's blocks, transformed.
-        struct TTarget {
-            std::vector<JBLOCKROW> Rows; // the merged file's blocks
-            bool FromSource = false;     // false: chroma added to a grey source
-            // Pixels per block of this component, in the output and in the source.
+        // Per component: pixels per block in the output and in the source.
+        struct TDims {
+            bool FromSource = false; // false: chroma added to a grey source
             std::int32_t BlockWidth = 8, BlockHeight = 8, SourceBlockWidth = 8,
                          SourceBlockHeight = 8;
         };
-        std::vector<TTarget> targets(static_cast<std::size_t>(reuse.empty() ? 0 : plan.Components));
-        for (std::size_t c = 0; c < targets.size(); ++c) {
-            const jpeg_component_info& comp = merged.Info.comp_info[c];
-            if (comp.h_samp_factor != plan.H[c] || comp.v_samp_factor != plan.V[c])
-                return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
-            const JDIMENSION rowCount = (comp.height_in_blocks + comp.v_samp_factor - 1) /
-                                        comp.v_samp_factor * comp.v_samp_factor;
-            if (static_cast<std::int64_t>(rowCount) < plan.McusY * plan.V[c])
-                return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
-            TTarget& target = targets[c];
-            target.Rows.resize(rowCount);
-            if (!StepRowPointers(&merged, static_cast<int>(c), target.Rows.data(), rowCount, true))
-                return ErrorResult(merged.Error, TGXCodecStatus::OutOfMemory,
-                                   "can't encode the JPEG file");
-            target.FromSource = c < source.Components.size();
-            target.BlockWidth = plan.McuWidth / plan.H[c];
-            target.BlockHeight = plan.McuHeight / plan.V[c];
-            if (target.FromSource) {
-                target.SourceBlockWidth = source.McuWidth / source.Components[c].H;
-                target.SourceBlockHeight = source.McuHeight / source.Components[c].V;
+        std::vector<TDims> dims(static_cast<std::size_t>(plan.Components));
+        for (std::size_t c = 0; c < dims.size(); ++c) {
+            dims[c].FromSource = c < source.Components.size();
+            dims[c].BlockWidth = plan.McuWidth / plan.H[c];
+            dims[c].BlockHeight = plan.McuHeight / plan.V[c];
+            if (dims[c].FromSource) {
+                dims[c].SourceBlockWidth = source.McuWidth / source.Components[c].H;
+                dims[c].SourceBlockHeight = source.McuHeight / source.Components[c].V;
             }
         }
         // The source block that output block (I, J) of component C in MCU (Mx, My) shows.
         const auto sourceBlock = [&](std::size_t C, std::int64_t Mx, std::int64_t My, int I,
                                      int J) -> const JCOEF* {
-            const TTarget& target = targets[C];
-            const std::int64_t x0 = Mx * plan.McuWidth + I * target.BlockWidth;
-            const std::int64_t y0 = My * plan.McuHeight + J * target.BlockHeight;
+            const TDims& d = dims[C];
+            const std::int64_t x0 = Mx * plan.McuWidth + I * d.BlockWidth;
+            const std::int64_t y0 = My * plan.McuHeight + J * d.BlockHeight;
             std::int64_t low[2], high[2];
-            MapRect(geometry, x0, y0, x0 + target.BlockWidth - 1, y0 + target.BlockHeight - 1, low,
-                    high);
+            MapRect(geometry, x0, y0, x0 + d.BlockWidth - 1, y0 + d.BlockHeight - 1, low, high);
             return source.Components[C]
-                .Rows[low[1] / target.SourceBlockHeight][low[0] / target.SourceBlockWidth];
+                .Rows[low[1] / d.SourceBlockHeight][low[0] / d.SourceBlockWidth];
         };
+        // A damaged source can hold coefficients that a JPEG file can't: such an MCU is shown as
+        // decoded, so it is encoded from its pixels.
         for (std::int64_t my = 0; my < plan.McusY && !reuse.empty(); ++my)
             for (std::int64_t mx = 0; mx < plan.McusX; ++mx) {
                 std::uint8_t& use = reuse[static_cast<std::size_t>(my * plan.McusX + mx)];
-                if (!use)
-                    continue;
-                // A damaged source can hold coefficients that a JPEG file can't: such an MCU is
-                // shown as decoded, so it is encoded from its pixels.
-                for (std::size_t c = 0; c < targets.size() && use; ++c)
-                    for (int j = 0; j < plan.V[c] && use && targets[c].FromSource; ++j)
+                for (std::size_t c = 0; c < dims.size() && use; ++c)
+                    for (int j = 0; j < plan.V[c] && use && dims[c].FromSource; ++j)
                         for (int i = 0; i < plan.H[c] && use; ++i)
                             if (!IsEncodable(sourceBlock(c, mx, my, i, j)))
                                 use = 0;
-                if (!use)
-                    continue;
-                for (std::size_t c = 0; c < targets.size(); ++c)
-                    for (int j = 0; j < plan.V[c]; ++j)
-                        for (int i = 0; i < plan.H[c]; ++i) {
-                            JCOEF* out = targets[c].Rows[my * plan.V[c] + j][mx * plan.H[c] + i];
-                            if (!targets[c].FromSource) {
-                                std::fill_n(out, DCTSIZE2, JCOEF{0}); // exactly grey
-                                continue;
-                            }
-                            const JCOEF* in = sourceBlock(c, mx, my, i, j);
-                            for (int k = 0; k < DCTSIZE2; ++k)
-                                out[transform.Index[k]] =
-                                    static_cast<JCOEF>(transform.Sign[k] * in[k]);
-                        }
             }
+        // The MCU rows holding an MCU that is not kept.
+        std::int64_t firstChanged = plan.McusY, lastChanged = -1;
+        for (std::int64_t my = 0; my < plan.McusY; ++my)
+            for (std::int64_t mx = 0; mx < plan.McusX; ++mx)
+                if (reuse.empty() || !reuse[static_cast<std::size_t>(my * plan.McusX + mx)]) {
+                    firstChanged = std::min(firstChanged, my);
+                    lastChanged = my;
+                    break;
+                }
+
+        // The blocks of a decoder's coefficients, component by component, whole MCU rows.
+        const auto blockRows = [&](TDecoder& Decoder, std::int64_t McuRows,
+                                   std::vector<std::vector<JBLOCKROW>>& Rows) -> TGXCodecResult {
+            if (Decoder.Info.num_components != plan.Components)
+                return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unexpected JPEG layout");
+            Rows.assign(static_cast<std::size_t>(plan.Components), {});
+            for (int c = 0; c < plan.Components; ++c) {
+                const jpeg_component_info& comp = Decoder.Info.comp_info[c];
+                if (comp.h_samp_factor != plan.H[c] || comp.v_samp_factor != plan.V[c])
+                    return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
+                                                "unexpected JPEG layout");
+                const JDIMENSION rowCount = (comp.height_in_blocks + comp.v_samp_factor - 1) /
+                                            comp.v_samp_factor * comp.v_samp_factor;
+                if (static_cast<std::int64_t>(rowCount) < McuRows * plan.V[c])
+                    return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
+                                                "unexpected JPEG layout");
+                Rows[c].resize(rowCount);
+                if (!StepRowPointers(&Decoder, c, Rows[c].data(), rowCount, true))
+                    return ErrorResult(Decoder.Error, TGXCodecStatus::OutOfMemory,
+                                       "can't encode the JPEG file");
+            }
+            return {};
+        };
+        // Pixels encoded with the plan's tables and sampling, read back as coefficients.
+        const auto encodeRows = [&](const TGXPixels& Rows, const TPlan& Layout,
+                                    TDecoder& Decoder) -> TGXCodecResult {
+            TEncoder fresh;
+            if (!fresh.Reserve(source.Bytes.size() + (1 << 16)))
+                return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
+            if (!StepEncodePixels(&fresh, &Rows, &Layout))
+                return ErrorResult(fresh.Error, TGXCodecStatus::OutOfMemory,
+                                   "can't encode the JPEG file");
+            if (!StepCreateDecoder(&Decoder) ||
+                !StepReadHeader(&Decoder, fresh.Destination.Buffer, fresh.Destination.Size,
+                                false) ||
+                !StepReadCoefficients(&Decoder, 0))
+                return ErrorResult(Decoder.Error, TGXCodecStatus::OutOfMemory,
+                                   "can't encode the JPEG file");
+            return {};
+        };
+
+        TDecoder merged;
+        std::vector<std::vector<JBLOCKROW>> mergedRows;
+        // The picture as the file holds it, only changed: its coefficients are read afresh and
+        // only the band of MCU rows that holds the changes is encoded.
+        const bool inPlace = !reuse.empty() && geometry.A[0][0] == 1 && geometry.A[1][1] == 1 &&
+                             geometry.B[0] == 0 && geometry.B[1] == 0 &&
+                             geometry.Width == source.Width && geometry.Height == source.Height &&
+                             plan.Components == static_cast<int>(source.Components.size());
+        if (inPlace) {
+            if (!StepCreateDecoder(&merged) ||
+                !StepReadHeader(&merged, source.Bytes.data(), source.Bytes.size(), false) ||
+                !StepReadCoefficients(&merged, 0))
+                return ErrorResult(merged.Error, TGXCodecStatus::OutOfMemory,
+                                   "can't encode the JPEG file");
+            if (TGXCodecResult rows = blockRows(merged, plan.McusY, mergedRows); !rows)
+                return rows;
+            if (lastChanged >= 0) {
+                const std::int32_t top = static_cast<std::int32_t>(firstChanged) * plan.McuHeight;
+                const std::int32_t bottom = static_cast<std::int32_t>(
+                    std::min<std::int64_t>(plan.Height, (lastChanged + 1) * plan.McuHeight));
+                TGXPixels band;
+                band.Attach({0, 0, plan.Width, bottom - top},
+                            Pixels.PixelAddress(Pixels.Left(), Pixels.Top() + top), fmtBGR24,
+                            Pixels.Stride());
+                TPlan bandPlan = plan;
+                bandPlan.Height = bottom - top;
+                bandPlan.McusY = lastChanged - firstChanged + 1;
+                TDecoder encoded;
+                std::vector<std::vector<JBLOCKROW>> bandRows;
+                if (TGXCodecResult made = encodeRows(band, bandPlan, encoded); !made)
+                    return made;
+                if (TGXCodecResult rows = blockRows(encoded, bandPlan.McusY, bandRows); !rows)
+                    return rows;
+                for (std::int64_t my = firstChanged; my <= lastChanged; ++my)
+                    for (std::int64_t mx = 0; mx < plan.McusX; ++mx) {
+                        if (reuse[static_cast<std::size_t>(my * plan.McusX + mx)])
+                            continue;
+                        for (int c = 0; c < plan.Components; ++c)
+                            for (int j = 0; j < plan.V[c]; ++j)
+                                for (int i = 0; i < plan.H[c]; ++i)
+                                    std::copy_n(
+                                        bandRows[c][(my - firstChanged) * plan.V[c] + j]
+                                                [mx * plan.H[c] + i],
+                                        DCTSIZE2,
+                                        mergedRows[c][my * plan.V[c] + j][mx * plan.H[c] + i]);
+                    }
+            }
+        } else {
+            // 2. The pixels encoded once, and read back as coefficients.
+            if (TGXCodecResult made = encodeRows(Pixels, plan, merged); !made)
+                return made;
+            if (TGXCodecResult rows = blockRows(merged, plan.McusY, mergedRows); !rows)
+                return rows;
+            // 3. The reusable MCUs get the source's blocks, transformed.
+            for (std::int64_t my = 0; my < plan.McusY && !reuse.empty(); ++my)
+                for (std::int64_t mx = 0; mx < plan.McusX; ++mx) {
+                    if (!reuse[static_cast<std::size_t>(my * plan.McusX + mx)])
+                        continue;
+                    for (std::size_t c = 0; c < dims.size(); ++c)
+                        for (int j = 0; j < plan.V[c]; ++j)
+                            for (int i = 0; i < plan.H[c]; ++i) {
+                                JCOEF* out = mergedRows[c][my * plan.V[c] + j][mx * plan.H[c] + i];
+                                if (!dims[c].FromSource) {
+                                    std::fill_n(out, DCTSIZE2, JCOEF{0}); // exactly grey
+                                    continue;
+                                }
+                                const JCOEF* in = sourceBlock(c, mx, my, i, j);
+                                for (int k = 0; k < DCTSIZE2; ++k)
+                                    out[transform.Index[k]] =
+                                        static_cast<JCOEF>(transform.Sign[k] * in[k]);
+                            }
+                }
+        }
         std::int64_t reused = 0;
         for (const std::uint8_t use : reuse)
             reused += use;
