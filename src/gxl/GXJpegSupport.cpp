@@ -128,4 +128,36 @@ void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels) {
     }
 }
 
+const std::uint16_t kStandardLuminance[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+const std::uint16_t kStandardChrominance[DCTSIZE2] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+TTable ScaledTable(const std::uint16_t (&Base)[DCTSIZE2], int Quality) {
+    const long scale = Quality < 50 ? 5000 / Quality : 200 - Quality * 2;
+    TTable table;
+    for (int i = 0; i < DCTSIZE2; ++i)
+        table[i] = static_cast<std::uint16_t>(std::clamp((Base[i] * scale + 50) / 100, 1L, 255L));
+    return table;
+}
+
+int EstimateQuality(const TTable& Table, const std::uint16_t (&Base)[DCTSIZE2]) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int quality = 100; quality >= 1; --quality) {
+        const TTable scaled = ScaledTable(Base, quality);
+        long distance = 0;
+        for (int i = 0; i < DCTSIZE2; ++i)
+            distance += std::labs(long{Table[i]} - long{scaled[i]});
+        if (bestDistance < 0 || distance < bestDistance)
+            best = quality, bestDistance = distance;
+    }
+    return best;
+}
+
 } // namespace GXJpeg

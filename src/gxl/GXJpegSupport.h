@@ -7,6 +7,7 @@
 // no object with a destructor, so the jump skips nothing that needs cleaning up.
 #include "gxl/GXGPUtils.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -75,5 +76,16 @@ struct TEncoder {
 // Feeds every row of Pixels (24-bit, as the compressor's input) to a started compressor. Called
 // from step functions: it may longjmp, and holds only trivially destructible locals.
 void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels);
+
+// The example tables of the JPEG standard (Annex K), natural order, as libjpeg scales them.
+extern const std::uint16_t kStandardLuminance[DCTSIZE2];
+extern const std::uint16_t kStandardChrominance[DCTSIZE2];
+
+using TTable = std::array<std::uint16_t, DCTSIZE2>;
+
+// A standard table at an IJG quality, as jpeg_set_quality makes it (baseline: at most 255).
+TTable ScaledTable(const std::uint16_t (&Base)[DCTSIZE2], int Quality);
+// The IJG quality whose scaled standard table is closest to Table (the higher one on ties).
+int EstimateQuality(const TTable& Table, const std::uint16_t (&Base)[DCTSIZE2]);
 
 } // namespace GXJpeg

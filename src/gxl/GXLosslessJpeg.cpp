@@ -90,42 +90,11 @@ bool StepRowPointers(TDecoder* D, int Component, JBLOCKROW* Rows, JDIMENSION Cou
 // ---------------------------------------------------------------------------------------------
 // Quantisation tables.
 
-// The example tables of the JPEG standard (Annex K), natural order, as libjpeg scales them.
-constexpr std::uint16_t kStandardLuminance[DCTSIZE2] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr std::uint16_t kStandardChrominance[DCTSIZE2] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
-
-using TTable = std::array<std::uint16_t, DCTSIZE2>;
-
-// A standard table at an IJG quality, as jpeg_set_quality makes it (baseline: at most 255).
-TTable ScaledTable(const std::uint16_t (&Base)[DCTSIZE2], int Quality) {
-    const long scale = Quality < 50 ? 5000 / Quality : 200 - Quality * 2;
-    TTable table;
-    for (int i = 0; i < DCTSIZE2; ++i)
-        table[i] = static_cast<std::uint16_t>(std::clamp((Base[i] * scale + 50) / 100, 1L, 255L));
-    return table;
-}
-
-// The IJG quality whose scaled standard table is closest to Table (the higher one on ties).
-int EstimateQuality(const TTable& Table, const std::uint16_t (&Base)[DCTSIZE2]) {
-    int best = 0;
-    long bestDistance = -1;
-    for (int quality = 100; quality >= 1; --quality) {
-        const TTable scaled = ScaledTable(Base, quality);
-        long distance = 0;
-        for (int i = 0; i < DCTSIZE2; ++i)
-            distance += std::labs(long{Table[i]} - long{scaled[i]});
-        if (bestDistance < 0 || distance < bestDistance)
-            best = quality, bestDistance = distance;
-    }
-    return best;
-}
+using GXJpeg::EstimateQuality;
+using GXJpeg::kStandardChrominance;
+using GXJpeg::kStandardLuminance;
+using GXJpeg::ScaledTable;
+using GXJpeg::TTable;
 
 // Whether a block fits an 8-bit JPEG file: libjpeg's entropy coders refuse AC coefficients of 11
 // bits and more, and DC differences of 12 bits (two DCs within ±1023 differ by 11 bits at most).
