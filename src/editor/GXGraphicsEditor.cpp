@@ -724,6 +724,10 @@ void TGXGraphicsEditor::ScannerClick(QObject* Sender) {
 bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
     if (FPluginMode)
         return false;
+    // The open picture is closed (with its save question) before the scan: a scan that
+    // arrived could otherwise be lost when that question is cancelled.
+    if (!CloseCurrent())
+        return false;
     TGXPixelBuffer picture;
     QString error;
     if (!GXScanPicture(MainForm, DeviceName, picture, error)) {
@@ -731,8 +735,6 @@ bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
             GXApplication->MessageBox(error, GXMessageBox::OK | GXMessageBox::IconError);
         return false;
     }
-    if (!CloseCurrent())
-        return false;
     std::unique_ptr<TGXDocument> document = NewDocument();
     auto* graphics = qobject_cast<TGXGraphicsDocument*>(document.get());
     if (!graphics || !graphics->SetLoadedPicture(picture)) {

@@ -64,6 +64,14 @@ TEST(GXGraphicsEditorScan, AScanBecomesAnUntitledModifiedPictureOfTheDevicesSize
     // Never lost without the question.
     EXPECT_FALSE(editor->CloseCurrent());
     EXPECT_EQ(asked.size(), 1);
+    // Another import asks first; cancelled, it scans nothing and keeps the picture.
+    QTimer::singleShot(2000, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close(); // only reached when the scan dialog wrongly showed
+    });
+    EXPECT_FALSE(editor->ImportFromScanner("test:1"));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(editor->CurrentGraphicsDocument(), document);
 }
 
 } // namespace
