@@ -18,29 +18,12 @@
 namespace GXCodec {
 namespace {
 
-using GXJpeg::ProgressMonitor;
+using GXJpeg::StepCreateDecoder;
+using GXJpeg::StepReadHeader;
 using GXJpeg::TDecoder;
 using GXJpeg::TEncoder;
 
 // Step functions: only trivially destructible locals, a longjmp may land in them.
-bool StepCreate(TDecoder* D) {
-    if (setjmp(D->Error.Jump))
-        return false;
-    jpeg_create_decompress(&D->Info);
-    D->Created = true;
-    D->Progress.progress_monitor = ProgressMonitor;
-    D->Info.progress = &D->Progress;
-    return true;
-}
-
-bool StepReadHeader(TDecoder* D, const std::uint8_t* Data, std::size_t Size) {
-    if (setjmp(D->Error.Jump))
-        return false;
-    jpeg_mem_src(&D->Info, Data, static_cast<unsigned long>(Size));
-    jpeg_read_header(&D->Info, TRUE);
-    return true;
-}
-
 bool StepStart(TDecoder* D) {
     if (setjmp(D->Error.Jump))
         return false;
@@ -98,7 +81,7 @@ void StoreDensity(const jpeg_decompress_struct& Info, TGXPictureInfo& Result) {
 }
 
 TGXCodecResult OpenHeader(TDecoder& D, TBytes Data, TGXPictureInfo& Info) {
-    if (!StepCreate(&D))
+    if (!StepCreateDecoder(&D))
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     if (!StepReadHeader(&D, Data.data(), Data.size()))
         return D.Failure();

@@ -116,6 +116,29 @@ void TEncoder::AttachDestination() {
     Info.dest = &Destination.Manager;
 }
 
+bool StepCreateDecoder(TDecoder* D) {
+    if (setjmp(D->Error.Jump))
+        return false;
+    jpeg_create_decompress(&D->Info);
+    D->Created = true;
+    D->Progress.progress_monitor = ProgressMonitor;
+    D->Info.progress = &D->Progress;
+    return true;
+}
+
+bool StepReadHeader(TDecoder* D, const std::uint8_t* Data, std::size_t Size, bool SaveMarkers) {
+    if (setjmp(D->Error.Jump))
+        return false;
+    jpeg_mem_src(&D->Info, Data, static_cast<unsigned long>(Size));
+    if (SaveMarkers) {
+        jpeg_save_markers(&D->Info, JPEG_COM, 0xFFFF);
+        for (int m = 0; m < 16; ++m)
+            jpeg_save_markers(&D->Info, JPEG_APP0 + m, 0xFFFF);
+    }
+    jpeg_read_header(&D->Info, TRUE);
+    return true;
+}
+
 void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels) {
     const std::int32_t top = Pixels.Top(), left = Pixels.Left();
     while (Info.next_scanline < Info.image_height) {

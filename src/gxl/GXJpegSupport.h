@@ -73,6 +73,13 @@ struct TEncoder {
     void AttachDestination();
 };
 
+// Step functions: only trivially destructible locals, a longjmp may land in them. False when
+// libjpeg reported an error (see the decoder's Error).
+bool StepCreateDecoder(TDecoder* D);
+// With SaveMarkers, the comments and APPn markers are kept for copying.
+bool StepReadHeader(TDecoder* D, const std::uint8_t* Data, std::size_t Size,
+                    bool SaveMarkers = false);
+
 // Feeds every row of Pixels (24-bit, as the compressor's input) to a started compressor. Called
 // from step functions: it may longjmp, and holds only trivially destructible locals.
 void WriteScanlines(jpeg_compress_struct& Info, const TGXPixels& Pixels);

@@ -25,7 +25,8 @@ namespace {
 // fully known (SAVED_COEFS); such a picture does not show its coefficients as they are.
 constexpr int kSmoothedCoefficients = 10;
 
-using GXJpeg::ProgressMonitor;
+using GXJpeg::StepCreateDecoder;
+using GXJpeg::StepReadHeader;
 using GXJpeg::TDecoder;
 using GXJpeg::TEncoder;
 using GXJpeg::TJpegError;
@@ -41,29 +42,6 @@ TGXCodecResult ErrorResult(const TJpegError& Error, TGXCodecStatus Usual, const 
 
 // ---------------------------------------------------------------------------------------------
 // Step functions: only trivially destructible locals, a longjmp may land in them.
-
-bool StepCreateDecoder(TDecoder* D) {
-    if (setjmp(D->Error.Jump))
-        return false;
-    jpeg_create_decompress(&D->Info);
-    D->Created = true;
-    D->Progress.progress_monitor = ProgressMonitor;
-    D->Info.progress = &D->Progress;
-    return true;
-}
-
-bool StepReadHeader(TDecoder* D, const std::uint8_t* Data, std::size_t Size, bool SaveMarkers) {
-    if (setjmp(D->Error.Jump))
-        return false;
-    jpeg_mem_src(&D->Info, Data, static_cast<unsigned long>(Size));
-    if (SaveMarkers) {
-        jpeg_save_markers(&D->Info, JPEG_COM, 0xFFFF);
-        for (int m = 0; m < 16; ++m)
-            jpeg_save_markers(&D->Info, JPEG_APP0 + m, 0xFFFF);
-    }
-    jpeg_read_header(&D->Info, TRUE);
-    return true;
-}
 
 bool StepReadCoefficients(TDecoder* D, long MaxMemory) {
     if (setjmp(D->Error.Jump))

@@ -1,4 +1,6 @@
 // The command-line repair tool, run as a user runs it.
+#include "gxl/JpegCoefficients.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -13,8 +15,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-// After <cstdio>, which it needs.
-#include <jpeglib.h>
 
 namespace {
 
@@ -57,47 +57,13 @@ QImage Texture(int Width, int Height) {
     return image;
 }
 
-// The DCT coefficients of a JPEG file, as libjpeg reads them (the default error handler ends
-// the process: the files are the tool's).
-struct TJpegBlocks {
-    struct TComponent {
-        int H = 1, V = 1, Wb = 0, Hb = 0;
-        std::array<std::uint16_t, 64> Table{};
-        std::vector<JCOEF> Blocks;
-        const JCOEF* Block(int X, int Y) const { return &Blocks[(std::size_t(Y) * Wb + X) * 64]; }
-    };
-    std::vector<TComponent> Components;
-};
-
-TJpegBlocks ReadJpegBlocks(const QString& FileName) {
+// The coefficients of a JPEG file the tool wrote.
+fixtures::TCoefficients ReadJpegBlocks(const QString& FileName) {
     QFile file(FileName);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-    TJpegBlocks result;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& comp = info.comp_info[c];
-        TJpegBlocks::TComponent target;
-        target.H = comp.h_samp_factor, target.V = comp.v_samp_factor;
-        target.Wb = int(comp.width_in_blocks), target.Hb = int(comp.height_in_blocks);
-        std::copy_n(comp.quant_table->quantval, 64, target.Table.begin());
-        for (int y = 0; y < target.Hb; ++y) {
-            JBLOCKROW row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
-                                                            arrays[c], JDIMENSION(y), 1, FALSE)[0];
-            target.Blocks.insert(target.Blocks.end(), &row[0][0], &row[target.Wb][0]);
-        }
-        result.Components.push_back(std::move(target));
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return result;
+    return fixtures::ReadCoefficients(
+        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
 }
 
 class RepairTool : public testing::Test {
@@ -182,8 +148,8 @@ TEST_F(RepairTool, ARepairedJpegKeepsItsDataAwayFromTheDamage) {
     const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
 
-    const TJpegBlocks before = ReadJpegBlocks(Path("camera.jpg"));
-    const TJpegBlocks after = ReadJpegBlocks(Path("out.jpg"));
+    const fixtures::TCoefficients before = ReadJpegBlocks(Path("camera.jpg"));
+    const fixtures::TCoefficients after = ReadJpegBlocks(Path("out.jpg"));
     ASSERT_EQ(after.Components.size(), before.Components.size());
     // The repaired areas (the damage widened by --grow 3), and a block's distance around them.
     const QRect damage[] = {QRect(91, 42, 18, 17).adjusted(-8, -8, 8, 8),
@@ -227,7 +193,7 @@ TEST_F(RepairTool, AGivenQualityCompressesTheWholePictureAnew) {
     const TRun run =
         RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg"), "--quality", "50"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    const TJpegBlocks after = ReadJpegBlocks(Path("out.jpg"));
+    const fixtures::TCoefficients after = ReadJpegBlocks(Path("out.jpg"));
     ASSERT_EQ(after.Components.size(), 3u);
     // Quality 50 is the standard luminance table itself: 16 11 10 16 24 ...
     EXPECT_EQ(after.Components[0].Table[0], 16);
