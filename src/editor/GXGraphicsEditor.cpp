@@ -348,8 +348,8 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
     TGXGraphicsView* view = CurrentView();
     if (!view)
         return true;
+    // The view was fitted when it was made.
     ListFolder(FileName);
-    FitToView(view);
     if (IGXScriptRecorder* recorder = Recorder()) {
         const auto name = GXQuoteScriptString(QFileInfo(FileName).fileName().toStdString());
         if (name) {
