@@ -18,8 +18,10 @@ namespace {
 
 constexpr std::int32_t kMemoTileSide = 32;
 constexpr std::int32_t kBadTileSide = 16;
-constexpr std::int8_t kUnresolved = -1;
-constexpr std::int8_t kStay = 4; // the 3 × 3 window's centre
+// A climb's step is stored one up (1..9, the 3 × 3 window in the scan order), so that a zeroed
+// entry is unresolved.
+constexpr std::uint8_t kUnresolved = 0;
+constexpr std::uint8_t kStay = 5; // the window's centre
 
 enum : std::uint8_t { kUnknown = 0, kRejected = 1, kScored = 2 };
 
@@ -93,12 +95,65 @@ struct TCandidateSearch::TSampleSet {
     }
 };
 
-struct TCandidateSearch::TMemoEntry {
-    std::atomic<std::uint8_t> State{kUnknown};
-    std::atomic<std::int8_t> Next{kUnresolved};
-    std::uint8_t Climbed = 0; // touched by the replay only, on one thread
-    std::atomic<float> Score{0.0f};
+bool TCandidateSearch::Better(const TStart& A, const TStart& B) {
+    return A.Score > B.Score || (A.Score == B.Score && A.Sequence < B.Sequence);
+}
+
+// The best starts of a stream: starts at or above the threshold are gathered and cut back to
+// the best Capacity whenever twice as many have come, which raises the threshold. Cheaper than
+// a heap, whose every replacement sifts through a dozen levels.
+class TCandidateSearch::TBestStarts {
+public:
+    void SetCapacity(std::size_t Capacity) {
+        FCapacity = Capacity;
+        FItems.reserve(2 * Capacity);
+    }
+    // The score a start needs to be kept.
+    float Threshold() const { return FThreshold; }
+    // Whether the threshold rose.
+    bool Add(const TStart& Start) {
+        if (!(Start.Score >= FThreshold))
+            return false;
+        FItems.push_back(Start);
+        if (FItems.size() < 2 * FCapacity)
+            return false;
+        KeepBest(FItems, FCapacity);
+        FThreshold = FItems.back().Score;
+        return true;
+    }
+    // The best Capacity of Starts, in no particular order.
+    static void KeepBest(std::vector<TStart>& Starts, std::size_t Capacity) {
+        if (Starts.size() <= Capacity)
+            return;
+        std::nth_element(Starts.begin(), Starts.begin() + std::ptrdiff_t(Capacity - 1),
+                         Starts.end(), Better);
+        Starts.resize(Capacity);
+    }
+    void AppendTo(std::vector<TStart>& Starts) const {
+        Starts.insert(Starts.end(), FItems.begin(), FItems.end());
+    }
+
+private:
+    std::size_t FCapacity = 0;
+    std::vector<TStart> FItems;
+    float FThreshold = -std::numeric_limits<float>::infinity();
 };
+
+// What the climbs know of one position; all zero is a position nobody has looked at. The
+// threads reach the fields through atomic_ref, so that a tile is cleared with memset while it
+// is still private.
+struct TCandidateSearch::TMemoEntry {
+    std::uint8_t State;  // kUnknown, kRejected or kScored
+    std::uint8_t Next;   // the step from here, or kUnresolved
+    std::uint32_t Claim; // the earliest climb through here: start count - start index
+    float Score;
+};
+
+namespace {
+template <class T> std::atomic_ref<T> Shared(T& Field) {
+    return std::atomic_ref<T>(Field);
+}
+} // namespace
 
 struct TCandidateSearch::TMemoTile {
     TMemoEntry Entries[kMemoTileSide * kMemoTileSide];
@@ -335,10 +390,6 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
     if (capacity == 0 || qMax == 0 || rMax == 0)
         return std::vector<std::vector<TStart>>(8);
 
-    // The better of two starts: higher score, then earlier in the scan.
-    const auto better = [](const TStart& a, const TStart& b) {
-        return a.Score > b.Score || (a.Score == b.Score && a.Sequence < b.Sequence);
-    };
     const TBadRegion* bad = FCorrelator.BadRegion();
 
     // A task is a tile of grid positions, done for every orientation while the picture rows it
@@ -347,11 +398,19 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
     const std::int32_t tilesX = (qMax + kTileColumns - 1) / kTileColumns;
     const std::int32_t tilesY = (rMax + kTileRows - 1) / kTileRows;
     // Each thread keeps the best starts of its positions, per orientation, on cache lines of
-    // its own.
+    // its own. A start below the best kept by any thread can't be among the best of all: the
+    // threads share their thresholds.
     struct alignas(64) TKept {
-        std::vector<TStart> Heaps[8];
+        TBestStarts Best[8];
+    };
+    struct alignas(64) TSharedThreshold {
+        std::atomic<float> Score{-std::numeric_limits<float>::infinity()};
     };
     std::vector<TKept> kept(static_cast<std::size_t>(FThreads));
+    for (TKept& thread : kept)
+        for (TBestStarts& best : thread.Best)
+            best.SetCapacity(capacity);
+    TSharedThreshold shared[8];
     GXParallelFor(FThreads, tilesX * tilesY, [&](int worker, int tile) {
         const std::int32_t qTile = (tile % tilesX) * kTileColumns;
         const std::int32_t rTile = (tile / tilesX) * kTileRows;
@@ -360,7 +419,8 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
         std::vector<const std::uint8_t*> rows;
         for (int k = 0; k < 8; ++k) {
             const TCoarseOrientation& o = orientations[k];
-            std::vector<TStart>& heap = kept[worker].Heaps[k];
+            TBestStarts& best = kept[worker].Best[k];
+            std::atomic<float>& sharedThreshold = shared[k].Score;
             const std::int32_t rEnd = std::min(o.RLimit, rTile + kTileRows);
             for (std::int32_t q0 = qTile; q0 < std::min(o.QLimit, qTile + kTileColumns);
                  q0 += kLanes) {
@@ -379,11 +439,9 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
                         GXCoarseCorrelations(sumA, sumAA, sumAB, o.Samples.N, o.Samples.SumB,
                                              o.Samples.SumBB, scores);
                     }
-                    // Most positions fall below the worst kept start: skip them without a branch
-                    // each. The threshold may rise meanwhile; the full test below decides.
-                    const float threshold = heap.size() < capacity
-                                                ? -std::numeric_limits<float>::infinity()
-                                                : heap.front().Score;
+                    // Most positions fall below the threshold: skip them without a branch each.
+                    const float threshold =
+                        std::max(best.Threshold(), sharedThreshold.load(std::memory_order_relaxed));
                     std::uint64_t promising = 0;
                     for (std::int32_t i = 0; i < count; ++i)
                         promising |= std::uint64_t{scores[i] >= threshold} << i;
@@ -393,14 +451,12 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
                         if (o.CheckEach ? (bad && HasBadSample(q * FStep, r * FStep, o.Samples))
                                         : o.IsRejected(q, r))
                             continue;
-                        const TStart start{scores[i], std::int64_t{q} * gridRows + r};
-                        if (heap.size() < capacity) {
-                            heap.push_back(start);
-                            std::push_heap(heap.begin(), heap.end(), better);
-                        } else if (better(start, heap.front())) {
-                            std::pop_heap(heap.begin(), heap.end(), better);
-                            heap.back() = start;
-                            std::push_heap(heap.begin(), heap.end(), better);
+                        if (best.Add({scores[i], std::int64_t{q} * gridRows + r})) {
+                            float current = sharedThreshold.load(std::memory_order_relaxed);
+                            while (best.Threshold() > current &&
+                                   !sharedThreshold.compare_exchange_weak(
+                                       current, best.Threshold(), std::memory_order_relaxed)) {
+                            }
                         }
                     }
                 }
@@ -409,14 +465,12 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
     });
 
     std::vector<std::vector<TStart>> starts(8);
-    for (int k = 0; k < 8; ++k) {
-        for (int worker = 0; worker < FThreads; ++worker)
-            starts[k].insert(starts[k].end(), kept[worker].Heaps[k].begin(),
-                             kept[worker].Heaps[k].end());
-        std::sort(starts[k].begin(), starts[k].end(), better);
-        if (starts[k].size() > capacity)
-            starts[k].resize(capacity);
-    }
+    GXParallelFor(FThreads, 8, [&](int, int k) {
+        for (const TKept& thread : kept)
+            thread.Best[k].AppendTo(starts[k]);
+        TBestStarts::KeepBest(starts[k], capacity);
+        std::sort(starts[k].begin(), starts[k].end(), Better);
+    });
     return starts;
 }
 
@@ -482,12 +536,7 @@ std::unique_ptr<TCandidateSearch::TMemoTile> TCandidateSearch::TakeTile() {
     }
     if (!tile)
         return std::make_unique<TMemoTile>();
-    for (TMemoEntry& entry : tile->Entries) {
-        entry.State.store(kUnknown, std::memory_order_relaxed);
-        entry.Next.store(kUnresolved, std::memory_order_relaxed);
-        entry.Climbed = 0;
-        entry.Score.store(0.0f, std::memory_order_relaxed);
-    }
+    std::memset(static_cast<void*>(tile.get()), 0, sizeof(TMemoTile));
     return tile;
 }
 
@@ -499,12 +548,14 @@ void TCandidateSearch::ReturnTile(std::unique_ptr<TMemoTile> Tile) {
 void TCandidateSearch::ClearMemo() {
     // The tiles are kept for the next orientation: fresh memory would cost page faults.
     for (std::atomic<TMemoTile*>& slot : FMemoTiles)
-        if (TMemoTile* tile = slot.exchange(nullptr))
+        if (TMemoTile* tile = slot.load(std::memory_order_relaxed)) {
+            slot.store(nullptr, std::memory_order_relaxed);
             FSpareTiles.emplace_back(tile);
+        }
 }
 
-std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
-                                      std::int64_t& Evaluations) {
+std::uint8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                                       std::int64_t& Evaluations) {
     const std::int32_t x0 = std::max(X - 1, 0), x1 = std::min(X + 1, FRangeX - 1);
     const std::int32_t y0 = std::max(Y - 1, 0), y1 = std::min(Y + 1, FRangeY - 1);
     TMemoEntry* entries[9] = {};
@@ -514,7 +565,7 @@ std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSam
         for (std::int32_t i = x0; i <= x1; ++i) {
             const int at = (j - y0) * 3 + (i - x0);
             entries[at] = &Memo(i, j);
-            states[at] = entries[at]->State.load(std::memory_order_acquire);
+            states[at] = Shared(entries[at]->State).load(std::memory_order_acquire);
             unknown += states[at] == kUnknown;
         }
 
@@ -542,9 +593,9 @@ std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSam
                 float score = 0;
                 const bool scored = FullSample(i, j, Samples, score);
                 if (scored)
-                    entries[at]->Score.store(score, std::memory_order_relaxed);
+                    Shared(entries[at]->Score).store(score, std::memory_order_relaxed);
                 states[at] = scored ? kScored : kRejected;
-                entries[at]->State.store(states[at], std::memory_order_release);
+                Shared(entries[at]->State).store(states[at], std::memory_order_release);
             }
     }
 
@@ -556,11 +607,11 @@ std::int8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSam
             const int at = (j - y0) * 3 + (i - x0);
             if (states[at] != kScored)
                 continue;
-            const float score = entries[at]->Score.load(std::memory_order_relaxed);
+            const float score = Shared(entries[at]->Score).load(std::memory_order_relaxed);
             if (score > bestScore)
                 bestX = i, bestY = j, bestScore = score;
         }
-    return static_cast<std::int8_t>((bestX - X + 1) * 3 + (bestY - Y + 1));
+    return static_cast<std::uint8_t>((bestX - X + 1) * 3 + (bestY - Y + 1) + 1);
 }
 
 void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
@@ -572,8 +623,8 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
         return TGXPoint{std::int32_t(start.Sequence / rows) * FStep,
                         std::int32_t(start.Sequence % rows) * FStep};
     };
-    const auto step = [](TGXPoint p, std::int8_t direction) {
-        return TGXPoint{p.X + direction / 3 - 1, p.Y + direction % 3 - 1};
+    const auto step = [](TGXPoint p, std::uint8_t next) {
+        return TGXPoint{p.X + (next - 1) / 3 - 1, p.Y + (next - 1) % 3 - 1};
     };
     ClearMemo();
 
@@ -583,41 +634,57 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
         std::int64_t Value = 0;
     };
     std::vector<TCounter> evaluations(static_cast<std::size_t>(FThreads));
-    GXParallelFor(FThreads, static_cast<int>(Starts.size()), [&](int worker, int index) {
+    const int count = static_cast<int>(Starts.size());
+    GXParallelFor(FThreads, count, [&](int worker, int index) {
+        TGXPoint p = startPoint(Starts[index]);
+        for (;;) {
+            std::atomic_ref<std::uint8_t> next(Memo(p.X, p.Y).Next);
+            if (next.load(std::memory_order_acquire) != kUnresolved)
+                return;
+            std::uint8_t expected = kUnresolved;
+            const std::uint8_t found = Resolve(p.X, p.Y, samples, evaluations[worker].Value);
+            if (!next.compare_exchange_strong(expected, found, std::memory_order_acq_rel) ||
+                found == kStay)
+                return;
+            p = step(p, found);
+        }
+    });
+    for (const TCounter& counter : evaluations)
+        FEvaluations += counter.Value;
+
+    // The step-by-step search climbs in start order and stops where an earlier climb has
+    // been, so a summit is added by the earliest climb that leads to it. Here the climbs are
+    // walked again in parallel, each place keeping the earliest climb through it; a climb
+    // stops where an earlier one has been, and the summit ends up with its earliest climb.
+    std::vector<TGXPoint> summits(Starts.size(), TGXPoint{-1, -1});
+    GXParallelFor(FThreads, count, [&](int, int index) {
+        const std::uint32_t claim = static_cast<std::uint32_t>(count - index);
         TGXPoint p = startPoint(Starts[index]);
         for (;;) {
             TMemoEntry& entry = Memo(p.X, p.Y);
-            if (entry.Next.load(std::memory_order_acquire) != kUnresolved)
+            std::atomic_ref<std::uint32_t> owner(entry.Claim);
+            std::uint32_t seen = owner.load(std::memory_order_relaxed);
+            do {
+                if (seen > claim)
+                    return;
+            } while (!owner.compare_exchange_weak(seen, claim, std::memory_order_relaxed));
+            const std::uint8_t next = entry.Next;
+            if (next == kStay) {
+                summits[index] = p;
                 return;
-            std::int8_t expected = kUnresolved;
-            const std::int8_t next = Resolve(p.X, p.Y, samples, evaluations[worker].Value);
-            if (!entry.Next.compare_exchange_strong(expected, next, std::memory_order_acq_rel) ||
-                next == kStay)
-                return;
+            }
             p = step(p, next);
         }
     });
 
-    for (const TCounter& counter : evaluations)
-        FEvaluations += counter.Value;
-
-    // The climbs in start order, as the step-by-step search takes them.
-    for (const TStart& start : Starts) {
-        TGXPoint p = startPoint(start);
-        for (;;) {
-            TMemoEntry& entry = Memo(p.X, p.Y);
-            if (entry.Climbed)
-                break;
-            entry.Climbed = 1;
-            const std::int8_t next = entry.Next.load(std::memory_order_relaxed);
-            if (next == kStay) {
-                if (entry.State.load(std::memory_order_relaxed) == kScored &&
-                    !FCorrelator.SourceTouchesMarks(p.X, p.Y, K))
-                    FCandidates.Add(p, static_cast<std::uint8_t>(K),
-                                    entry.Score.load(std::memory_order_relaxed));
-                break;
-            }
-            p = step(p, next);
-        }
+    // The summits in the order of their earliest climbs.
+    for (int index = 0; index < count; ++index) {
+        const TGXPoint p = summits[index];
+        if (p.X < 0)
+            continue;
+        const TMemoEntry& entry = Memo(p.X, p.Y);
+        if (entry.Claim == static_cast<std::uint32_t>(count - index) && entry.State == kScored &&
+            !FCorrelator.SourceTouchesMarks(p.X, p.Y, K))
+            FCandidates.Add(p, static_cast<std::uint8_t>(K), entry.Score);
     }
 }

@@ -43,8 +43,11 @@ private:
         float Score;
         std::int64_t Sequence; // position in the coarse scan order
     };
+    class TBestStarts;
     struct TMemoEntry;
     struct TCoarseOrientation;
+    // The better of two starts: higher score, then earlier in the scan.
+    static bool Better(const TStart& A, const TStart& B);
     struct TMemoTile;
 
     TSampleSet MakeSamples(int K, std::int32_t Stride) const;
@@ -63,10 +66,10 @@ private:
                          std::int32_t Bottom) const;
     bool FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples, float& Score) const;
     TMemoEntry& Memo(std::int32_t X, std::int32_t Y);
-    const TMemoEntry& Known(std::int32_t X, std::int32_t Y);
     // Evaluations counts the full correlations computed (the calling thread's own counter).
-    std::int8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
-                        std::int64_t& Evaluations);
+    // The step from (X, Y), one up.
+    std::uint8_t Resolve(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
+                         std::int64_t& Evaluations);
     void ClearMemo();
     // Memo tiles, reused from one orientation to the next.
     std::unique_ptr<TMemoTile> TakeTile();
