@@ -31,6 +31,10 @@ static_assert(kLanes <= 64, "a block's positions are flagged in one 64-bit word"
 constexpr std::int32_t kPlaneBytes = 4;
 // Bytes the planes extend past their end, so that a last block may read whole lanes.
 constexpr std::size_t kPlanePadding = kLanes * kPlaneBytes;
+// The coarse pass's tiles: one kernel call wide.
+constexpr std::int32_t kTileColumns = kLanes, kTileRows = 48;
+// How much more than its own part of the picture a tile may split into planes for itself.
+constexpr double kMaxTileMargin = 3.0;
 
 } // namespace
 
@@ -93,6 +97,30 @@ struct TCandidateSearch::TSampleSet {
         for (std::size_t s = 0; s < Count(); ++s)
             RimBlueRed[s] = Blue[s] | Red[s] << 16;
     }
+};
+
+// What the coarse pass of one orientation needs: its samples and where they read.
+struct TCandidateSearch::TCoarseOrientation {
+    TSampleSet Samples;
+    std::int32_t QLimit = 0; // grid columns and rows whose samples all lie in the picture
+    std::int32_t RLimit = 0;
+    bool CheckEach = false;             // check bad pixels sample by sample instead of Rejected
+    std::vector<std::int64_t> Rejected; // grid positions (row × QLimit + column), ascending
+
+    // Bit i: position (Q0 + i, R) is ruled out, for i < Count ≤ 64.
+    std::uint64_t RejectedMask(std::int32_t Q0, std::int32_t R, std::int32_t Count) const {
+        const std::int64_t first = std::int64_t{R} * QLimit + Q0;
+        std::uint64_t mask = 0;
+        for (auto at = std::lower_bound(Rejected.begin(), Rejected.end(), first);
+             at != Rejected.end() && *at < first + Count; ++at)
+            mask |= std::uint64_t{1} << (*at - first);
+        return mask;
+    }
+    // Where each sample's values lie in the planes, from the planes' first grid position.
+    std::vector<std::ptrdiff_t> Offset;
+    std::vector<std::ptrdiff_t> Advance; // from one grid row to the next
+    std::vector<std::uint32_t> Rim;      // blue | green << 8 | red << 16
+    bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
 };
 
 bool TCandidateSearch::Better(const TStart& A, const TStart& B) {
@@ -179,12 +207,14 @@ void TCandidateSearch::Run() {
         return std::chrono::duration<double>(TClock::now() - from).count();
     };
     TClock::time_point start = TClock::now();
-    BuildPlanes();
     CollectBadPixels();
+    std::vector<TCoarseOrientation> orientations(8);
+    GXParallelFor(FThreads, 8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
+    LayOutPlanes(orientations);
     FStatistics.PrepareSeconds = seconds(start);
     start = TClock::now();
-    const std::vector<std::vector<TStart>> starts = CoarsePasses();
-    FPlanes.clear(); // not needed by the climbs
+    const std::vector<std::vector<TStart>> starts = CoarsePasses(orientations);
+    FPlanes.Release(); // not needed by the climbs
     FStatistics.CoarseSeconds = seconds(start);
     start = TClock::now();
     for (int k = 0; k < 8; ++k) {
@@ -195,6 +225,7 @@ void TCandidateSearch::Run() {
     }
     FStatistics.ClimbSeconds = seconds(start);
     FStatistics.Evaluations = FEvaluations;
+    FStatistics.PlanesPerTile = FLayout.PerTile;
 }
 
 TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t Stride) const {
@@ -222,44 +253,24 @@ TCandidateSearch::TSampleSet TCandidateSearch::MakeSamples(int K, std::int32_t S
     return set;
 }
 
-void TCandidateSearch::BuildPlanes() {
+void TCandidateSearch::FillPlanes(std::uint8_t* Planes, std::int32_t QBase, std::int32_t YBase,
+                                  std::int32_t From, std::int32_t To) const {
     const TGXPixels& before = FCorrelator.BeforeImage();
-    FPlanes.clear();
-    FPlanes.resize(std::size_t(FStep));
-    FPlaneWidth.assign(FStep, 0);
-    for (std::int32_t phase = 0; phase < FStep; ++phase) {
-        const std::int32_t width = phase < FWidth ? (FWidth - phase + FStep - 1) / FStep : 0;
-        FPlaneWidth[phase] = width;
-        if (!FPlanes[phase].Allocate(std::size_t(width) * FHeight * kPlaneBytes + kPlanePadding))
-            throw std::bad_alloc();
-    }
-    constexpr std::int32_t kRowsPerTask = 64;
-    GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
-        const std::int32_t end = std::min(FHeight, (task + 1) * kRowsPerTask);
-        for (std::int32_t y = task * kRowsPerTask; y < end; ++y) {
-            const std::uint8_t* row = before.PixelAddress(0, y);
-            for (std::int32_t phase = 0; phase < FStep; ++phase) {
-                const std::int32_t width = FPlaneWidth[phase];
-                std::uint8_t* out = FPlanes[phase].Data() + std::size_t(y) * width * kPlaneBytes;
-                // A pixel's three bytes and a zero, as one word: the last pixel of a row is
-                // copied byte by byte, as the word would reach past the picture's end.
-                const std::uint8_t* pixel = row + std::ptrdiff_t{phase} * 3;
-                const std::int32_t whole = (FWidth - 1 - phase + FStep - 1) / FStep;
-                for (std::int32_t q = 0; q < whole; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
-                    std::uint32_t word;
-                    std::memcpy(&word, pixel, 4);
-                    word &= 0x00FFFFFFu;
-                    std::memcpy(out + 4 * q, &word, 4);
-                }
-                for (std::int32_t q = whole; q < width; ++q, pixel += std::ptrdiff_t{FStep} * 3) {
-                    out[4 * q] = pixel[0];
-                    out[4 * q + 1] = pixel[1];
-                    out[4 * q + 2] = pixel[2];
-                    out[4 * q + 3] = 0;
-                }
-            }
+    const std::int32_t x0 = QBase * FStep;
+    const std::int32_t count = std::clamp(FWidth - x0, 0, FLayout.Width * FStep);
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t{FLayout.Width} * kPlaneBytes;
+    for (std::int32_t y = From; y < To; ++y) {
+        std::uint8_t* out = Planes + y * rowBytes;
+        if (count > 0)
+            GXSplitPhases(before.PixelAddress(x0, YBase + y), count, FStep, out,
+                          std::ptrdiff_t(FLayout.PhaseBytes));
+        // Columns past the picture's right edge read as black.
+        for (std::int32_t phase = 0; phase < FStep; ++phase) {
+            const std::int32_t filled = count > phase ? (count - phase + FStep - 1) / FStep : 0;
+            std::memset(out + phase * std::ptrdiff_t(FLayout.PhaseBytes) + filled * kPlaneBytes, 0,
+                        std::size_t(FLayout.Width - filled) * kPlaneBytes);
         }
-    });
+    }
 }
 
 void TCandidateSearch::CollectBadPixels() {
@@ -323,23 +334,6 @@ bool TCandidateSearch::BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std:
     return at(tx1, ty1) - at(tx0, ty1) - at(tx1, ty0) + at(tx0, ty0) > 0;
 }
 
-// What the coarse pass of one orientation needs: its samples and where they read.
-struct TCandidateSearch::TCoarseOrientation {
-    TSampleSet Samples;
-    std::int32_t QLimit = 0; // grid columns and rows whose samples all lie in the picture
-    std::int32_t RLimit = 0;
-    bool CheckEach = false;             // check bad pixels sample by sample instead of Rejected
-    std::vector<std::int64_t> Rejected; // grid positions (row × QLimit + column), ascending
-
-    bool IsRejected(std::int32_t Q, std::int32_t R) const {
-        return std::binary_search(Rejected.begin(), Rejected.end(), std::int64_t{R} * QLimit + Q);
-    }
-    std::vector<const std::uint8_t*> Rows; // each sample's values at grid position (0, 0)
-    std::vector<std::ptrdiff_t> Advance;   // from one grid row to the next
-    std::vector<std::uint32_t> Rim;        // blue | green << 8 | red << 16
-    bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
-};
-
 TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) const {
     TCoarseOrientation o;
     o.Samples = MakeSamples(K, TAreaCorrelator::CoarseStride(FCorrelator.Rim().Count()));
@@ -368,20 +362,54 @@ TCandidateSearch::TCoarseOrientation TCandidateSearch::PrepareCoarse(int K) cons
     }
 
     o.Wide = samples.Count() > std::size_t(kGXCoarseMaxSamples);
-    for (std::size_t s = 0; s < samples.Count(); ++s) {
-        const std::int32_t phase = samples.Dx[s] % FStep;
-        const std::size_t at =
-            (std::size_t(samples.Dy[s]) * FPlaneWidth[phase] + samples.Dx[s] / FStep) * kPlaneBytes;
-        o.Rows.push_back(FPlanes[phase].Data() + at);
-        o.Advance.push_back(std::ptrdiff_t{FStep} * FPlaneWidth[phase] * kPlaneBytes);
+    for (std::size_t s = 0; s < samples.Count(); ++s)
         o.Rim.push_back(samples.Blue[s] | samples.Green[s] << 8 | samples.Red[s] << 16);
-    }
     return o;
 }
 
-std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasses() {
-    std::vector<TCoarseOrientation> orientations(8);
-    GXParallelFor(FThreads, 8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
+void TCandidateSearch::LayOutPlanes(std::vector<TCoarseOrientation>& Orientations) {
+    std::int32_t maxDx = 0, maxDy = 0;
+    for (const TCoarseOrientation& o : Orientations)
+        maxDx = std::max(maxDx, o.Samples.MaxDx), maxDy = std::max(maxDy, o.Samples.MaxDy);
+    // A tile's planes reach past the tile by the rim's extent. While that margin costs less
+    // than writing the whole picture's planes to memory and reading them back, each tile
+    // builds its own, in the cache.
+    const std::int32_t tileWidth = kLanes + maxDx / FStep + 1;
+    const std::int32_t tileRows = (kTileRows - 1) * FStep + maxDy + 1;
+    FLayout.PerTile =
+        double(tileWidth) * tileRows <= kMaxTileMargin * double(kTileColumns) * kTileRows * FStep;
+    if (FLayout.PerTile) {
+        FLayout.Width = tileWidth;
+        FLayout.Rows = tileRows;
+    } else {
+        FLayout.Width = (FWidth + FStep - 1) / FStep;
+        FLayout.Rows = FHeight;
+    }
+    FLayout.PhaseBytes = std::size_t(FLayout.Width) * FLayout.Rows * kPlaneBytes;
+    for (TCoarseOrientation& o : Orientations) {
+        const TSampleSet& samples = o.Samples;
+        o.Offset.clear();
+        o.Advance.assign(samples.Count(), std::ptrdiff_t{FStep} * FLayout.Width * kPlaneBytes);
+        for (std::size_t s = 0; s < samples.Count(); ++s)
+            o.Offset.push_back(
+                std::ptrdiff_t(samples.Dx[s] % FStep) * std::ptrdiff_t(FLayout.PhaseBytes) +
+                (std::ptrdiff_t{samples.Dy[s]} * FLayout.Width + samples.Dx[s] / FStep) *
+                    kPlaneBytes);
+    }
+    if (FLayout.PerTile)
+        return;
+    if (!FPlanes.Allocate(FLayout.PhaseBytes * FStep + kPlanePadding))
+        throw std::bad_alloc();
+    constexpr std::int32_t kRowsPerTask = 64;
+    GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
+        FillPlanes(FPlanes.Data(), 0, 0, task * kRowsPerTask,
+                   std::min(FHeight, (task + 1) * kRowsPerTask));
+    });
+}
+
+std::vector<std::vector<TCandidateSearch::TStart>>
+TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientations) {
+    const std::vector<TCoarseOrientation>& orientations = Orientations;
     const std::int32_t gridRows = (FRangeY - 1) / FStep + 1;
     const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
     std::int32_t qMax = 0, rMax = 0;
@@ -394,7 +422,6 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
 
     // A task is a tile of grid positions, done for every orientation while the picture rows it
     // reads are in the cache.
-    constexpr std::int32_t kTileColumns = kLanes, kTileRows = 48;
     const std::int32_t tilesX = (qMax + kTileColumns - 1) / kTileColumns;
     const std::int32_t tilesY = (rMax + kTileRows - 1) / kTileRows;
     // Each thread keeps the best starts of its positions, per orientation, on cache lines of
@@ -411,9 +438,22 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
         for (TBestStarts& best : thread.Best)
             best.SetCapacity(capacity);
     TSharedThreshold shared[8];
+    std::vector<std::vector<std::uint8_t>> tilePlanes(static_cast<std::size_t>(FThreads));
     GXParallelFor(FThreads, tilesX * tilesY, [&](int worker, int tile) {
         const std::int32_t qTile = (tile % tilesX) * kTileColumns;
         const std::int32_t rTile = (tile / tilesX) * kTileRows;
+        // The planes' first grid position.
+        std::int32_t qBase = 0, rBase = 0;
+        const std::uint8_t* planes = FPlanes.Data();
+        if (FLayout.PerTile) {
+            std::vector<std::uint8_t>& mine = tilePlanes[worker];
+            if (mine.empty())
+                mine.resize(FLayout.PhaseBytes * FStep + kPlanePadding);
+            qBase = qTile, rBase = rTile;
+            FillPlanes(mine.data(), qTile, rTile * FStep, 0,
+                       std::min(FLayout.Rows, FHeight - rTile * FStep));
+            planes = mine.data();
+        }
         std::uint32_t sumA[kLanes], sumAA[kLanes], sumAB[kLanes];
         float scores[kLanes];
         std::vector<const std::uint8_t*> rows;
@@ -425,17 +465,17 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
             for (std::int32_t q0 = qTile; q0 < std::min(o.QLimit, qTile + kTileColumns);
                  q0 += kLanes) {
                 const std::int32_t count = std::min(o.QLimit - q0, kLanes);
-                rows = o.Rows;
-                for (const std::uint8_t*& row : rows)
-                    row += std::ptrdiff_t{q0} * kPlaneBytes;
+                rows.resize(o.Offset.size());
+                for (std::size_t s = 0; s < rows.size(); ++s)
+                    rows[s] = planes + o.Offset[s] + std::ptrdiff_t{q0 - qBase} * kPlaneBytes;
                 for (std::int32_t r = rTile; r < rEnd; ++r) {
                     if (o.Wide) {
                         for (std::int32_t i = 0; i < count; ++i)
                             WideCoarseScore((q0 + i) * FStep, r * FStep, o.Samples, scores[i]);
                     } else {
                         GXCoarseSums(rows.data(), o.Advance.data(), o.Rim.data(),
-                                     static_cast<std::int32_t>(o.Samples.Count()), r, sumA, sumAA,
-                                     sumAB);
+                                     static_cast<std::int32_t>(o.Samples.Count()), r - rBase, sumA,
+                                     sumAA, sumAB);
                         GXCoarseCorrelations(sumA, sumAA, sumAB, o.Samples.N, o.Samples.SumB,
                                              o.Samples.SumBB, scores);
                     }
@@ -445,11 +485,12 @@ std::vector<std::vector<TCandidateSearch::TStart>> TCandidateSearch::CoarsePasse
                     std::uint64_t promising = 0;
                     for (std::int32_t i = 0; i < count; ++i)
                         promising |= std::uint64_t{scores[i] >= threshold} << i;
+                    if (promising && !o.CheckEach)
+                        promising &= ~o.RejectedMask(q0, r, count);
                     for (; promising; promising &= promising - 1) {
                         const std::int32_t i = std::countr_zero(promising);
                         const std::int32_t q = q0 + i;
-                        if (o.CheckEach ? (bad && HasBadSample(q * FStep, r * FStep, o.Samples))
-                                        : o.IsRejected(q, r))
+                        if (o.CheckEach && bad && HasBadSample(q * FStep, r * FStep, o.Samples))
                             continue;
                         if (best.Add({scores[i], std::int64_t{q} * gridRows + r})) {
                             float current = sharedThreshold.load(std::memory_order_relaxed);

@@ -18,9 +18,13 @@ class TProgressMeter;
 // whatever the order, and every decision of the step-by-step search is replayed in its order.
 //
 // The coarse pass runs over column phases of the picture (every GridStep-th column side by
-// side), so that the grid positions of a row are contiguous and vectorise; each thread keeps
-// the best of its positions and the lists are merged. The climbs are resolved in parallel into
-// a shared table of each position's next step, then replayed in start order.
+// side), so that the grid positions of a row are contiguous and vectorise. Each tile of
+// positions splits its own part of the picture into phases while that part is in the cache
+// (for a large defect the parts would overlap too much: then the whole picture is split once).
+// Each thread keeps the best of its positions above a threshold the threads share, and the
+// lists are merged. The climbs are resolved in parallel into a shared table of each position's
+// next step; a second parallel walk leaves on every place the earliest climb through it, which
+// tells which climb adds each summit, as in the step-by-step search.
 class TCandidateSearch {
 public:
     // Where the time of the last search went.
@@ -29,6 +33,7 @@ public:
         double CoarseSeconds = 0;
         double ClimbSeconds = 0;
         std::int64_t Evaluations = 0; // full-rim correlations computed by the climbs
+        bool PlanesPerTile = false;   // the coarse tiles split their own parts into planes
     };
 
     TCandidateSearch(const TAreaCorrelator& Correlator, TElite& Candidates,
@@ -51,11 +56,18 @@ private:
     struct TMemoTile;
 
     TSampleSet MakeSamples(int K, std::int32_t Stride) const;
-    void BuildPlanes();
     void CollectBadPixels();
     TCoarseOrientation PrepareCoarse(int K) const;
+    // Chooses where the coarse pass reads the picture, builds the whole picture's planes if
+    // that is the choice, and tells each orientation where its samples lie.
+    void LayOutPlanes(std::vector<TCoarseOrientation>& Orientations);
+    // Plane rows From..To - 1 of planes whose first grid column is QBase and first picture row
+    // YBase.
+    void FillPlanes(std::uint8_t* Planes, std::int32_t QBase, std::int32_t YBase, std::int32_t From,
+                    std::int32_t To) const;
     // The best coarse starts of every orientation, best first.
-    std::vector<std::vector<TStart>> CoarsePasses();
+    std::vector<std::vector<TStart>>
+    CoarsePasses(const std::vector<TCoarseOrientation>& Orientations);
     bool HasBadSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples) const;
     // A coarse score summed sample by sample, for sample sets too large for the kernel.
     void WideCoarseScore(std::int32_t X, std::int32_t Y, const TSampleSet& Samples,
@@ -85,10 +97,17 @@ private:
     std::int32_t FRangeY;
     std::int32_t FStep;
 
-    // Plane [phase * 3 + channel]: the channel (red, green, blue) of the columns x with
-    // x mod step = phase, row after row.
-    std::vector<TGXLargeBlock> FPlanes;
-    std::vector<std::int32_t> FPlaneWidth;
+    // The coarse pass reads column-phase planes: phase p holds the pixels of the columns
+    // x = q × step + p side by side, four bytes each (blue, green, red, 0), row after row. They
+    // are built for the whole picture once, or by each tile for its own part.
+    struct TPlaneLayout {
+        bool PerTile = false;
+        std::int32_t Width = 0; // grid columns in a plane row
+        std::int32_t Rows = 0;  // picture rows in a plane
+        std::size_t PhaseBytes = 0;
+    };
+    TPlaneLayout FLayout;
+    TGXLargeBlock FPlanes; // the whole picture's, when not built per tile
 
     std::vector<TGXPoint> FBadPixels;
     // Counts of bad pixels per 16 × 16 tile, summed over all tiles above and left.

@@ -3,7 +3,9 @@
 #include "repair/Correlator.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -57,7 +59,89 @@ void PortableFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,
     }
 }
 
+void PortableSplitPhases(const std::uint8_t* Pixels, std::int32_t Count, std::int32_t Step,
+                         std::uint8_t* Phases, std::ptrdiff_t PhaseBytes) {
+    for (std::int32_t phase = 0; phase < std::min(Step, Count); ++phase) {
+        std::uint8_t* out = Phases + phase * PhaseBytes;
+        const std::uint8_t* pixel = Pixels + 3 * phase;
+        std::int32_t i = phase;
+        // A pixel's three bytes and the next as one word, while a next byte exists.
+        for (; i < Count - 1; i += Step, pixel += 3 * Step, out += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, pixel, 4);
+            word &= 0x00FFFFFFu;
+            std::memcpy(out, &word, 4);
+        }
+        if (i < Count) {
+            out[0] = pixel[0], out[1] = pixel[1], out[2] = pixel[2], out[3] = 0;
+        }
+    }
+}
+
 #if defined(__x86_64__)
+
+// ---- Splitting rows into four column phases with byte permutes: 64 pixels (three registers)
+// give 16 pixels of each phase. Each output byte comes from the first or the last two thirds
+// of the input, picked by two permutes under complementary masks; the fourth bytes stay zero.
+struct TSplitTables {
+    alignas(64) std::uint8_t Low[4][64];  // indices into input bytes 0..127
+    alignas(64) std::uint8_t High[4][64]; // indices into input bytes 64..191
+    std::uint64_t LowMask[4];
+    std::uint64_t HighMask[4];
+};
+
+constexpr TSplitTables MakeSplitTables() {
+    TSplitTables t{};
+    for (int phase = 0; phase < 4; ++phase) {
+        t.LowMask[phase] = t.HighMask[phase] = 0;
+        for (int b = 0; b < 64; ++b) {
+            const int channel = b % 4, source = 12 * (b / 4) + 3 * phase + channel;
+            t.Low[phase][b] = t.High[phase][b] = 0;
+            if (channel == 3)
+                continue;
+            if (source < 128) {
+                t.Low[phase][b] = static_cast<std::uint8_t>(source);
+                t.LowMask[phase] |= std::uint64_t{1} << b;
+            } else {
+                t.High[phase][b] = static_cast<std::uint8_t>(source - 64);
+                t.HighMask[phase] |= std::uint64_t{1} << b;
+            }
+        }
+    }
+    return t;
+}
+
+constexpr TSplitTables kSplitTables = MakeSplitTables();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+VbmiSplitPhases4(const std::uint8_t* Pixels, std::int32_t Count, std::uint8_t* Phases,
+                 std::ptrdiff_t PhaseBytes) {
+    __m512i low[4], high[4];
+    for (int phase = 0; phase < 4; ++phase) {
+        low[phase] = _mm512_load_si512(kSplitTables.Low[phase]);
+        high[phase] = _mm512_load_si512(kSplitTables.High[phase]);
+    }
+    std::int32_t i = 0;
+    for (; i + 64 <= Count; i += 64) {
+        const std::uint8_t* in = Pixels + 3 * i;
+        const __m512i a = _mm512_loadu_si512(in), b = _mm512_loadu_si512(in + 64),
+                      c = _mm512_loadu_si512(in + 128);
+#pragma GCC unroll 4
+        for (int phase = 0; phase < 4; ++phase) {
+            const __m512i first =
+                _mm512_maskz_permutex2var_epi8(kSplitTables.LowMask[phase], a, low[phase], b);
+            const __m512i second =
+                _mm512_maskz_permutex2var_epi8(kSplitTables.HighMask[phase], b, high[phase], c);
+            _mm512_storeu_si512(Phases + phase * PhaseBytes + i, _mm512_or_si512(first, second));
+        }
+    }
+    PortableSplitPhases(Pixels + 3 * i, Count - i, 4, Phases + i, PhaseBytes);
+}
+
+bool ProcessorHasVbmi() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vbmi");
+}
 
 // ---- Coarse sums. The values of a position are four bytes (blue, green, red, 0).
 
@@ -357,6 +441,16 @@ void GXCoarseCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
     default:
         return PortableCorrelations(SumA, SumAA, SumAB, N, SumB, SumBB, Scores);
     }
+}
+
+void GXSplitPhases(const std::uint8_t* Pixels, std::int32_t Count, std::int32_t Step,
+                   std::uint8_t* Phases, std::ptrdiff_t PhaseBytes) {
+#if defined(__x86_64__)
+    static const bool vbmi = ProcessorHasVbmi();
+    if (Step == 4 && vbmi && GXKernelLevel() >= TGXKernelLevel::Avx512)
+        return VbmiSplitPhases4(Pixels, Count, Phases, PhaseBytes);
+#endif
+    PortableSplitPhases(Pixels, Count, Step, Phases, PhaseBytes);
 }
 
 void GXFullSums(const std::uint8_t* Base, const std::int32_t* Offsets,

@@ -36,6 +36,11 @@ void GXCoarseCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
                           const std::uint32_t* SumAB, double N, double SumB, double SumBB,
                           float* Scores);
 
+// Spreads Count pixels of a picture row (blue, green, red) over Step column phases: pixel i
+// goes to Phases + (i % Step) * PhaseBytes + (i / Step) * 4 as blue, green, red, 0.
+void GXSplitPhases(const std::uint8_t* Pixels, std::int32_t Count, std::int32_t Step,
+                   std::uint8_t* Phases, std::ptrdiff_t PhaseBytes);
+
 // Samples a full-rim kernel takes: its 32-bit lane sums stay exact up to this many.
 constexpr std::int32_t kGXFullMaxSamples = 100000;
 

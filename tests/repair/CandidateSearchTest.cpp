@@ -12,6 +12,7 @@ struct TSearchCase {
     std::int32_t Left, Top, Size;
     int GridStep;
     int BadPixels; // a block of marks of about this many pixels
+    bool PlanesPerTile = true;
 };
 
 struct TFound {
@@ -20,13 +21,15 @@ struct TFound {
 };
 
 TFound SearchWith(const TSearchCase& c, TAreaCorrelator::TSearchMethod Method, int Threads,
-                  TBadRegion& Bad, TGXPixelBuffer& Picture) {
+                  TBadRegion& Bad, TGXPixelBuffer& Picture, bool* PlanesPerTile = nullptr) {
     auto before = ClonePicture(Picture);
     TAreaCorrelator correlator(DiscRect(Picture, c.Left, c.Top, c.Size), c.GridStep, &Bad, Picture,
                                *before, 2);
     MarkDisc(correlator, c.Left, c.Top, c.Size);
     correlator.BuildAreas();
     EXPECT_TRUE(correlator.Search(nullptr, Threads, Method));
+    if (PlanesPerTile)
+        *PlanesPerTile = correlator.SearchStatistics().PlanesPerTile;
     TFound found;
     const TElite* list = correlator.Candidates();
     for (int i = 0; i < list->Count(); ++i)
@@ -51,9 +54,11 @@ TEST_P(CandidateSearch, FastEqualsReference) {
         SearchWith(c, TAreaCorrelator::TSearchMethod::Reference, 1, bad, *picture);
     EXPECT_GT(reference.List.size(), 0u);
     for (int threads : {1, 2, 3}) {
+        bool perTile = false;
         const TFound fast =
-            SearchWith(c, TAreaCorrelator::TSearchMethod::Fast, threads, bad, *picture);
+            SearchWith(c, TAreaCorrelator::TSearchMethod::Fast, threads, bad, *picture, &perTile);
         EXPECT_TRUE(fast == reference) << "threads " << threads;
+        EXPECT_EQ(perTile, c.PlanesPerTile);
     }
 
     // No candidate's rim or interior lies on a marked pixel, and the marks are all that is left.
@@ -88,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchCase{"ClippedAtTheLeftTop", 100, 80, -5, -3, 14, 4, 0},
                     TSearchCase{"ClippedAtTheRightBottom", 100, 80, 92, 70, 16, 4, 30},
                     TSearchCase{"OddGridStep", 110, 70, 40, 30, 12, 3, 0},
-                    TSearchCase{"NarrowPicture", 30, 120, 5, 50, 20, 4, 0}),
+                    TSearchCase{"NarrowPicture", 30, 120, 5, 50, 20, 4, 0},
+                    // Several coarse tiles each way, a width that is no multiple of the step.
+                    TSearchCase{"ManyTiles", 538, 401, 300, 200, 16, 4, 200},
+                    TSearchCase{"ManyTilesOddStep", 403, 310, 100, 200, 12, 3, 0},
+                    // A defect so large that the whole picture is split into planes once.
+                    TSearchCase{"WholePicturePlanes", 320, 260, 40, 30, 88, 2, 100, false}),
     [](const testing::TestParamInfo<TSearchCase>& info) { return info.param.Name; });
 
 // A real photograph: the same candidates whatever the threads, discs and places.
@@ -110,6 +120,60 @@ TEST(CandidateSearchPhotograph, FastEqualsReference) {
                         reference)
                 << d.Left << "," << d.Top << " threads " << threads;
     }
+}
+
+// Every level of vector instructions the processor has finds the same.
+TEST(CandidateSearchPhotograph, EveryKernelLevelEqualsReference) {
+    auto photo = ReadPpm(LUMIVEX_TEST_DATA "/stream-240x180.ppm");
+    ASSERT_NE(photo, nullptr);
+    TBadRegion bad;
+    ASSERT_TRUE(bad.SetSize(photo->Width(), photo->Height()));
+    const TSearchCase c{"Photo", photo->Width(), photo->Height(), 60, 50, 28, 4, 0};
+    const TFound reference =
+        SearchWith(c, TAreaCorrelator::TSearchMethod::Reference, 1, bad, *photo);
+    const TGXKernelLevel supported = GXSupportedKernelLevel();
+    for (TGXKernelLevel level : {TGXKernelLevel::Portable, TGXKernelLevel::Avx2,
+                                 TGXKernelLevel::Avx512, TGXKernelLevel::Avx512Vnni}) {
+        if (level > supported)
+            continue;
+        GXSetKernelLevel(level);
+        EXPECT_TRUE(SearchWith(c, TAreaCorrelator::TSearchMethod::Fast, 2, bad, *photo) ==
+                    reference)
+            << "level " << int(level);
+    }
+    GXSetKernelLevel(supported);
+}
+
+// Rows split into column phases: every length around the vector widths, at every level.
+TEST(SearchKernels, SplitPhasesPlacesEveryPixel) {
+    std::vector<std::uint8_t> pixels(3 * 300);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const TGXKernelLevel supported = GXSupportedKernelLevel();
+    for (TGXKernelLevel level : {TGXKernelLevel::Portable, supported}) {
+        GXSetKernelLevel(level);
+        for (std::int32_t step : {1, 3, 4})
+            for (std::int32_t count : {0, 1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 193, 300}) {
+                const std::ptrdiff_t phaseBytes = 4 * 320;
+                std::vector<std::uint8_t> out(std::size_t(phaseBytes) * step, 0xEE);
+                GXSplitPhases(pixels.data(), count, step, out.data(), phaseBytes);
+                for (std::int32_t i = 0; i < count; ++i) {
+                    const std::uint8_t* got = &out[(i % step) * phaseBytes + (i / step) * 4];
+                    ASSERT_EQ(got[0], pixels[3 * i]) << step << " " << count << " " << i;
+                    ASSERT_EQ(got[1], pixels[3 * i + 1]);
+                    ASSERT_EQ(got[2], pixels[3 * i + 2]);
+                    ASSERT_EQ(got[3], 0);
+                }
+                // Nothing past the last pixel of each phase is written.
+                for (std::int32_t phase = 0; phase < step; ++phase) {
+                    const std::int32_t filled =
+                        count > phase ? (count - phase + step - 1) / step : 0;
+                    ASSERT_EQ(out[phase * phaseBytes + filled * 4], 0xEE)
+                        << step << " " << count << " " << phase;
+                }
+            }
+    }
+    GXSetKernelLevel(supported);
 }
 
 TEST(CandidateSearchEdges, NoRoomForASourceMeansNoCandidates) {
