@@ -190,7 +190,7 @@ struct TCandidateSearch::TMemoTile {
 TCandidateSearch::TCandidateSearch(const TAreaCorrelator& Correlator, TElite& Candidates,
                                    TProgressMeter* Progress, int Threads)
     : FCorrelator(Correlator), FCandidates(Candidates), FProgress(Progress),
-      FThreads(GXThreadCount(Threads)), FWidth(Correlator.ImageRect().Width()),
+      FThreads(GXThreadCount(Threads)), FTeam(FThreads), FWidth(Correlator.ImageRect().Width()),
       FHeight(Correlator.ImageRect().Height()), FRangeX(Correlator.OffsetRangeX()),
       FRangeY(Correlator.OffsetRangeY()), FStep(Correlator.GridStep()) {}
 
@@ -209,7 +209,7 @@ void TCandidateSearch::Run() {
     TClock::time_point start = TClock::now();
     CollectBadPixels();
     std::vector<TCoarseOrientation> orientations(8);
-    GXParallelFor(FThreads, 8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
+    FTeam.For(8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
     LayOutPlanes(orientations);
     FStatistics.PrepareSeconds = seconds(start);
     start = TClock::now();
@@ -284,7 +284,7 @@ void TCandidateSearch::CollectBadPixels() {
     constexpr std::int32_t kRowsPerBand = 128;
     const std::int32_t bands = (FHeight + kRowsPerBand - 1) / kRowsPerBand;
     std::vector<std::vector<TGXPoint>> found(bands);
-    GXParallelFor(FThreads, bands, [&](int, int band) {
+    FTeam.For(bands, [&](int, int band) {
         const std::int32_t end = std::min(FHeight, (band + 1) * kRowsPerBand);
         for (std::int32_t y = band * kRowsPerBand; y < end; ++y) {
             const std::uint8_t* row = bad->Row(y);
@@ -401,7 +401,7 @@ void TCandidateSearch::LayOutPlanes(std::vector<TCoarseOrientation>& Orientation
     if (!FPlanes.Allocate(FLayout.PhaseBytes * FStep + kPlanePadding))
         throw std::bad_alloc();
     constexpr std::int32_t kRowsPerTask = 64;
-    GXParallelFor(FThreads, (FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
+    FTeam.For((FHeight + kRowsPerTask - 1) / kRowsPerTask, [&](int, int task) {
         FillPlanes(FPlanes.Data(), 0, 0, task * kRowsPerTask,
                    std::min(FHeight, (task + 1) * kRowsPerTask));
     });
@@ -439,7 +439,7 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
             best.SetCapacity(capacity);
     TSharedThreshold shared[8];
     std::vector<std::vector<std::uint8_t>> tilePlanes(static_cast<std::size_t>(FThreads));
-    GXParallelFor(FThreads, tilesX * tilesY, [&](int worker, int tile) {
+    FTeam.For(tilesX * tilesY, [&](int worker, int tile) {
         const std::int32_t qTile = (tile % tilesX) * kTileColumns;
         const std::int32_t rTile = (tile / tilesX) * kTileRows;
         // The planes' first grid position.
@@ -506,7 +506,7 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
     });
 
     std::vector<std::vector<TStart>> starts(8);
-    GXParallelFor(FThreads, 8, [&](int, int k) {
+    FTeam.For(8, [&](int, int k) {
         for (const TKept& thread : kept)
             thread.Best[k].AppendTo(starts[k]);
         TBestStarts::KeepBest(starts[k], capacity);
@@ -676,7 +676,7 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
     };
     std::vector<TCounter> evaluations(static_cast<std::size_t>(FThreads));
     const int count = static_cast<int>(Starts.size());
-    GXParallelFor(FThreads, count, [&](int worker, int index) {
+    FTeam.For(count, [&](int worker, int index) {
         TGXPoint p = startPoint(Starts[index]);
         for (;;) {
             std::atomic_ref<std::uint8_t> next(Memo(p.X, p.Y).Next);
@@ -693,39 +693,58 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
     for (const TCounter& counter : evaluations)
         FEvaluations += counter.Value;
 
-    // The step-by-step search climbs in start order and stops where an earlier climb has
-    // been, so a summit is added by the earliest climb that leads to it. Here the climbs are
-    // walked again in parallel, each place keeping the earliest climb through it; a climb
-    // stops where an earlier one has been, and the summit ends up with its earliest climb.
-    std::vector<TGXPoint> summits(Starts.size(), TGXPoint{-1, -1});
-    GXParallelFor(FThreads, count, [&](int, int index) {
-        const std::uint32_t claim = static_cast<std::uint32_t>(count - index);
-        TGXPoint p = startPoint(Starts[index]);
-        for (;;) {
-            TMemoEntry& entry = Memo(p.X, p.Y);
-            std::atomic_ref<std::uint32_t> owner(entry.Claim);
-            std::uint32_t seen = owner.load(std::memory_order_relaxed);
-            do {
-                if (seen > claim)
-                    return;
-            } while (!owner.compare_exchange_weak(seen, claim, std::memory_order_relaxed));
-            const std::uint8_t next = entry.Next;
-            if (next == kStay) {
-                summits[index] = p;
-                return;
+    // Which climb adds each summit: the step-by-step search climbs in start order and stops
+    // where an earlier climb has been, so a summit is added by the earliest climb that leads to
+    // it. Each climb is followed to its summit, reading only, several at a time so that their
+    // cache misses overlap; the summit keeps the earliest climb that reached it.
+    struct TSummit {
+        TGXPoint At;
+        float Score = 0;
+        bool Adds = false;
+    };
+    std::vector<TSummit> summits(Starts.size());
+    constexpr int kBatch = 64, kWalkers = 8;
+    const int batches = (count + kBatch - 1) / kBatch;
+    FTeam.For(batches, [&](int, int batch) {
+        const int end = std::min(count, (batch + 1) * kBatch);
+        int index[kWalkers];
+        TGXPoint at[kWalkers];
+        int walking = 0;
+        for (int next = batch * kBatch; walking > 0 || next < end;) {
+            for (; walking < kWalkers && next < end; ++walking, ++next)
+                index[walking] = next, at[walking] = startPoint(Starts[next]);
+            for (int w = 0; w < walking;) {
+                TMemoEntry& entry = Memo(at[w].X, at[w].Y);
+                if (entry.Next != kStay) {
+                    at[w] = step(at[w], entry.Next);
+                    ++w;
+                    continue;
+                }
+                summits[index[w]].At = at[w];
+                const std::uint32_t claim = static_cast<std::uint32_t>(count - index[w]);
+                std::atomic_ref<std::uint32_t> earliest(entry.Claim);
+                std::uint32_t seen = earliest.load(std::memory_order_relaxed);
+                while (seen < claim &&
+                       !earliest.compare_exchange_weak(seen, claim, std::memory_order_relaxed)) {
+                }
+                --walking;
+                index[w] = index[walking], at[w] = at[walking];
             }
-            p = step(p, next);
+        }
+    });
+    FTeam.For(batches, [&](int, int batch) {
+        for (int i = batch * kBatch; i < std::min(count, (batch + 1) * kBatch); ++i) {
+            TSummit& summit = summits[i];
+            const TMemoEntry& entry = Memo(summit.At.X, summit.At.Y);
+            summit.Score = entry.Score;
+            summit.Adds = entry.Claim == static_cast<std::uint32_t>(count - i) &&
+                          entry.State == kScored &&
+                          !FCorrelator.SourceTouchesMarks(summit.At.X, summit.At.Y, K);
         }
     });
 
     // The summits in the order of their earliest climbs.
-    for (int index = 0; index < count; ++index) {
-        const TGXPoint p = summits[index];
-        if (p.X < 0)
-            continue;
-        const TMemoEntry& entry = Memo(p.X, p.Y);
-        if (entry.Claim == static_cast<std::uint32_t>(count - index) && entry.State == kScored &&
-            !FCorrelator.SourceTouchesMarks(p.X, p.Y, K))
-            FCandidates.Add(p, static_cast<std::uint8_t>(K), entry.Score);
-    }
+    for (const TSummit& summit : summits)
+        if (summit.Adds)
+            FCandidates.Add(summit.At, static_cast<std::uint8_t>(K), summit.Score);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gxl/GXMemory.h"
+#include "gxl/GXThreadTeam.h"
 #include "gxl/GXTypes.h"
 
 #include <atomic>
@@ -91,6 +92,7 @@ private:
     TElite& FCandidates;
     TProgressMeter* FProgress;
     int FThreads;
+    TGXThreadTeam FTeam; // for every parallel loop of the search
     std::int32_t FWidth;
     std::int32_t FHeight;
     std::int32_t FRangeX;
