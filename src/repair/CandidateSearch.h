@@ -16,7 +16,7 @@ class TProgressMeter;
 
 // The candidate search on all cores. It finds exactly the candidates of TReferenceSearch, in
 // the same order with the same scores: the correlation sums are sums of small integers, exact
-// whatever the order, and every decision of the step-by-step search is replayed in its order.
+// whatever the order, and every decision of the step-by-step search is reproduced.
 //
 // The coarse pass runs over column phases of the picture (every GridStep-th column side by
 // side), so that the grid positions of a row are contiguous and vectorise. Each tile of
@@ -24,13 +24,13 @@ class TProgressMeter;
 // (for a large defect the parts would overlap too much: then the whole picture is split once).
 // Each thread keeps the best of its positions above a threshold the threads share, and the
 // lists are merged. The climbs are resolved in parallel into a shared table of each position's
-// next step; a second parallel walk leaves on every place the earliest climb through it, which
-// tells which climb adds each summit, as in the step-by-step search.
+// next step; a second parallel walk follows every climb to its summit, and each summit keeps
+// the earliest climb that reached it: the one that adds it in the step-by-step search.
 class TCandidateSearch {
 public:
     // Where the time of the last search went.
     struct TStatistics {
-        double PrepareSeconds = 0; // picture planes and bad pixels
+        double PrepareSeconds = 0; // bad pixels, samples, the whole picture's planes if built
         double CoarseSeconds = 0;
         double ClimbSeconds = 0;
         std::int64_t Evaluations = 0; // full-rim correlations computed by the climbs
