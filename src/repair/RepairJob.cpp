@@ -1,5 +1,7 @@
 #include "repair/RepairJob.h"
 
+#include "gxl/GXParallel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -119,7 +121,16 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
     if (!before.SetFormatAndBounds(FPicture.Format(), FPicture.GetBounds()) ||
         !bad.SetSize(FPicture.Width(), FPicture.Height()))
         return false;
-    before.Assign(FPicture);
+    // The copy in bands on every thread: most of its time goes to page faults and memory.
+    constexpr std::int32_t kRowsPerBand = 256;
+    const TGXRect bounds = FPicture.GetBounds();
+    GXParallelFor(GXThreadCount(FOptions.Threads),
+                  (bounds.Height() + kRowsPerBand - 1) / kRowsPerBand, [&](int, int band) {
+                      const std::int32_t top = bounds.Top + band * kRowsPerBand;
+                      const TGXRect rows{bounds.Left, top, bounds.Right,
+                                         std::min(bounds.Bottom, top + kRowsPerBand)};
+                      before.CopyRect(rows.Left, rows.Top, FPicture, rows);
+                  });
     for (const TDamageRegion& region : Regions)
         if (!RepairRegion(region, before, bad))
             return false;
