@@ -108,14 +108,14 @@ others_share() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Runs lumivex-repair once: ours PICTURE MASK OUTPUT ARGS...; appends "<ALGO_SECONDS> <peak KB>"
-# to $work/times.txt.
+# to $times (default $work/times.txt).
 ours() {
     local picture=$1 mask=$2 output=$3
     shift 3
     measured /usr/bin/time -f %M -o "$work/peak.txt" "$repair" "$picture" "$mask" "$output" \
         --timing "$@" >"$work/repair.log" 2>&1 || { cat "$work/repair.log" >&2; return 1; }
     echo "$(sed -n 's/^ALGO_SECONDS=//p' "$work/repair.log") $(tail -n 1 "$work/peak.txt")" \
-        >>"$work/times.txt"
+        >>"${times:-$work/times.txt}"
 }
 
 results=$work/results.tsv
@@ -132,15 +132,22 @@ while read -r name file fx fy; do
         [[ -f "$mask" ]] || "$root/bench/make_mask.sh" "$picture" "$d" "$fx" "$fy" "$mask"
         others_ticks=0 all_ticks=0
         row=("$name" "$size" "$d")
-        for t in 1 2; do
-            out=$work/out/$name-d$d-t$t.tif
-            : >"$work/times.txt"
-            for ((r = 0; r < runs; ++r)); do
-                ours "$picture" "$mask" "$out" --threads "$t"
+        # One and two threads in turns, so that both meet the same conditions on a shared host;
+        # the speed-up is the median of each turn's ratio.
+        : >"$work/times-1.txt"
+        : >"$work/times-2.txt"
+        for ((r = 0; r < runs; ++r)); do
+            for t in 1 2; do
+                times=$work/times-$t.txt ours "$picture" "$mask" "$work/out/$name-d$d-t$t.tif" \
+                    --threads "$t"
             done
-            row+=("$(cut -d' ' -f1 "$work/times.txt" | median)"
-                  "$(cut -d' ' -f2 "$work/times.txt" | sort -g | tail -n 1)")
         done
+        for t in 1 2; do
+            row+=("$(cut -d' ' -f1 "$work/times-$t.txt" | median)"
+                  "$(cut -d' ' -f2 "$work/times-$t.txt" | sort -g | tail -n 1)")
+        done
+        row+=("$(paste -d' ' "$work/times-1.txt" "$work/times-2.txt" |
+            awk '{ print $1 / $3 }' | median)")
         same=no
         cmp -s "$work/out/$name-d$d-t1.tif" "$work/out/$name-d$d-t2.tif" && same=yes
         measured "$python" "$root/bench/opencv_inpaint.py" "$picture" "$mask" --grow 3 \
@@ -172,14 +179,14 @@ echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unk
     "(median time, largest peak). Others: the share of the machine's CPU time that other" \
     "processes took while the row was measured (anything but 0% distorts its times)."
 echo
-echo "| Picture | Disc | Ours 1 thr (s) | Ours 2 thr (s) | Peak RSS 1 / 2 thr (MB) | Ours PSNR (dB) | Telea (s) | Telea PSNR (dB) | NS (s) | NS PSNR (dB) | Others |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-while IFS=$'\t' read -r name size d s1 m1 s2 m2 psnr untouched same ts tp ns np others; do
+echo "| Picture | Disc | Ours 1 thr (s) | Ours 2 thr (s) | 2 thr speed-up | Peak RSS 1 / 2 thr (MB) | Ours PSNR (dB) | Telea (s) | Telea PSNR (dB) | NS (s) | NS PSNR (dB) | Others |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+while IFS=$'\t' read -r name size d s1 m1 s2 m2 speedup psnr untouched same ts tp ns np others; do
     note=
     [[ $untouched == 1 ]] || note+=" (changed outside the mask!)"
     [[ $same == yes ]] || note+=" (1 and 2 threads differ!)"
-    printf '| %s %s | %s px | %.3f | %.3f | %d / %d | %s%s | %.3f | %s | %.3f | %s | %s |\n' \
-        "$name" "$size" "$d" "$s1" "$s2" $((m1 / 1024)) $((m2 / 1024)) "$psnr" "$note" \
+    printf '| %s %s | %s px | %.3f | %.3f | %.2f | %d / %d | %s%s | %.3f | %s | %.3f | %s | %s |\n' \
+        "$name" "$size" "$d" "$s1" "$s2" "$speedup" $((m1 / 1024)) $((m2 / 1024)) "$psnr" "$note" \
         "$ts" "$tp" "$ns" "$np" "$others"
 done <"$results"
 echo
