@@ -204,7 +204,7 @@ if [[ $google == 1 ]]; then
             others_ticks=0 all_ticks=0
             measured env LUMIVEX_BENCH_PHOTOS="$photos" "$build/bin/lumivex_repair_bench" \
                 --benchmark_filter="/$name/d$d/" --benchmark_out="$json" \
-                --benchmark_out_format=json >&2
+                --benchmark_out_format=json --benchmark_enable_random_interleaving=true >&2
             echo "$json $(others_share)" >>"$work/google-benchmark.txt"
         done
     done <"$photos/photos.tsv"
