@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <type_traits>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // A fixed team of threads for many short parallel loops in a row. Starting threads for every

@@ -1,8 +1,7 @@
 #include "gxl/GXThreadTeam.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
 
