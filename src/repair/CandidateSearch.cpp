@@ -409,11 +409,10 @@ void TCandidateSearch::LayOutPlanes(std::vector<TCoarseOrientation>& Orientation
 
 std::vector<std::vector<TCandidateSearch::TStart>>
 TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientations) {
-    const std::vector<TCoarseOrientation>& orientations = Orientations;
     const std::int32_t gridRows = (FRangeY - 1) / FStep + 1;
     const std::size_t capacity = std::size_t(TAreaCorrelator::CoarseCapacity(FRangeX, FRangeY));
     std::int32_t qMax = 0, rMax = 0;
-    for (const TCoarseOrientation& o : orientations)
+    for (const TCoarseOrientation& o : Orientations)
         qMax = std::max(qMax, o.QLimit), rMax = std::max(rMax, o.RLimit);
     if (capacity == 0 || qMax == 0 || rMax == 0)
         return std::vector<std::vector<TStart>>(8);
@@ -458,7 +457,7 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
         float scores[kLanes];
         std::vector<const std::uint8_t*> rows;
         for (int k = 0; k < 8; ++k) {
-            const TCoarseOrientation& o = orientations[k];
+            const TCoarseOrientation& o = Orientations[k];
             TBestStarts& best = kept[worker].Best[k];
             std::atomic<float>& sharedThreshold = shared[k].Score;
             const std::int32_t rEnd = std::min(o.RLimit, rTile + kTileRows);
