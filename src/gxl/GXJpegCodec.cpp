@@ -154,10 +154,8 @@ bool StepEncode(TEncoder* E, const TGXPixels* Pixels, int Quality, int XDpi, int
                 const std::uint8_t* Icc, std::size_t IccSize) {
     if (setjmp(E->Error.Jump))
         return false;
+    E->Create();
     jpeg_compress_struct& info = E->Info;
-    jpeg_create_compress(&info);
-    E->Created = true;
-    E->AttachDestination();
 
     info.image_width = static_cast<JDIMENSION>(Pixels->Width());
     info.image_height = static_cast<JDIMENSION>(Pixels->Height());

@@ -109,7 +109,9 @@ bool TEncoder::Reserve(std::size_t Bytes) {
     return Destination.Buffer != nullptr;
 }
 
-void TEncoder::AttachDestination() {
+void TEncoder::Create() {
+    jpeg_create_compress(&Info);
+    Created = true;
     Destination.Manager.init_destination = InitDestination;
     Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
     Destination.Manager.term_destination = TermDestination;

@@ -69,8 +69,9 @@ struct TEncoder {
 
     // The first block of the output, at least 64 KiB; false without memory.
     bool Reserve(std::size_t Bytes);
-    // Points the compressor at Destination; after jpeg_create_compress.
-    void AttachDestination();
+    // Creates the compressor and points it at Destination. Called from a step function, under
+    // its setjmp: libjpeg may jump out of it.
+    void Create();
 };
 
 // Step functions: only trivially destructible locals, a longjmp may land in them. False when

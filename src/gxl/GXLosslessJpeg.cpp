@@ -283,10 +283,8 @@ TGXCodecResult FindReusableMcus(const TSource& S, const TGeometry& G, const TPla
 bool StepEncodePixels(TEncoder* E, const TGXPixels* Pixels, const TPlan* Plan) {
     if (setjmp(E->Error.Jump))
         return false;
+    E->Create();
     jpeg_compress_struct& info = E->Info;
-    jpeg_create_compress(&info);
-    E->Created = true;
-    E->AttachDestination();
 
     info.image_width = static_cast<JDIMENSION>(Plan->Width);
     info.image_height = static_cast<JDIMENSION>(Plan->Height);
@@ -332,10 +330,8 @@ struct TWriteSettings {
 bool StepWrite(TEncoder* E, TDecoder* Decoder, const TWriteSettings* Settings) {
     if (setjmp(E->Error.Jump))
         return false;
+    E->Create();
     jpeg_compress_struct& info = E->Info;
-    jpeg_create_compress(&info);
-    E->Created = true;
-    E->AttachDestination();
 
     jpeg_copy_critical_parameters(&Decoder->Info, &info);
     info.optimize_coding = TRUE;

@@ -4,9 +4,9 @@
 #include "gxl/GXGraphicsFileInfo.h"
 #include "gxl/GXGraphicsThumbnail.h"
 #include "output/GXPreviewWorker.h"
+#include "support/ProcessEvents.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -177,14 +177,7 @@ private:
 
 // Runs events until Done holds or the generous limit passes.
 template <class TPredicate> bool ProcessEventsUntil(TPredicate Done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.hasExpired(std::chrono::milliseconds(WaitLimit).count()))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return ::ProcessEventsUntil(Done, WaitLimit);
 }
 
 class GXDialogs : public testing::Test {

@@ -2,10 +2,11 @@
 
 #include "app/GuiTestSupport.h"
 #include "output/SaneTestConfig.h"
+#include "support/PixelChecks.h"
+#include "support/ProcessEvents.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,14 +27,7 @@ constexpr auto WaitLimit = std::chrono::seconds(60);
 
 // Runs events until Done holds or the generous limit passes.
 template <class TPredicate> bool ProcessEventsUntil(TPredicate Done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.hasExpired(std::chrono::milliseconds(WaitLimit).count()))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return ::ProcessEventsUntil(Done, WaitLimit);
 }
 
 template <class T> T* Child(QObject& Parent, const char* Name) {
@@ -103,16 +97,6 @@ protected:
     std::unique_ptr<TGXScanDialog> FDialog;
     std::vector<QString> FMessages;
 };
-
-bool IsGray(const TGXPixels& Picture) {
-    for (std::int32_t y = 0; y < Picture.Height(); ++y)
-        for (std::int32_t x = 0; x < Picture.Width(); ++x) {
-            const TBGRPixel& p = Picture.Pixel(x, y);
-            if (p.R != p.G || p.G != p.B)
-                return false;
-        }
-    return true;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "output/GXScanner.h"
 
 #include "output/SaneTestConfig.h"
+#include "support/PixelChecks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,16 +29,6 @@ TOptions With(TOptions Options) {
     TOptions all = BaseOptions;
     all.insert(all.end(), Options.begin(), Options.end());
     return all;
-}
-
-bool IsGray(const TGXPixels& Picture) {
-    for (std::int32_t y = 0; y < Picture.Height(); ++y)
-        for (std::int32_t x = 0; x < Picture.Width(); ++x) {
-            const TBGRPixel& p = Picture.Pixel(x, y);
-            if (p.R != p.G || p.G != p.B)
-                return false;
-        }
-    return true;
 }
 
 bool AllPixels(const TGXPixels& Picture, TBGRPixel Colour) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "gxl/GXBitmap.h"
+
+// Whether every pixel has equal red, green and blue.
+inline bool IsGray(const TGXPixels& Picture) {
+    for (std::int32_t y = 0; y < Picture.Height(); ++y)
+        for (std::int32_t x = 0; x < Picture.Width(); ++x) {
+            const TBGRPixel& p = Picture.Pixel(x, y);
+            if (p.R != p.G || p.G != p.B)
+                return false;
+        }
+    return true;
+}
