@@ -118,9 +118,8 @@ struct TCandidateSearch::TCoarseOrientation {
     }
     // Where each sample's values lie in the planes, from the planes' first grid position.
     std::vector<std::ptrdiff_t> Offset;
-    std::vector<std::ptrdiff_t> Advance; // from one grid row to the next
-    std::vector<std::uint32_t> Rim;      // blue | green << 8 | red << 16
-    bool Wide = false; // too many samples for the 32-bit kernel: summed one by one
+    std::vector<std::uint32_t> Rim; // blue | green << 8 | red << 16
+    bool Wide = false;              // too many samples for the 32-bit kernel: summed one by one
 };
 
 bool TCandidateSearch::Better(const TStart& A, const TStart& B) {
@@ -389,7 +388,6 @@ void TCandidateSearch::LayOutPlanes(std::vector<TCoarseOrientation>& Orientation
     for (TCoarseOrientation& o : Orientations) {
         const TSampleSet& samples = o.Samples;
         o.Offset.clear();
-        o.Advance.assign(samples.Count(), std::ptrdiff_t{FStep} * FLayout.Width * kPlaneBytes);
         for (std::size_t s = 0; s < samples.Count(); ++s)
             o.Offset.push_back(
                 std::ptrdiff_t(samples.Dx[s] % FStep) * std::ptrdiff_t(FLayout.PhaseBytes) +
@@ -438,6 +436,8 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
             best.SetCapacity(capacity);
     TSharedThreshold shared[8];
     std::vector<std::vector<std::uint8_t>> tilePlanes(static_cast<std::size_t>(FThreads));
+    // From one grid row to the next in the planes.
+    const std::ptrdiff_t gridRowBytes = std::ptrdiff_t{FStep} * FLayout.Width * kPlaneBytes;
     FTeam.For(tilesX * tilesY, [&](int worker, int tile) {
         const std::int32_t qTile = (tile % tilesX) * kTileColumns;
         const std::int32_t rTile = (tile / tilesX) * kTileRows;
@@ -472,7 +472,7 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
                         for (std::int32_t i = 0; i < count; ++i)
                             WideCoarseScore((q0 + i) * FStep, r * FStep, o.Samples, scores[i]);
                     } else {
-                        GXCoarseSums(rows.data(), o.Advance.data(), o.Rim.data(),
+                        GXCoarseSums(rows.data(), gridRowBytes, o.Rim.data(),
                                      static_cast<std::int32_t>(o.Samples.Count()), r - rBase, sumA,
                                      sumAA, sumAB);
                         GXCoarseCorrelations(sumA, sumAA, sumAB, o.Samples.N, o.Samples.SumB,

@@ -18,13 +18,13 @@ namespace {
 
 // ---- Portable versions: the definition every other version must match.
 
-void PortableCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
+void PortableCoarseSums(const std::uint8_t* const* Rows, std::ptrdiff_t Advance,
                         const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
                         std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
     for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
         SumA[lane] = SumAA[lane] = SumAB[lane] = 0;
     for (std::int32_t s = 0; s < Samples; ++s) {
-        const std::uint8_t* values = Rows[s] + Row * Advance[s];
+        const std::uint8_t* values = Rows[s] + Row * Advance;
         const std::uint32_t rim[3] = {Rim[s] & 0xFF, (Rim[s] >> 8) & 0xFF, (Rim[s] >> 16) & 0xFF};
         for (std::int32_t lane = 0; lane < kGXCoarseLanes; ++lane)
             for (int c = 0; c < 3; ++c) {
@@ -148,9 +148,9 @@ bool ProcessorHasVbmi() {
 // With byte dot products: a × (a - 128) and a × (rim - 128) fit signed bytes, and adding
 // 128 × Σa restores a × a and a × rim.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
-VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-               const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
-               std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+VnniCoarseSums(const std::uint8_t* const* Rows, std::ptrdiff_t Advance, const std::uint32_t* Rim,
+               std::int32_t Samples, std::ptrdiff_t Row, std::uint32_t* SumA, std::uint32_t* SumAA,
+               std::uint32_t* SumAB) {
     constexpr int kGroups = kGXCoarseLanes / 16;
     const __m512i ones = _mm512_set1_epi32(0x01010101);
     const __m512i flip = _mm512_set1_epi32(int(0x80808080u));
@@ -159,7 +159,7 @@ VnniCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     for (int g = 0; g < kGroups; ++g)
         a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
     for (std::int32_t s = 0; s < Samples; ++s) {
-        const std::uint8_t* values = Rows[s] + Row * Advance[s];
+        const std::uint8_t* values = Rows[s] + Row * Advance;
         const __m512i rim = _mm512_set1_epi32(int(Rim[s] ^ 0x00808080u));
 #pragma GCC unroll 8
         for (int g = 0; g < kGroups; ++g) {
@@ -193,9 +193,9 @@ void StorePairSums(const std::uint32_t (&Partial)[3][Lanes], int Positions, int 
 // With 16-bit multiply-adds over the pairs (blue, green) and (red, 0): two partial sums per
 // position, added at the end.
 __attribute__((target("avx512f,avx512bw"))) void
-Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                 const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
-                 std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+Avx512CoarseSums(const std::uint8_t* const* Rows, std::ptrdiff_t Advance, const std::uint32_t* Rim,
+                 std::int32_t Samples, std::ptrdiff_t Row, std::uint32_t* SumA,
+                 std::uint32_t* SumAA, std::uint32_t* SumAB) {
     constexpr int kGroups = kGXCoarseLanes / 8; // 8 positions: 32 bytes: 16 partial sums
     const __m512i ones = _mm512_set1_epi16(1);
     __m512i a[kGroups], aa[kGroups], ab[kGroups];
@@ -203,7 +203,7 @@ Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
     for (int g = 0; g < kGroups; ++g)
         a[g] = aa[g] = ab[g] = _mm512_setzero_si512();
     for (std::int32_t s = 0; s < Samples; ++s) {
-        const std::uint8_t* values = Rows[s] + Row * Advance[s];
+        const std::uint8_t* values = Rows[s] + Row * Advance;
         const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF, b = (Rim[s] >> 16) & 0xFF;
         const __m512i rim = _mm512_set1_epi64(std::int64_t(r | gr << 16 | b << 32));
 #pragma GCC unroll 8
@@ -225,7 +225,7 @@ Avx512CoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
 }
 
 __attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* Rows,
-                                                    const std::ptrdiff_t* Advance,
+                                                    std::ptrdiff_t Advance,
                                                     const std::uint32_t* Rim, std::int32_t Samples,
                                                     std::ptrdiff_t Row, std::uint32_t* SumA,
                                                     std::uint32_t* SumAA, std::uint32_t* SumAB) {
@@ -238,7 +238,7 @@ __attribute__((target("avx2"))) void Avx2CoarseSums(const std::uint8_t* const* R
         for (int g = 0; g < kGroups; ++g)
             a[g] = aa[g] = ab[g] = _mm256_setzero_si256();
         for (std::int32_t s = 0; s < Samples; ++s) {
-            const std::uint8_t* values = Rows[s] + Row * Advance[s] + 64 * pass;
+            const std::uint8_t* values = Rows[s] + Row * Advance + 64 * pass;
             const std::uint64_t r = Rim[s] & 0xFF, gr = (Rim[s] >> 8) & 0xFF,
                                 b = (Rim[s] >> 16) & 0xFF;
             const __m256i rim = _mm256_set1_epi64x(std::int64_t(r | gr << 16 | b << 32));
@@ -410,9 +410,9 @@ void GXSetKernelLevel(TGXKernelLevel Level) {
     GLevel = std::min(Level, GXSupportedKernelLevel());
 }
 
-void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                  const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
-                  std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB) {
+void GXCoarseSums(const std::uint8_t* const* Rows, std::ptrdiff_t Advance, const std::uint32_t* Rim,
+                  std::int32_t Samples, std::ptrdiff_t Row, std::uint32_t* SumA,
+                  std::uint32_t* SumAA, std::uint32_t* SumAB) {
     switch (GXKernelLevel()) {
 #if defined(__x86_64__)
     case TGXKernelLevel::Avx512Vnni:

@@ -24,12 +24,12 @@ constexpr std::int32_t kGXCoarseMaxSamples = 11000;
 
 // The correlation sums of kGXCoarseLanes neighbouring grid positions of one grid row over
 // Samples samples. The picture values of sample s for the first position are at
-// Rows[s] + Row * Advance[s], four bytes per position (blue, green, red, 0); Rim[s] holds the
+// Rows[s] + Row * Advance, four bytes per position (blue, green, red, 0); Rim[s] holds the
 // rim's colour in the same order, blue | green << 8 | red << 16. Reads 4 × kGXCoarseLanes bytes at
 // each place.
-void GXCoarseSums(const std::uint8_t* const* Rows, const std::ptrdiff_t* Advance,
-                  const std::uint32_t* Rim, std::int32_t Samples, std::ptrdiff_t Row,
-                  std::uint32_t* SumA, std::uint32_t* SumAA, std::uint32_t* SumAB);
+void GXCoarseSums(const std::uint8_t* const* Rows, std::ptrdiff_t Advance, const std::uint32_t* Rim,
+                  std::int32_t Samples, std::ptrdiff_t Row, std::uint32_t* SumA,
+                  std::uint32_t* SumAA, std::uint32_t* SumAB);
 
 // The correlations of kGXCoarseLanes positions from their sums, rounded to single precision.
 void GXCoarseCorrelations(const std::uint32_t* SumA, const std::uint32_t* SumAA,
