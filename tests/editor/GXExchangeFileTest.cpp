@@ -1,17 +1,16 @@
 #include "editor/GXExchangeFile.h"
 
 #include "gxl/GXGPUtils.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -366,28 +365,6 @@ TEST_F(GXExchangeFile, FailsWithoutAFileOrWithPixelsItCantWrite) {
         EXPECT_EQ(WriteExchange(file, picture).Status, TGXExchangeStatus::CantOpen);
     }
 }
-
-// Files may grow only so far while it is in force; writes beyond fail with EFBIG.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Bytes) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = Bytes;
-        FSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FSet = false;
-};
 
 TEST_F(GXExchangeFile, AWriteThatRunsOutOfRoomFails) {
     TGXPixelBuffer picture;

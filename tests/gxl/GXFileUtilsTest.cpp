@@ -1,5 +1,6 @@
 #include "gxl/GXFileUtils.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -27,15 +28,28 @@ TEST_F(GXFileUtils, WritesCreatingFoldersAndReplacesAtomically) {
 }
 
 TEST_F(GXFileUtils, AFailedWriteKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
     const std::string file = (FFolder / "keep.cfg").string();
-    ASSERT_TRUE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{9, 9}));
-    fs::permissions(FFolder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{1}));
+    const std::vector<std::uint8_t> old{9, 9};
+    ASSERT_TRUE(GXWriteFileAtomically(file, old));
     std::vector<std::uint8_t> data;
+    {
+        // The new contents run out of room half-way.
+        TFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_FALSE(GXWriteFileAtomically(file, std::vector<std::uint8_t>(10000, 1)));
+    }
     ASSERT_TRUE(GXReadFile(file, data, 100));
-    EXPECT_EQ(data, (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(data, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 1)
+        << "the half-written temporary file is removed";
+
+    // Root may write into a read-only folder.
+    if (::geteuid() != 0) {
+        fs::permissions(FFolder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(GXWriteFileAtomically(file, std::vector<std::uint8_t>{1}));
+        ASSERT_TRUE(GXReadFile(file, data, 100));
+        EXPECT_EQ(data, old);
+    }
 }
 
 } // namespace
