@@ -107,6 +107,11 @@ struct TCandidateSearch::TCoarseOrientation {
     bool CheckEach = false;             // check bad pixels sample by sample instead of Rejected
     std::vector<std::int64_t> Rejected; // grid positions (row × QLimit + column), ascending
 
+    // Where each sample's values lie in the planes, from the planes' first grid position.
+    std::vector<std::ptrdiff_t> Offset;
+    std::vector<std::uint32_t> Rim; // blue | green << 8 | red << 16
+    bool Wide = false;              // too many samples for the 32-bit kernel: summed one by one
+
     // Bit i: position (Q0 + i, R) is ruled out, for i < Count ≤ 64.
     std::uint64_t RejectedMask(std::int32_t Q0, std::int32_t R, std::int32_t Count) const {
         const std::int64_t first = std::int64_t{R} * QLimit + Q0;
@@ -116,10 +121,6 @@ struct TCandidateSearch::TCoarseOrientation {
             mask |= std::uint64_t{1} << (*at - first);
         return mask;
     }
-    // Where each sample's values lie in the planes, from the planes' first grid position.
-    std::vector<std::ptrdiff_t> Offset;
-    std::vector<std::uint32_t> Rim; // blue | green << 8 | red << 16
-    bool Wide = false;              // too many samples for the 32-bit kernel: summed one by one
 };
 
 bool TCandidateSearch::Better(const TStart& A, const TStart& B) {
@@ -179,6 +180,13 @@ struct TCandidateSearch::TMemoEntry {
 namespace {
 template <class T> std::atomic_ref<T> Shared(T& Field) {
     return std::atomic_ref<T>(Field);
+}
+
+// Raises Target to Value unless it holds as much already.
+template <class TAtomic, class T> void RaiseTo(TAtomic&& Target, T Value) {
+    T seen = Target.load(std::memory_order_relaxed);
+    while (seen < Value && !Target.compare_exchange_weak(seen, Value, std::memory_order_relaxed)) {
+    }
 }
 } // namespace
 
@@ -491,13 +499,8 @@ TCandidateSearch::CoarsePasses(const std::vector<TCoarseOrientation>& Orientatio
                         const std::int32_t q = q0 + i;
                         if (o.CheckEach && bad && HasBadSample(q * FStep, r * FStep, o.Samples))
                             continue;
-                        if (best.Add({scores[i], std::int64_t{q} * gridRows + r})) {
-                            float current = sharedThreshold.load(std::memory_order_relaxed);
-                            while (best.Threshold() > current &&
-                                   !sharedThreshold.compare_exchange_weak(
-                                       current, best.Threshold(), std::memory_order_relaxed)) {
-                            }
-                        }
+                        if (best.Add({scores[i], std::int64_t{q} * gridRows + r}))
+                            RaiseTo(sharedThreshold, best.Threshold());
                     }
                 }
             }
@@ -720,12 +723,7 @@ void TCandidateSearch::Climb(int K, const std::vector<TStart>& Starts) {
                     continue;
                 }
                 summits[index[w]].At = at[w];
-                const std::uint32_t claim = static_cast<std::uint32_t>(count - index[w]);
-                std::atomic_ref<std::uint32_t> earliest(entry.Claim);
-                std::uint32_t seen = earliest.load(std::memory_order_relaxed);
-                while (seen < claim &&
-                       !earliest.compare_exchange_weak(seen, claim, std::memory_order_relaxed)) {
-                }
+                RaiseTo(Shared(entry.Claim), static_cast<std::uint32_t>(count - index[w]));
                 --walking;
                 index[w] = index[walking], at[w] = at[walking];
             }
