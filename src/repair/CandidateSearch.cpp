@@ -331,7 +331,10 @@ void TCandidateSearch::CollectBadPixels() {
 
 bool TCandidateSearch::BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std::int32_t Right,
                                        std::int32_t Bottom) const {
-    if (FBadPixels.empty())
+    // Only the part inside the picture has tiles.
+    Left = std::max(Left, 0), Top = std::max(Top, 0);
+    Right = std::min(Right, FWidth), Bottom = std::min(Bottom, FHeight);
+    if (FBadPixels.empty() || Right <= Left || Bottom <= Top)
         return false;
     const std::int32_t tx0 = Left / kBadTileSide, ty0 = Top / kBadTileSide;
     const std::int32_t tx1 = (Right - 1) / kBadTileSide + 1, ty1 = (Bottom - 1) / kBadTileSide + 1;
@@ -616,8 +619,7 @@ std::uint8_t TCandidateSearch::Resolve(std::int32_t X, std::int32_t Y, const TSa
         Evaluations += unknown;
         // Two threads may both compute a position: they store the same result.
         const bool inside = x1 + Samples.MaxDx < FWidth && y1 + Samples.MaxDy < FHeight;
-        const bool clean = !BoxHasBadPixels(x0, y0, x1 + Samples.MaxDx + 1, y1 + Samples.MaxDy + 1);
-        if (inside && clean) {
+        if (inside && !BoxHasBadPixels(x0, y0, x1 + Samples.MaxDx + 1, y1 + Samples.MaxDy + 1)) {
             // Ask for the whole footprint at once rather than one miss after another.
             const TGXPixels& before = FCorrelator.BeforeImage();
             const std::ptrdiff_t width = std::ptrdiff_t{x1 - x0 + Samples.MaxDx + 1} * 3;

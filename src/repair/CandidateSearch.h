@@ -75,6 +75,7 @@ private:
                          float& Score) const;
     void Climb(int K, const std::vector<TStart>& Starts);
 
+    // Whether the part of the box inside the picture holds a bad pixel.
     bool BoxHasBadPixels(std::int32_t Left, std::int32_t Top, std::int32_t Right,
                          std::int32_t Bottom) const;
     bool FullSample(std::int32_t X, std::int32_t Y, const TSampleSet& Samples, float& Score) const;

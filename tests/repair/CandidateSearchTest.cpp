@@ -13,6 +13,7 @@ struct TSearchCase {
     int GridStep;
     int BadPixels; // a block of marks of about this many pixels
     bool PlanesPerTile = true;
+    std::int32_t RectHeight = 0; // a Size × RectHeight rectangle instead of a disc
 };
 
 struct TFound {
@@ -20,12 +21,30 @@ struct TFound {
     bool operator==(const TFound&) const = default;
 };
 
+TGXRect DefectRect(const TSearchCase& c, const TGXPixels& Picture) {
+    if (c.RectHeight == 0)
+        return DiscRect(Picture, c.Left, c.Top, c.Size);
+    TGXRect rect;
+    IntersectRect(rect, TGXRect::FromSize(c.Left, c.Top, c.Size, c.RectHeight),
+                  Picture.GetBounds());
+    return rect;
+}
+
+void MarkDefect(TAreaCorrelator& Correlator, const TSearchCase& c) {
+    if (c.RectHeight == 0) {
+        MarkDisc(Correlator, c.Left, c.Top, c.Size);
+        return;
+    }
+    for (std::int32_t y = c.Top; y < c.Top + c.RectHeight; ++y)
+        for (std::int32_t x = c.Left; x < c.Left + c.Size; ++x)
+            Correlator.SetDefectPixel(x, y, 1);
+}
+
 TFound SearchWith(const TSearchCase& c, TAreaCorrelator::TSearchMethod Method, int Threads,
                   TBadRegion& Bad, TGXPixelBuffer& Picture, bool* PlanesPerTile = nullptr) {
     auto before = ClonePicture(Picture);
-    TAreaCorrelator correlator(DiscRect(Picture, c.Left, c.Top, c.Size), c.GridStep, &Bad, Picture,
-                               *before, 2);
-    MarkDisc(correlator, c.Left, c.Top, c.Size);
+    TAreaCorrelator correlator(DefectRect(c, Picture), c.GridStep, &Bad, Picture, *before, 2);
+    MarkDefect(correlator, c);
     correlator.BuildAreas();
     EXPECT_TRUE(correlator.Search(nullptr, Threads, Method));
     if (PlanesPerTile)
@@ -63,9 +82,8 @@ TEST_P(CandidateSearch, FastEqualsReference) {
 
     // No candidate's rim or interior lies on a marked pixel, and the marks are all that is left.
     auto before = ClonePicture(*picture);
-    TAreaCorrelator correlator(DiscRect(*picture, c.Left, c.Top, c.Size), c.GridStep, &bad,
-                               *picture, *before, 2);
-    MarkDisc(correlator, c.Left, c.Top, c.Size);
+    TAreaCorrelator correlator(DefectRect(c, *picture), c.GridStep, &bad, *picture, *before, 2);
+    MarkDefect(correlator, c);
     correlator.BuildAreas();
     ASSERT_TRUE(correlator.Search());
     for (int i = 0; i < correlator.CandidateCount(); ++i) {
@@ -93,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchCase{"ClippedAtTheLeftTop", 100, 80, -5, -3, 14, 4, 0},
                     TSearchCase{"ClippedAtTheRightBottom", 100, 80, 92, 70, 16, 4, 30},
                     TSearchCase{"OddGridStep", 110, 70, 40, 30, 12, 3, 0},
+                    // A wide defect on a height of whole bad-pixel tiles: the turned footprint
+                    // of a climb near the bottom edge reaches below the last tile row.
+                    TSearchCase{"NearTheBottomOfWholeTiles", 256, 192, 100, 150, 40, 4, 100, true,
+                                35},
                     TSearchCase{"NarrowPicture", 30, 120, 5, 50, 20, 4, 0},
                     // Several coarse tiles each way, a width that is no multiple of the step.
                     TSearchCase{"ManyTiles", 538, 401, 300, 200, 16, 4, 200},
