@@ -159,6 +159,16 @@ TGXExchangeResult ReadHeader(int Handle, std::int64_t FileSize, THeader& Header)
 
 } // namespace
 
+bool GXHasExchangeSignature(const std::string& FileName) {
+    std::int64_t size = 0;
+    int error = 0;
+    TFileHandle file(OpenRegular(FileName, O_RDONLY, size, error));
+    std::uint8_t bytes[sizeof kSignature] = {};
+    return file.IsOpen() && size >= std::int64_t{sizeof bytes} &&
+           ReadAt(file.Get(), bytes, sizeof bytes, 0) &&
+           std::memcmp(bytes, kSignature, sizeof kSignature) == 0;
+}
+
 bool GXIsExchangeFile(const std::string& FileName) {
     std::int64_t size = 0;
     int error = 0;
@@ -231,12 +241,38 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     // Nothing is created: a missing file means the host did not hand us one.
     std::int64_t oldSize = 0;
     int error = 0;
-    TFileHandle file(OpenRegular(FileName, O_WRONLY, oldSize, error));
+    TFileHandle file(OpenRegular(FileName, O_RDWR, oldSize, error));
     if (!file.IsOpen())
         return Fail(CantOpen, "Can't open " + FileName + " for writing: " + ErrorText(error));
+
+    // The host's file is either answered in full or left exactly as it was: its contents are
+    // kept until every byte of the answer is in place, and put back on any failure.
+    std::unique_ptr<std::uint8_t[]> saved(new (std::nothrow)
+                                              std::uint8_t[std::max<std::int64_t>(oldSize, 1)]);
+    if (!saved)
+        return Fail(OutOfMemory, "There is not enough memory to write the picture back");
+    if (!ReadAt(file.Get(), saved.get(), oldSize, 0))
+        return Fail(CantOpen, "Can't read " + FileName);
+    const auto restore = [&] {
+        int ignored = 0;
+        WriteAt(file.Get(), saved.get(), oldSize, 0, ignored);
+        while (::ftruncate(file.Get(), static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
+        }
+        ::fsync(file.Get());
+    };
     const auto writeFailed = [&](int Error) {
+        restore();
         return Fail(CantOpen, "Can't write " + FileName + ": " + ErrorText(Error));
     };
+
+    // The room for the whole answer first: a full disk or a size limit then fails before a byte
+    // of the host's picture is touched.
+    if (fileSize > oldSize) {
+        if (const int failed = ::posix_fallocate(file.Get(), static_cast<off_t>(oldSize),
+                                                 static_cast<off_t>(fileSize - oldSize));
+            failed != 0)
+            return writeFailed(failed);
+    }
 
     std::uint8_t header[GXExchangeHeaderSize] = {};
     std::memcpy(header, kSignature, sizeof kSignature);
@@ -254,8 +290,10 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     const std::int64_t padding = stride - width * kBytesPerPixel;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow)
                                                std::uint8_t[perPiece * kBytesPerPixel + 4]);
-    if (!buffer)
-        return Fail(OutOfMemory, "There is not enough memory to write the picture");
+    if (!buffer) {
+        restore();
+        return Fail(OutOfMemory, "There is not enough memory to write the picture back");
+    }
     for (std::int64_t y = 0; y < height; ++y) {
         const std::uint8_t* from =
             Pixels.PixelAddress(Pixels.Left(), Pixels.Top() + static_cast<std::int32_t>(y));
@@ -284,6 +322,6 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     if (::ftruncate(file.Get(), static_cast<off_t>(fileSize)) != 0 || ::fsync(file.Get()) != 0)
         return writeFailed(errno);
     if (!file.Close())
-        return writeFailed(errno);
+        return Fail(CantOpen, "Can't write " + FileName + ": " + ErrorText(errno));
     return {};
 }

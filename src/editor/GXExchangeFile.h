@@ -32,6 +32,10 @@ struct TGXExchangeResult {
     explicit operator bool() const { return Status == TGXExchangeStatus::Ok; }
 };
 
+// Whether FileName starts with the exchange file signature, whatever follows: a host meant it
+// for us even when the rest is broken.
+bool GXHasExchangeSignature(const std::string& FileName);
+
 // Whether FileName is an exchange file that ReadExchange would take, judged by its header
 // and length alone. The file is only ever opened for reading.
 bool GXIsExchangeFile(const std::string& FileName);

@@ -2,6 +2,7 @@
 
 #include "gxl/GXGPUtils.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallFilesystem.h"
 #include "support/TempFolder.h"
 
 #include <array>
@@ -366,20 +367,51 @@ TEST_F(GXExchangeFile, FailsWithoutAFileOrWithPixelsItCantWrite) {
     }
 }
 
-TEST_F(GXExchangeFile, AWriteThatRunsOutOfRoomFails) {
+// A larger answer than the host's file, where there is no room for it: the host's picture must
+// come through byte for byte, whether a size limit or a full disk stops the write.
+std::string WriteWithoutRoom(const std::string& File, const TGXPixels& Picture) {
+    const Bytes old = ReadBytes(File);
+    const TGXExchangeResult result = WriteExchange(File, Picture);
+    if (result.Status != TGXExchangeStatus::CantOpen || result.Message.empty())
+        return "the write did not fail as it should: " + result.Message;
+    if (ReadBytes(File) != old)
+        return "the host's file was changed";
+    TGXPixelBuffer read;
+    if (!ReadExchange(File, read) || !HoldsPattern(read, 20, 20))
+        return "the host's picture can't be read back";
+    return {};
+}
+
+TEST_F(GXExchangeFile, AWriteWithoutRoomLeavesTheHostsFileAsItWas) {
+    const Bytes old = MakeExchangeFile({"PSPF", 3, 20, 20, 80, 4});
     TGXPixelBuffer picture;
     ASSERT_TRUE(picture.SetFormatAndBounds(fmtBGR24, {0, 0, 100, 100}));
-    const std::string file = HostFile();
+    FillPattern(picture);
     {
-        // Room for the header and some rows, not all of them.
+        // Room for the old file and a little more, not for the answer.
+        const std::string file = HostFile(old);
         TFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Set());
-        const TGXExchangeResult result = WriteExchange(file, picture);
-        EXPECT_EQ(result.Status, TGXExchangeStatus::CantOpen);
-        EXPECT_FALSE(result.Message.empty());
+        EXPECT_EQ(WriteWithoutRoom(file, picture), "");
     }
-    EXPECT_FALSE(GXIsExchangeFile(file)) << "a half-written file is cut short";
+    const std::optional<std::string> full =
+        GXRunOnSmallFilesystem(FFolder.string(), 64 << 10, [&](const std::string& Folder) {
+            const std::string file = Folder + "/exchange.tmp";
+            WriteBytes(file, old);
+            WriteBytes(Folder + "/filler", Bytes(48 << 10, 0));
+            return WriteWithoutRoom(file, picture);
+        });
+    if (full)
+        EXPECT_EQ(*full, "");
+    else
+        std::printf("no small filesystem could be made here: only the size limit was tried\n");
+
+    // Once there is room, the same write succeeds.
+    const std::string file = HostFile(old);
     EXPECT_TRUE(WriteExchange(file, picture));
+    TGXPixelBuffer read;
+    ASSERT_TRUE(ReadExchange(file, read));
+    EXPECT_TRUE(HoldsPattern(read, 100, 100));
 }
 
 TEST_F(GXExchangeFile, ReadingNeverOpensTheFileForWriting) {
