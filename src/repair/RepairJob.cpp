@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -37,6 +38,10 @@ bool TDamageMask::IsEmpty() const {
 }
 
 bool TDamageMask::Grow(std::int32_t Radius) {
+    // A disc as wide as the picture's diagonal already covers all of it from any pixel.
+    const auto diagonal =
+        static_cast<std::int32_t>(std::ceil(std::hypot(double(FWidth), double(FHeight))));
+    Radius = std::min(Radius, diagonal);
     if (Radius <= 0)
         return true;
     std::vector<std::uint8_t> grown;
@@ -47,11 +52,12 @@ bool TDamageMask::Grow(std::int32_t Radius) {
     }
     // The disc's half-width on each row of it.
     std::vector<std::int32_t> halfWidth(std::size_t(Radius) + 1);
-    for (std::int32_t dy = 0; dy <= Radius; ++dy) {
-        std::int32_t w = 0;
-        while ((w + 1) * (w + 1) + dy * dy <= Radius * Radius)
-            ++w;
-        halfWidth[dy] = w;
+    const std::int64_t radiusSq = std::int64_t{Radius} * Radius;
+    for (std::int32_t dy = 0, w = Radius; dy <= Radius; ++dy) {
+        // Narrower row by row: the widths are found in one walk down.
+        while (std::int64_t{w} * w + std::int64_t{dy} * dy > radiusSq)
+            --w;
+        halfWidth[std::size_t(dy)] = w;
     }
     for (std::int32_t y = 0; y < FHeight; ++y) {
         for (std::int32_t x = 0; x < FWidth; ++x) {
