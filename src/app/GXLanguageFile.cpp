@@ -5,16 +5,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <iconv.h>
 
 namespace {
 
+char LowerAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
+}
+
+std::string Lower(std::string_view Text) {
+    std::string lower(Text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    return lower;
+}
+
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) {
-               auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-               };
-               return lower(a) == lower(b);
+               return LowerAscii(a) == LowerAscii(b);
            });
 }
 
@@ -102,8 +110,11 @@ bool GXCodePageToUtf8(std::string_view Bytes, int CodePage, std::string& Utf8) {
 
 TGXLanguageFile::TGXLanguageFile(const std::string& FileName) {
     std::vector<std::uint8_t> bytes;
-    if (GXReadFile(FileName, bytes, kMaxFileSize))
+    if (const TGXFileResult read = GXReadFile(FileName, bytes, kMaxFileSize))
         Load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    else if (read.Error != ENOENT)
+        std::fprintf(stderr, "lumivex: the language file %s is skipped (%s)\n", FileName.c_str(),
+                     read.Text().c_str());
 }
 
 TGXLanguageFile TGXLanguageFile::FromBytes(std::string_view Bytes) {
@@ -129,15 +140,10 @@ void TGXLanguageFile::Load(std::string_view Bytes) {
             continue;
         if (line.front() == '[' && line.back() == ']') {
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            auto found = std::find_if(FSections.begin(), FSections.end(), [&](const auto& s) {
-                return EqualsIgnoringCase(s.first, name);
-            });
-            if (found == FSections.end()) {
+            const auto [found, added] = FIndex.try_emplace(Lower(name), FSections.size());
+            if (added)
                 FSections.emplace_back(std::string(name), TLines{});
-                current = &FSections.back().second;
-            } else {
-                current = &found->second;
-            }
+            current = &FSections[found->second].second;
             continue;
         }
         std::string_view key, value;
@@ -146,12 +152,15 @@ void TGXLanguageFile::Load(std::string_view Bytes) {
     }
 }
 
+const TGXLanguageFile::TLines* TGXLanguageFile::FindSection(std::string_view Section) const {
+    const auto found = FIndex.find(Lower(Section));
+    return found == FIndex.end() ? nullptr : &FSections[found->second].second;
+}
+
 const TGXLanguageFile::TLines& TGXLanguageFile::SectionLines(std::string_view Section) const {
     static const TLines kNone;
-    for (const auto& [name, lines] : FSections)
-        if (EqualsIgnoringCase(name, Section))
-            return lines;
-    return kNone;
+    const TLines* lines = FindSection(Section);
+    return lines ? *lines : kNone;
 }
 
 std::string TGXLanguageFile::ReadString(std::string_view Section, std::string_view Key,

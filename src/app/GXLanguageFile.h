@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,9 @@
 // the code page the lines are converted from; otherwise the bytes are taken as they are.
 class TGXLanguageFile {
 public:
-    // Larger files are not language files; they read as empty.
-    static constexpr std::size_t kMaxFileSize = 16 << 20;
+    // Larger files are not language files: they read as empty, with a note on the error
+    // stream. The largest real one is a few dozen kilobytes.
+    static constexpr std::size_t kMaxFileSize = 4 << 20;
 
     using TLines = std::vector<std::pair<std::string, std::string>>;
 
@@ -31,7 +33,12 @@ private:
     TGXLanguageFile() = default;
     void Load(std::string_view Bytes);
 
+    const TLines* FindSection(std::string_view Section) const;
+
     std::vector<std::pair<std::string, TLines>> FSections;
+    // Lower-case section name to its index in FSections: a file of many sections loads in
+    // linear time.
+    std::unordered_map<std::string, std::size_t> FIndex;
 };
 
 // Converts Bytes from a Windows code page to UTF-8; false when the code page is unknown.

@@ -8,9 +8,17 @@
 
 TGXLocalizer* GXLocalizer = nullptr;
 
-void TGXLocalStringList::Sort() {
-    std::stable_sort(FItems.begin(), FItems.end(),
+namespace {
+
+void Sort(std::vector<TGXLocalString>& Items) {
+    std::stable_sort(Items.begin(), Items.end(),
                      [](const TGXLocalString& a, const TGXLocalString& b) { return a.Id < b.Id; });
+}
+
+} // namespace
+
+void TGXLocalStringList::Sort() {
+    ::Sort(FItems);
     FSorted = true;
 }
 
@@ -36,6 +44,21 @@ void TGXLocalStringList::SetText(std::int32_t Id, std::string Text) {
     }
     FItems.push_back({Id, std::move(Text)});
     FSorted = false;
+}
+
+void TGXLocalStringList::Assign(std::vector<TGXLocalString> Items) {
+    ::Sort(Items);
+    // Equal ids stay in file order: keep the last of each run.
+    std::vector<TGXLocalString> kept;
+    kept.reserve(Items.size());
+    for (TGXLocalString& item : Items) {
+        if (!kept.empty() && kept.back().Id == item.Id)
+            kept.back() = std::move(item);
+        else
+            kept.push_back(std::move(item));
+    }
+    FItems = std::move(kept);
+    FSorted = true;
 }
 
 bool TGXLocalStringList::GetText(std::int32_t Id, std::string& Text) const {
@@ -99,15 +122,15 @@ const TGXLanguage* TGXLocalizer::FindLanguage(std::uint16_t LangId) const {
 }
 
 void TGXLocalizer::LoadStrings(const std::string& FileName, TGXLocalStringList& List) {
-    List.Clear();
     const TGXLanguageFile file(FileName);
+    std::vector<TGXLocalString> items;
     for (const auto& [key, value] : file.SectionLines("Strings")) {
         std::int32_t id = 0;
         const auto result = std::from_chars(key.data(), key.data() + key.size(), id);
         if (result.ec == std::errc() && result.ptr == key.data() + key.size())
-            List.SetText(id, value);
+            items.push_back({id, value});
     }
-    List.Sort();
+    List.Assign(std::move(items));
 }
 
 std::string TGXLocalizer::GetLocalString(std::int32_t Id, std::string_view Default) const {

@@ -31,6 +31,9 @@ public:
     void Sort();
     // Overwrites the text of Id or appends it.
     void SetText(std::int32_t Id, std::string Text);
+    // Replaces the list by Items, sorted; of several texts for one Id the last wins, as if each
+    // had been set in turn.
+    void Assign(std::vector<TGXLocalString> Items);
     bool GetText(std::int32_t Id, std::string& Text) const;
     // The index of Id, or -1.
     int Find(std::int32_t Id) const;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,35 @@ TEST(GXLanguageFile, SectionsKeysAndEncodings) {
             std::string("[Strings]\nCodePage=") + codePage + "\n10=\xC3\xBC\n");
         EXPECT_EQ(file.ReadString("Strings", "10", ""), "ü") << codePage;
     }
+}
+
+// A file of very many sections or texts loads in linear time: the lookups stay right at every
+// size (a quadratic load of these would take minutes).
+TEST(GXLanguageFile, ManySectionsAndTextsLoadCompletely) {
+    std::string bytes;
+    constexpr int kSections = 100'000;
+    for (int i = 0; i < kSections; ++i)
+        bytes += "[Section" + std::to_string(i) + "]\nKey=" + std::to_string(i) + "\n";
+    bytes += "[SECTION7]\nKey=again\n[Strings]\n";
+    for (int i = kSections; i > 0; --i)
+        bytes += std::to_string(i) + "=text " + std::to_string(i) + "\n";
+    bytes += "5=last wins\n";
+    const TGXLanguageFile file = TGXLanguageFile::FromBytes(bytes);
+    EXPECT_EQ(file.ReadString("section99999", "key", ""), "99999");
+    ASSERT_EQ(file.SectionLines("Section7").size(), 2u) << "a repeated section continues";
+    EXPECT_EQ(file.SectionLines("Section7")[1].second, "again");
+
+    TGXLocalStringList list;
+    std::vector<TGXLocalString> items;
+    for (const auto& [key, value] : file.SectionLines("Strings"))
+        items.push_back({std::stoi(key), value});
+    list.Assign(std::move(items));
+    EXPECT_EQ(list.Count(), std::size_t(kSections));
+    std::string text;
+    ASSERT_TRUE(list.GetText(77'777, text));
+    EXPECT_EQ(text, "text 77777");
+    ASSERT_TRUE(list.GetText(5, text));
+    EXPECT_EQ(text, "last wins");
 }
 
 TEST(GXLanguageIds, MapBothWays) {
@@ -115,6 +145,21 @@ TEST_F(GXLocalizerFiles, ChoosesTheBaseLanguage) {
     ASSERT_EQ(localizer.GetLanguages().size(), 3u) << "files without a language id are skipped";
     EXPECT_EQ(localizer.GetLanguageName(1049), "Русский");
     EXPECT_EQ(localizer.GetLanguageName(1036), "");
+}
+
+TEST_F(GXLocalizerFiles, OversizedFilesAndPipesAreSkipped) {
+    WriteThree();
+    std::string huge = "[Language]\nLangId=1036\nLanguage=Huge\n[Strings]\n";
+    huge.resize(TGXLanguageFile::kMaxFileSize + 1, ';');
+    Write("huge.ini", huge);
+    ASSERT_EQ(::mkfifo((FFolder / "pipe.ini").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    TGXLocalizer localizer(FFolder.string(), 1033);
+    const std::string notes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(localizer.GetLanguages().size(), 3u);
+    EXPECT_EQ(localizer.GetLanguageName(1036), "");
+    EXPECT_NE(notes.find("huge.ini is skipped (the file is too large)"), std::string::npos)
+        << notes;
 }
 
 TEST_F(GXLocalizerFiles, FirstFileIsTheBaseWithoutEnglishAndNothingWithoutFiles) {
