@@ -16,7 +16,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <sys/stat.h>
 
 TGXApplication* GXApplication = nullptr;
 
@@ -74,8 +78,14 @@ QString TGXApplication::GetSettingsFileName() const {
 
 void TGXApplication::LoadSettings() {
     std::unique_ptr<TGXSDFReader> reader;
-    if (auto stream = TGXFileReadStream::Open(GetSettingsFileName().toStdString()))
+    const std::string fileName = GetSettingsFileName().toStdString();
+    int error = 0;
+    if (auto stream = TGXFileReadStream::Open(fileName, &error))
         reader = std::make_unique<TGXSDFReader>(stream.release(), true);
+    else if (error != ENOENT)
+        std::fprintf(stderr,
+                     "lumivex: the settings file %s can't be read (%s); the defaults are used\n",
+                     fileName.c_str(), GXFileErrorText(error).c_str());
 
     // By index: a module may create further components while it is initialised.
     for (std::size_t i = 0; i < FComponents.size(); ++i) {
@@ -97,9 +107,21 @@ void TGXApplication::SaveSettings() {
     for (std::size_t i = 0; i < FComponents.size(); ++i)
         if (auto* module = dynamic_cast<IGXModule*>(FComponents[i].get()))
             module->SaveSettings(writer);
-    // A failed write keeps the previous file; the program keeps no log, so nothing is shown.
-    if (!stream->Data().empty())
-        GXWriteFileAtomically(GetSettingsFileName().toStdString(), stream->Data());
+    if (stream->Data().empty())
+        return;
+    // A failed write keeps the previous file; the program keeps no log, so only the error
+    // stream hears of it. Something that is not a file in its place is not replaced.
+    const std::string fileName = GetSettingsFileName().toStdString();
+    struct stat info {};
+    TGXFileResult written{GXErrorNotRegularFile};
+    if (::lstat(fileName.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
+        written = GXWriteFileAtomically(fileName, stream->Data());
+    }
+    if (!written)
+        std::fprintf(stderr, "lumivex: the settings can't be saved to %s (%s)\n", fileName.c_str(),
+                     written.Text().c_str());
 }
 
 void TGXApplication::DoIdle() {

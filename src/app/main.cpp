@@ -4,8 +4,12 @@
 #include "app/Model.h"
 
 #include <QApplication>
+#include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A save beyond a file-size limit fails with EFBIG and is reported; the signal would end the
+    // program and lose the user's work.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication platform(argc, argv);
     TGXLocalizer localizer(GXLanguageFolder().toStdString(), GXSystemLangId(), GXSetThreadLocale);
     GXLocalizer = &localizer;

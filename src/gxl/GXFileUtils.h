@@ -5,16 +5,38 @@
 #include <string>
 #include <vector>
 
-// Replaces FileName with Data so that a failure at any point leaves the old file as it was:
-// the data goes to a temporary file in the same folder, which is synced and renamed over it.
-// Missing parent folders are created. Returns false (and removes the temporary) on failure.
-bool GXWriteFileAtomically(const std::string& FileName, const void* Data, std::size_t Count);
+// Why a file could not be read or written: 0, an errno value, or one of these.
+constexpr int GXErrorNotRegularFile = -1; // a folder, pipe or device where a file was expected
+constexpr int GXErrorFileTooLarge = -2;   // larger than the reader takes
 
-inline bool GXWriteFileAtomically(const std::string& FileName,
-                                  const std::vector<std::uint8_t>& Data) {
+// The reason in a few words, as the system words it ("No space left on device").
+std::string GXFileErrorText(int Error);
+
+struct TGXFileResult {
+    int Error = 0;
+
+    explicit operator bool() const { return Error == 0; }
+    std::string Text() const { return GXFileErrorText(Error); }
+};
+
+// Replaces FileName with Data so that a failure at any point leaves the old file as it was and
+// nothing behind: the data goes to an unnamed file in the same folder, which is synced, given a
+// short temporary name and renamed over the target (a named temporary file where the filesystem
+// has no unnamed ones). A symbolic link is followed: its target is replaced. The folder must
+// exist; the old file's permissions are kept.
+TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Data,
+                                    std::size_t Count);
+
+inline TGXFileResult GXWriteFileAtomically(const std::string& FileName,
+                                           const std::vector<std::uint8_t>& Data) {
     return GXWriteFileAtomically(FileName, Data.data(), Data.size());
 }
 
-// Reads a whole regular file of at most MaxSize bytes; false when it can't or it is larger.
-bool GXReadFile(const std::string& FileName, std::vector<std::uint8_t>& Data,
-                std::uint64_t MaxSize);
+// Opens FileName for reading only if it is a regular file, without ever blocking on a pipe or a
+// device given in its place. The descriptor (close it), or -1 with Error set; Size receives the
+// file's length.
+int GXOpenRegularFile(const std::string& FileName, int& Error, std::int64_t& Size);
+
+// Reads a whole regular file of at most MaxSize bytes.
+TGXFileResult GXReadFile(const std::string& FileName, std::vector<std::uint8_t>& Data,
+                         std::uint64_t MaxSize);

@@ -1,5 +1,7 @@
 #include "gxl/GXStream.h"
 
+#include "gxl/GXFileUtils.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,16 +39,17 @@ TGXFileReadStream::~TGXFileReadStream() {
     ::close(FHandle);
 }
 
-std::unique_ptr<TGXFileReadStream> TGXFileReadStream::Open(const std::string& FileName) {
-    const int handle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0)
-        return nullptr;
-    struct stat info {};
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(handle);
+std::unique_ptr<TGXFileReadStream> TGXFileReadStream::Open(const std::string& FileName,
+                                                           int* Error) {
+    int error = 0;
+    std::int64_t size = 0;
+    const int handle = GXOpenRegularFile(FileName, error, size);
+    if (handle < 0) {
+        if (Error)
+            *Error = error;
         return nullptr;
     }
-    return std::unique_ptr<TGXFileReadStream>(new TGXFileReadStream(handle, info.st_size));
+    return std::unique_ptr<TGXFileReadStream>(new TGXFileReadStream(handle, size));
 }
 
 std::size_t TGXFileReadStream::Read(void* Buffer, std::size_t Count) {

@@ -49,8 +49,10 @@ public:
     TGXFileReadStream(const TGXFileReadStream&) = delete;
     TGXFileReadStream& operator=(const TGXFileReadStream&) = delete;
 
-    // Null when the file can't be opened or is not a regular file.
-    static std::unique_ptr<TGXFileReadStream> Open(const std::string& FileName);
+    // Null when the file can't be opened or is not a regular file (a pipe or device given in
+    // its place never blocks); Error then receives why (see GXFileErrorText).
+    static std::unique_ptr<TGXFileReadStream> Open(const std::string& FileName,
+                                                   int* Error = nullptr);
 
     std::size_t Read(void* Buffer, std::size_t Count) override;
     bool Write(const void*, std::size_t) override { return false; }

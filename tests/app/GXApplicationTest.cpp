@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,6 +126,22 @@ TEST_F(GXApplication, DamagedSettingsKeepDefaults) {
     LoggingModule->Value = 5;
     Application().LoadSettings();
     EXPECT_EQ(LoggingModule->Value, 5);
+}
+
+TEST_F(GXApplication, ASettingsFileThatIsAPipeNeitherHangsNorIsReplaced) {
+    Build();
+    const QString fileName = Application().GetSettingsFileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).path()));
+    ASSERT_EQ(::mkfifo(fileName.toLocal8Bit().constData(), 0600), 0);
+    LoggingModule->Value = 5;
+    testing::internal::CaptureStderr();
+    Application().LoadSettings();
+    Application().SaveSettings();
+    const std::string notes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LoggingModule->Value, 5);
+    EXPECT_NE(notes.find("not a regular file"), std::string::npos) << notes;
+    EXPECT_TRUE(QFileInfo(fileName).exists() && !QFileInfo(fileName).isFile());
+    QFile::remove(fileName);
 }
 
 struct TCallRecorder : QObject {
