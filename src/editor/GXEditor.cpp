@@ -91,8 +91,11 @@ bool TGXDocument::SaveToFile(const QString& FileName, std::int32_t FormatId) {
     if (!formats)
         return false;
     NotifyBeforeSave();
-    if (!formats->SaveDocument(*this, FileName, FormatId))
+    if (!formats->SaveDocument(*this, FileName, FormatId)) {
+        // The document stays modified: the user must not believe the work is saved.
+        GXEditor->ReportSaveFailure(FileName);
         return false;
+    }
     SetModified(false);
     FFileName = FileName;
     FFormatId = FormatId;
@@ -294,7 +297,9 @@ void TGXEditor::Start() {
 }
 
 void TGXEditor::OpenCommandLineFile(const QStringList& Arguments) {
-    if (Arguments.isEmpty() || !QFileInfo(Arguments.front()).isFile())
+    // Anything but a folder is tried, so that a pipe or device in a file's place is reported.
+    if (Arguments.isEmpty() || !QFileInfo::exists(Arguments.front()) ||
+        QFileInfo(Arguments.front()).isDir())
         return;
     TGXDocument* document = nullptr;
     OpenFile(Arguments.front(), document, true);
@@ -548,10 +553,31 @@ bool TGXEditor::AdoptDocument(std::unique_ptr<TGXDocument> Document, TGXDocument
     return true;
 }
 
+namespace {
+
+// The message with the formats' reason below it, when they gave one.
+void ShowFileError(const QString& Message, const QString& Reason) {
+    if (!GXApplication)
+        return;
+    GXApplication->MessageBox(Reason.isEmpty() ? Message
+                                               : Message + QStringLiteral("\n\n") + Reason,
+                              GXMessageBox::OK | GXMessageBox::IconError);
+}
+
+} // namespace
+
 void TGXEditor::ReportOpenFailure(const QString& FileName) {
-    if (GXApplication)
-        GXApplication->MessageBox(FormatText(1030, "The file \"%s\" cannot be opened.", FileName),
-                                  GXMessageBox::OK | GXMessageBox::IconError);
+    TGXDocumentFormats* formats = GetFormats();
+    ShowFileError(FormatText(1030, "The file \"%s\" cannot be opened.", FileName),
+                  formats ? formats->LastError() : QString());
+}
+
+void TGXEditor::ReportSaveFailure(const QString& FileName) {
+    TGXDocumentFormats* formats = GetFormats();
+    if (formats && formats->LastError().isEmpty())
+        return; // the user cancelled a question on the way
+    ShowFileError(FormatText(1031, "The file \"%s\" cannot be saved.", FileName),
+                  formats ? formats->LastError() : QString());
 }
 
 bool TGXEditor::CanUndo() {

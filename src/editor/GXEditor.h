@@ -69,6 +69,18 @@ public:
     virtual bool SaveDocument(TGXDocument& Document, const QString& FileName,
                               std::int32_t FormatId) = 0;
     virtual bool CanSave(std::int32_t FormatId) const = 0;
+
+    // Why the last load or save failed, one line in English; empty after success or a cancel.
+    const QString& LastError() const { return FLastError; }
+
+protected:
+    // Keeps Message as the last error; false, for returning at once.
+    bool Fail(const QString& Message) {
+        FLastError = Message;
+        return false;
+    }
+
+    QString FLastError;
 };
 
 // One open file: its name and format, its undo history, its observers and its view. It reaches
@@ -229,6 +241,10 @@ public:
     void SetHistoryMemoryMiB(std::int32_t Value);
     std::size_t HistoryMemoryLimit() const;
     IGXScriptRecorder* Recorder() const { return FRecorder; }
+    // Tell the user that FileName can't be opened or saved, with the formats' reason when
+    // there is one. A save cancelled in a question of the formats is no failure.
+    virtual void ReportOpenFailure(const QString& FileName);
+    virtual void ReportSaveFailure(const QString& FileName);
 
 protected:
     // The file-dialog parts of opening and saving, apart so derived editors can script them.
@@ -241,8 +257,6 @@ protected:
     // Gives a filled document its view and makes it current; false (Document freed) when the
     // view can't be made.
     bool AdoptDocument(std::unique_ptr<TGXDocument> Document, TGXDocument*& Result);
-    // Tells the user that FileName can't be opened, with Reason when there is one.
-    virtual void ReportOpenFailure(const QString& FileName);
 
     bool FPluginMode = false;
     IGXScriptRecorder* FRecorder = nullptr;

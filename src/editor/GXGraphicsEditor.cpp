@@ -4,6 +4,7 @@
 #include "app/GXLocalizer.h"
 #include "app/GXMainForm.h"
 #include "demo/GXScriptQuoting.h"
+#include "editor/GXExchangeFile.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
@@ -336,6 +337,11 @@ bool TGXGraphicsEditor::CreateView(TGXDocument* Document, QWidget*& View) {
 }
 
 void TGXGraphicsEditor::OpenCommandLineFile(const QStringList& Arguments) {
+    // A host that handed us an exchange file learns "written back" only from a write-back: a
+    // file it can't be read from ends the program with the cancel status, whatever follows.
+    if (!Arguments.isEmpty() && GXHasExchangeSignature(Arguments.front().toStdString()) &&
+        GXApplication)
+        GXApplication->SetExitCode(-1);
     FFormats.SetExchangeAllowed(true);
     TGXEditor::OpenCommandLineFile(Arguments);
     FFormats.SetExchangeAllowed(false);
@@ -345,6 +351,14 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
                                  bool AddToRecent) {
     if (!TGXEditor::OpenFile(FileName, Document, AddToRecent))
         return false;
+    if (FFormats.LastPictureIncomplete() && GXApplication)
+        GXApplication->MessageBox(
+            QString::fromStdString(FormatLocalString(
+                1032,
+                "The picture \"%s\" is incomplete: part of its data is missing or damaged. What "
+                "could be read is shown.",
+                {FileName.toStdString()})),
+            GXMessageBox::OK | GXMessageBox::IconWarning);
     TGXGraphicsView* view = CurrentView();
     if (!view)
         return true;
@@ -365,11 +379,15 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
     return true;
 }
 
-void TGXGraphicsEditor::ReportOpenFailure(const QString& FileName) {
+void TGXGraphicsEditor::ReportSaveFailure(const QString& FileName) {
+    if (!FPluginMode) {
+        TGXEditor::ReportSaveFailure(FileName);
+        return;
+    }
+    // The host must not be told the picture came back when it did not.
     if (!GXApplication)
         return;
-    QString text = QString::fromStdString(
-        FormatLocalString(1030, "The file \"%s\" cannot be opened.", {FileName.toStdString()}));
+    QString text = QStringLiteral("The picture could not be written back to \"%1\".").arg(FileName);
     if (!FFormats.LastError().isEmpty())
         text += QStringLiteral("\n\n") + FFormats.LastError();
     GXApplication->MessageBox(text, GXMessageBox::OK | GXMessageBox::IconError);
@@ -446,17 +464,8 @@ bool TGXGraphicsEditor::SaveAs(TGXDocument* Document) {
 bool TGXGraphicsEditor::WriteBack(TGXDocument* Document) {
     if (!Document || !Document->CanSave())
         return false;
-    if (!Document->SaveToFile(Document->FileName(), Document->FormatId())) {
-        // The host must not be told the picture came back when it did not.
-        if (GXApplication) {
-            QString text = QStringLiteral("The picture could not be written back to \"%1\".")
-                               .arg(Document->FileName());
-            if (!FFormats.LastError().isEmpty())
-                text += QStringLiteral("\n\n") + FFormats.LastError();
-            GXApplication->MessageBox(text, GXMessageBox::OK | GXMessageBox::IconError);
-        }
-        return false;
-    }
+    if (!Document->SaveToFile(Document->FileName(), Document->FormatId()))
+        return false; // reported by ReportSaveFailure
     if (GXApplication)
         GXApplication->SetExitCode(0);
     return true;

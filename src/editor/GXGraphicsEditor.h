@@ -145,9 +145,8 @@ public:
 
     // The file a host program names may be an exchange file, which enters plug-in mode.
     void OpenCommandLineFile(const QStringList& Arguments) override;
-
-protected:
-    void ReportOpenFailure(const QString& FileName) override;
+    // In plug-in mode a failed save is a failed write-back to the host.
+    void ReportSaveFailure(const QString& FileName) override;
 
 private:
     void ZoomInCommand(QObject*) { ZoomIn(); }

@@ -10,12 +10,17 @@
 #include "gxl/GXGraphicsFileInfo.h"
 #include "gxl/GXGraphicsThumbnail.h"
 #include "gxl/GXLosslessJpeg.h"
+#include "gxl/GXMemory.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <algorithm>
 
 namespace {
+
+// What an open picture takes per pixel: the image, the before-image and the original (3 bytes
+// each), the screen's copy and room for a first undo step.
+constexpr std::int64_t kWorkingBytesPerPixel = 16;
 
 // The hourglass while a file is read or written.
 class TWaitCursor {
@@ -125,11 +130,6 @@ void TGXGraphicsFormats::SetJpegQuality(std::int32_t Value) {
     FJpegQuality = std::clamp(Value, 0, 100);
 }
 
-bool TGXGraphicsFormats::Fail(const QString& Message) {
-    FLastError = Message;
-    return false;
-}
-
 bool TGXGraphicsFormats::LoadDocument(TGXDocument& Document, const QString& FileName,
                                       std::int32_t& FormatId) {
     auto* document = qobject_cast<TGXGraphicsDocument*>(&Document);
@@ -146,8 +146,9 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
     TGXPixelBuffer pixels;
     pixels.SetFormat(fmtBGR24);
 
-    // The exchange file is checked by its header alone, read-only.
-    if (GXIsExchangeFile(name)) {
+    // The exchange file is known by its signature, read-only; a broken one is refused with
+    // the exchange reader's reason, not taken for some other kind of picture.
+    if (GXHasExchangeSignature(name)) {
         if (!FExchangeAllowed)
             return Fail(QStringLiteral("a host program's exchange file opens only when the "
                                        "program is started with it"));
@@ -167,7 +168,19 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
     if (!ReadPictureBytes(name, data, wasProject, FLastError))
         return false;
 
+    // A picture that could never be edited in the memory there is, is refused before any of
+    // it is decoded.
+    TGXPictureInfo header;
+    if (GXProbePicture(data, header) && header.Width > 0 && header.Height > 0) {
+        const std::int64_t needed =
+            std::int64_t{header.Width} * header.Height * kWorkingBytesPerPixel;
+        const std::int64_t available = GXAvailableMemory();
+        if (available >= 0 && needed > available)
+            return Fail(QString::fromStdString(GXMemoryShortage(needed, available)));
+    }
+
     std::int32_t format = kOther;
+    FLastPictureIncomplete = false;
     TGXLosslessJpeg& jpeg = Document.Jpeg();
     if (jpeg.LoadFromMemory(data)) {
         if (!pixels.SetFormatAndBounds(fmtBGR24, {0, 0, jpeg.Width(), jpeg.Height()}))
@@ -178,11 +191,13 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
             return Fail(QString::fromStdString(read.Message));
         }
         format = kJpeg;
+        FLastPictureIncomplete = jpeg.Incomplete();
     } else {
         TGXPictureInfo info;
         const TGXCodecResult decoded = GXDecodePicture(data, pixels, &info);
         if (!decoded)
             return Fail(QString::fromStdString(decoded.Message));
+        FLastPictureIncomplete = info.Incomplete;
         switch (info.Format) {
         case gxfJPEG:
             format = kJpeg;
@@ -283,7 +298,7 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
         return Fail(QString::fromStdString(result.Message));
     if (FormatId == kProject)
         GXMaskProjectHeader(encoded);
-    if (!GXWriteFileAtomically(name, encoded))
-        return Fail(QStringLiteral("the file can't be written"));
+    if (const TGXFileResult written = GXWriteFileAtomically(name, encoded); !written)
+        return Fail(QString::fromStdString(written.Text()));
     return true;
 }

@@ -55,18 +55,17 @@ public:
     // Replaces the JPEG options dialog (tests script it).
     void SetQualityQuery(TQualityQuery Query) { FQualityQuery = std::move(Query); }
 
-    // Why the last load or save failed, one line in English; empty after success or a cancel.
-    const QString& LastError() const { return FLastError; }
+    // The last picture loaded had missing or damaged data: what decoded was taken.
+    bool LastPictureIncomplete() const { return FLastPictureIncomplete; }
 
 private:
     bool LoadPicture(TGXGraphicsDocument& Document, const QString& FileName,
                      std::int32_t& FormatId);
     bool SavePicture(TGXGraphicsDocument& Document, const QString& FileName, std::int32_t FormatId);
-    bool Fail(const QString& Message);
 
     std::vector<TGXFileFormatInfo> FFormats;
     std::int32_t FJpegQuality = kDefaultJpegQuality;
     bool FExchangeAllowed = false;
     TQualityQuery FQualityQuery;
-    QString FLastError;
+    bool FLastPictureIncomplete = false;
 };

@@ -3,6 +3,7 @@
 #include "gxl/GXFileUtils.h"
 #include "gxl/GXPictureCodecs.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -173,13 +174,13 @@ TGXCodecResult GXReadMetadata(std::span<const std::uint8_t> Data, TGXMetadata& M
 }
 
 TGXCodecResult GXReadPictureFile(const std::string& FileName, std::vector<std::uint8_t>& Data) {
-    try {
-        if (!GXReadFile(FileName, Data, GXMaxPictureFileSize))
-            return TGXCodecResult::Fail(TGXCodecStatus::CantOpen,
-                                        "can't read the file, or it is larger than 4 GB");
-    } catch (const std::bad_alloc&) {
+    const TGXFileResult read = GXReadFile(FileName, Data, GXMaxPictureFileSize);
+    if (read.Error == ENOMEM)
         return OutOfMemory();
-    }
+    if (read.Error == GXErrorFileTooLarge)
+        return TGXCodecResult::Fail(TGXCodecStatus::TooLarge, "the file is larger than 4 GB");
+    if (!read)
+        return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, read.Text());
     return {};
 }
 
@@ -238,7 +239,7 @@ TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileNam
     if (TGXCodecResult result = GXEncodePicture(Pixels, SaveFormat, Quality, Metadata, encoded);
         !result)
         return result;
-    if (!GXWriteFileAtomically(FileName, encoded))
-        return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, "can't write the file");
+    if (const TGXFileResult written = GXWriteFileAtomically(FileName, encoded); !written)
+        return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, written.Text());
     return {};
 }

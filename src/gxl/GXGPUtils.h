@@ -61,6 +61,9 @@ struct TGXPictureInfo {
     // Dots per inch as the file states them; 0 when it states none.
     double XDpi = 0;
     double YDpi = 0;
+    // Set by a decode whose data was missing or corrupt: the picture came out, but part of it is
+    // made up (grey, or left from an earlier pass). The caller decides whether to take it.
+    bool Incomplete = false;
 };
 
 struct TGXDecodeOptions {

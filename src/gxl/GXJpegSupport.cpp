@@ -15,12 +15,27 @@ namespace {
     std::longjmp(error->Jump, 1);
 }
 
+// Warnings that mean part of the picture's data is missing or wrong. Extraneous bytes before a
+// marker are not among them: the data before them decoded completely.
+bool IsDataDamage(int Code) {
+    switch (Code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EmitMessage(j_common_ptr Info, int Level) {
-    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF) {
-        auto* error = reinterpret_cast<TJpegError*>(Info->err);
-        error->Truncated = true;
-        (*Info->err->format_message)(Info, error->Message);
-        std::longjmp(error->Jump, 1);
+    auto* error = reinterpret_cast<TJpegError*>(Info->err);
+    if (Level < 0 && IsDataDamage(Info->err->msg_code) && !error->Damaged) {
+        error->Damaged = true;
+        (*Info->err->format_message)(Info, error->Warning);
     }
 }
 
@@ -59,7 +74,8 @@ void InstallErrorManager(TJpegError& Error) {
     Error.Manager.emit_message = EmitMessage;
     Error.Manager.output_message = OutputMessage;
     Error.Message[0] = '\0';
-    Error.Truncated = false;
+    Error.Warning[0] = '\0';
+    Error.Damaged = false;
 }
 
 void ProgressMonitor(j_common_ptr Info) {
@@ -82,9 +98,7 @@ TDecoder::~TDecoder() {
 
 TGXCodecResult TDecoder::Failure() const {
     return TGXCodecResult::Fail(TGXCodecStatus::Damaged,
-                                Error.Truncated
-                                    ? "the JPEG file ends early"
-                                    : std::string("damaged JPEG file (") + Error.Message + ")");
+                                std::string("damaged JPEG file (") + Error.Message + ")");
 }
 
 TEncoder::TEncoder() {

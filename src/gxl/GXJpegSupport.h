@@ -24,11 +24,12 @@ struct TJpegError {
     jpeg_error_mgr Manager; // first: libjpeg reaches it through cinfo->err
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
-    bool Truncated;
+    char Warning[JMSG_LENGTH_MAX]; // the first warning that set Damaged
+    bool Damaged;                  // data was missing or corrupt: part of the picture is made up
 };
 
-// Warnings are ignored, except running out of data: a cut-off file is refused rather than shown
-// with a grey lower part that a save would make permanent.
+// Errors longjmp back; warnings about missing or corrupt data only set Damaged, so that what
+// decodes can still be shown, and the caller decides whether a damaged picture is refused.
 void InstallErrorManager(TJpegError& Error);
 // Ends reading after kMaxScans scans.
 void ProgressMonitor(j_common_ptr Info);

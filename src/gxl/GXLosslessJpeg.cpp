@@ -32,8 +32,6 @@ using GXJpeg::TEncoder;
 using GXJpeg::TJpegError;
 
 TGXCodecResult ErrorResult(const TJpegError& Error, TGXCodecStatus Usual, const char* What) {
-    if (Error.Truncated)
-        return TGXCodecResult::Fail(TGXCodecStatus::Damaged, "the JPEG file ends early");
     const int code = Error.Manager.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
@@ -107,6 +105,7 @@ struct TGXLosslessJpeg::TSource {
     std::int32_t Width = 0, Height = 0;
     std::int32_t McuWidth = 8, McuHeight = 8; // in pixels
     bool Progressive = false;
+    bool Incomplete = false; // data was missing or corrupt: some blocks are made up
     std::int32_t Params = 0;
 };
 
@@ -407,6 +406,10 @@ bool TGXLosslessJpeg::IsLoaded() const {
     return FSource != nullptr;
 }
 
+bool TGXLosslessJpeg::Incomplete() const {
+    return FSource && FSource->Incomplete;
+}
+
 void TGXLosslessJpeg::Unload() {
     FSource.reset();
     FGeometry = {};
@@ -481,6 +484,7 @@ TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes) {
         source->Width = static_cast<std::int32_t>(info.image_width);
         source->Height = static_cast<std::int32_t>(info.image_height);
         source->Progressive = info.progressive_mode != FALSE;
+        source->Incomplete = decoder.Error.Damaged;
         // A single component is coded block by block, whatever its sampling factors say.
         source->McuWidth = grey ? DCTSIZE : DCTSIZE * info.max_h_samp_factor;
         source->McuHeight = grey ? DCTSIZE : DCTSIZE * info.max_v_samp_factor;
@@ -857,7 +861,7 @@ TGXCodecResult TGXLosslessJpeg::SaveToFile(const std::string& FileName, const TG
     std::vector<std::uint8_t> encoded;
     if (TGXCodecResult result = Encode(Pixels, Metadata, encoded); !result)
         return result;
-    if (!GXWriteFileAtomically(FileName, encoded))
-        return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, "can't write the file");
+    if (const TGXFileResult written = GXWriteFileAtomically(FileName, encoded); !written)
+        return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, written.Text());
     return {};
 }

@@ -70,6 +70,9 @@ public:
     TGXCodecResult LoadFromFile(const std::string& FileName);
     TGXCodecResult LoadFromMemory(std::span<const std::uint8_t> Data);
     bool IsLoaded() const;
+    // The loaded file's data was missing or corrupt somewhere: libjpeg made up the blocks it
+    // could not decode (grey, or left over from an earlier scan).
+    bool Incomplete() const;
     void Unload();
 
     // Size and MCU size in pixels of the current geometry (after turns, flips and SetRect);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A large zero-filled block of memory, asked for in huge pages where the system offers them:
 // picture-sized work buffers then cost a few page faults instead of thousands.
@@ -25,3 +26,11 @@ private:
     std::uint8_t* FData = nullptr;
     std::size_t FSize = 0;
 };
+
+// The bytes this process may still take, as far as the system tells: its available memory,
+// within the process's address-space limit and its control group's limit. -1 when nothing can
+// be told.
+std::int64_t GXAvailableMemory();
+
+// "the picture needs 7.2 GB of memory, but only 2.9 GB are available"
+std::string GXMemoryShortage(std::int64_t Needed, std::int64_t Available);

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <tiffio.h>
 
 namespace GXCodec {
@@ -118,6 +119,11 @@ TGXCodecResult Damaged(const TMemoryFile& File) {
                                 std::string("damaged TIFF file (") +
                                     (File.Message[0] ? File.Message : "unreadable") + ")");
 }
+
+// More samples per pixel than any picture has (colour, alpha and a few extra channels).
+constexpr std::uint16_t kMaxSamples = 16;
+// The largest tile a small picture may be stored in.
+constexpr std::uint32_t kMaxSmallPictureTile = 1024;
 
 // One buffer may hold a strip of a large uncompressed picture; beyond that only attacks need more.
 tmsize_t MaxAllocation(const TGXDecodeOptions& Options) {
@@ -279,6 +285,32 @@ TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels) {
     return result;
 }
 
+// Tiles and samples that no picture of the declared size needs are refused before libtiff
+// allocates buffers for them: a file of a kilobyte can declare gigabyte tiles.
+TGXCodecResult CheckPieces(TIFF* Tiff, const TLayout& L, const TGXPictureInfo& Info) {
+    const auto refuse = [](const std::string& Why) {
+        return TGXCodecResult::Fail(TGXCodecStatus::Damaged, "damaged TIFF file (" + Why + ")");
+    };
+    if (L.Samples < 1 || L.Samples > kMaxSamples || L.Bits < 1 || L.Bits > 32)
+        return refuse(std::to_string(L.Samples) + " samples of " + std::to_string(L.Bits) +
+                      " bits per pixel");
+    if (!TIFFIsTiled(Tiff))
+        return {};
+    std::uint32_t width = 0, length = 0;
+    TIFFGetField(Tiff, TIFFTAG_TILEWIDTH, &width);
+    TIFFGetField(Tiff, TIFFTAG_TILELENGTH, &length);
+    // Tiles are multiples of 16 pixels; small pictures are often stored in one larger tile.
+    const auto fits = [](std::uint32_t Tile, std::int32_t Size) {
+        const std::uint32_t rounded = (static_cast<std::uint32_t>(Size) + 15) / 16 * 16;
+        return Tile > 0 && Tile <= std::max(rounded, kMaxSmallPictureTile);
+    };
+    if (!fits(width, Info.Width) || !fits(length, Info.Height))
+        return refuse("tiles of " + std::to_string(width) + " x " + std::to_string(length) +
+                      " pixels for a picture of " + std::to_string(Info.Width) + " x " +
+                      std::to_string(Info.Height));
+    return {};
+}
+
 } // namespace
 
 TGXCodecResult ProbeTiff(TBytes Data, TGXPictureInfo& Info, const TGXDecodeOptions& Options) {
@@ -304,6 +336,8 @@ TGXCodecResult DecodeTiff(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
     TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &layout.ExtraCount, &layout.Extra);
     if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
         layout.Photometric = layout.Samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (TGXCodecResult fits = CheckPieces(t, layout, Info); !fits)
+        return fits;
     if (TGXCodecResult allocated = Allocate(Pixels, Info.Width, Info.Height); !allocated)
         return allocated;
     return IsPlain(t, layout) ? ReadPlain(t, file, layout, Pixels) : ReadRgba(t, file, Pixels);

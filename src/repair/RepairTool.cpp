@@ -2,6 +2,7 @@
 // inpainting tool does, without a display.
 #include "gxl/GXGPUtils.h"
 #include "gxl/GXLosslessJpeg.h"
+#include "gxl/GXMemory.h"
 #include "repair/RepairJob.h"
 #include "repair/SearchKernels.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,11 +70,18 @@ struct TArguments {
     std::exit(1);
 }
 
-int NonNegativeNumber(const char* Option, const char* Text) {
+// The most threads the search is given, however many are asked for.
+constexpr int kMaxThreads = 256;
+// What a repair keeps in memory per pixel: the picture and its untouched copy (3 bytes each),
+// the mask as read (3) and as marks (1), the search's bad-pixel map (1) and a JPEG's
+// coefficients (up to 6).
+constexpr std::int64_t kWorkingBytesPerPixel = 17;
+
+int NonNegativeNumber(const char* Option, const char* Text, long Max = 1'000'000) {
     char* end = nullptr;
     const long value = Text ? std::strtol(Text, &end, 10) : -1;
-    if (!Text || *end != '\0' || value < 0 || value > 1'000'000)
-        Fail(std::string(Option) + " needs a whole number from 0 to 1000000");
+    if (!Text || *end != '\0' || value < 0 || value > Max)
+        Fail(std::string(Option) + " needs a whole number from 0 to " + std::to_string(Max));
     return static_cast<int>(value);
 }
 
@@ -90,11 +99,9 @@ TArguments ParseArguments(int argc, char* argv[]) {
         } else if (option == "--candidate") {
             arguments.Job.Candidate = NonNegativeNumber("--candidate", value), ++i;
         } else if (option == "--quality") {
-            arguments.Quality = NonNegativeNumber("--quality", value), ++i;
-            if (arguments.Quality > 100)
-                Fail("--quality needs a whole number from 0 to 100");
+            arguments.Quality = NonNegativeNumber("--quality", value, 100), ++i;
         } else if (option == "--threads") {
-            arguments.Job.Threads = NonNegativeNumber("--threads", value), ++i;
+            arguments.Job.Threads = NonNegativeNumber("--threads", value, kMaxThreads), ++i;
         } else if (option == "--list") {
             arguments.List = true;
         } else if (option == "--timing") {
@@ -147,33 +154,68 @@ private:
     int FSaved;
 };
 
-// The picture as 24-bit rows, with the file's metadata when asked for. Larger pictures than
-// the codec layer's limit (500 megapixels) are refused rather than trusted to fit in memory.
-// With Lossless, a JPEG file is also loaded there (from the same bytes), so that saving can keep
-// its coefficients; a JPEG it can't take (CMYK, say) leaves it unloaded.
-void ReadPicture(const std::string& FileName, const char* Role, TGXPixelBuffer& Pixels,
-                 TGXMetadata* Metadata, TGXLosslessJpeg* Lossless = nullptr) {
-    const std::string name = std::string(Role) + " " + FileName;
-    if (!std::filesystem::is_regular_file(FileName))
-        Fail(name + ": no such file");
-    TGXCodecResult result;
+// A picture file's bytes and what its header tells; nothing is decoded yet.
+struct TPictureFile {
+    std::string Name; // "input photo.jpg", for messages
+    std::vector<std::uint8_t> Data;
+    TGXPictureInfo Header;
+};
+
+TPictureFile ReadPictureFile(const std::string& FileName, const char* Role) {
+    TPictureFile file;
+    file.Name = std::string(Role) + " " + FileName;
+    TGXCodecResult result = GXReadPictureFile(FileName, file.Data);
+    if (!result)
+        Fail(file.Name + ": " + result.Message);
     {
         const TQuietErrorStream quiet;
-        std::vector<std::uint8_t> data;
-        TGXPictureInfo info;
-        result = GXReadPictureFile(FileName, data);
-        if (result)
-            result = GXDecodePicture(data, Pixels, &info);
+        result = GXProbePicture(file.Data, file.Header);
+    }
+    if (!result)
+        Fail(file.Name + ": " + result.Message);
+    return file;
+}
+
+// The picture as 24-bit rows, with the file's metadata when asked for. With Lossless, a JPEG
+// file is also loaded there (from the same bytes), so that saving can keep its coefficients; a
+// JPEG it can't take (CMYK, say) leaves it unloaded. A picture whose data is damaged is refused:
+// the repair would take made-up grey for the picture.
+void DecodePicture(const TPictureFile& File, TGXPixelBuffer& Pixels, TGXMetadata* Metadata,
+                   TGXLosslessJpeg* Lossless = nullptr) {
+    TGXCodecResult result;
+    TGXPictureInfo info;
+    {
+        const TQuietErrorStream quiet;
+        result = GXDecodePicture(File.Data, Pixels, &info);
         // Metadata that can't be read is left out, as GXLoadPicture does.
         if (result && Metadata)
-            GXReadMetadata(data, *Metadata);
+            GXReadMetadata(File.Data, *Metadata);
         if (result && Lossless && info.Format == gxfJPEG)
-            Lossless->LoadFromMemory(data);
+            Lossless->LoadFromMemory(File.Data);
     }
-    if (result.Status == TGXCodecStatus::TooLarge)
-        Fail(name + ": " + result.Message);
     if (!result)
-        Fail(name + ": can't read the picture (" + result.Message + ")");
+        Fail(File.Name + ": " + result.Message);
+    if (info.Incomplete)
+        Fail(File.Name + ": the JPEG data is damaged (part of the picture is missing)");
+}
+
+// Picture and mask must match, and the repair fit in memory, before either is decoded: a small
+// file may declare a huge picture.
+void CheckHeaders(const TPictureFile& Picture, const TPictureFile& Mask) {
+    const TGXPictureInfo& p = Picture.Header;
+    const TGXPictureInfo& m = Mask.Header;
+    const auto size = [](const TGXPictureInfo& Info) {
+        return std::to_string(Info.Width) + "x" + std::to_string(Info.Height);
+    };
+    const bool known = p.Width > 0 && p.Height > 0 && m.Width > 0 && m.Height > 0;
+    if (known && (p.Width != m.Width || p.Height != m.Height))
+        Fail("the mask is " + size(m) + " but the picture is " + size(p));
+    if (p.Width > 0 && p.Height > 0) {
+        const std::int64_t needed = std::int64_t{p.Width} * p.Height * kWorkingBytesPerPixel;
+        const std::int64_t available = GXAvailableMemory();
+        if (available >= 0 && needed > available)
+            Fail(Picture.Name + ": " + GXMemoryShortage(needed, available));
+    }
 }
 
 std::string LowerExtension(const std::string& FileName) {
@@ -230,7 +272,7 @@ void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
     if (!result && result.Status != TGXCodecStatus::CantOpen)
         result = GXSavePicture(Pixels, FileName, format, Quality, &Metadata);
     if (result.Status == TGXCodecStatus::CantOpen)
-        Fail("output " + FileName + ": can't write the file");
+        Fail("output " + FileName + ": can't write the file (" + result.Message + ")");
     if (!result)
         Fail("output " + FileName + ": can't encode (" + result.Message + ")");
 }
@@ -242,6 +284,8 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(QuietMessages);
+    // A file-size limit makes a write fail with EFBIG, which is reported, instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     const TArguments arguments = ParseArguments(argc, argv);
     GXInitializeCodecs();
 
@@ -250,8 +294,14 @@ int main(int argc, char* argv[]) {
     // JPEG into JPEG keeps the untouched blocks' data, unless --quality asks for a new encode.
     TGXLosslessJpeg lossless;
     const bool keepJpegData = arguments.Quality < 0 && IsJpegName(arguments.Output);
-    ReadPicture(arguments.Input, "input", picture, &metadata, keepJpegData ? &lossless : nullptr);
-    ReadPicture(arguments.Mask, "mask", maskImage, nullptr);
+    {
+        TPictureFile input = ReadPictureFile(arguments.Input, "input");
+        TPictureFile mask = ReadPictureFile(arguments.Mask, "mask");
+        CheckHeaders(input, mask);
+        DecodePicture(input, picture, &metadata, keepJpegData ? &lossless : nullptr);
+        std::vector<std::uint8_t>().swap(input.Data);
+        DecodePicture(mask, maskImage, nullptr);
+    }
     if (picture.GetBounds() != maskImage.GetBounds())
         Fail("the mask is " + std::to_string(maskImage.Width()) + "x" +
              std::to_string(maskImage.Height()) + " but the picture is " +

@@ -13,6 +13,7 @@
 #include "gxl/GXSDFWriter.h"
 #include "gxl/GXStream.h"
 #include "gxl/PictureFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -20,7 +21,9 @@
 #include <QMenu>
 #include <QTest>
 #include <deque>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -273,6 +276,94 @@ TEST_F(GXGraphicsEditorTest, TheJpegQualityIsKeptInTheEditorsNode) {
                         true);
     Editor->LoadSettings(reader);
     EXPECT_EQ(Editor->GraphicsFormats().JpegQuality(), 42);
+}
+
+TEST_F(GXGraphicsEditorTest, AFailedSaveSaysWhyAndTheWorkStaysUnsaved) {
+    Open(MakePicture("photo.png", 40, 30));
+    TGXDocument* document = Editor->CurrentDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(true);
+    struct TCase {
+        const char* Name;
+        std::string Target;
+        rlim_t SizeLimit; // 0: none
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"a folder that is not there", (FFolder / "gone" / "a.png").string(), 0,
+         "No such file or directory"},
+        {"a full disk (a size limit)", (FFolder / "b.png").string(), 100, "File too large"},
+        {"a folder in the way", FFolder.string(), 0, "Is a directory"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Asked.clear();
+        {
+            std::optional<TFileSizeLimit> limit;
+            if (c.SizeLimit)
+                limit.emplace(c.SizeLimit);
+            EXPECT_FALSE(
+                document->SaveToFile(QString::fromStdString(c.Target), TGXGraphicsFormats::kPng));
+        }
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_TRUE(Asked[0].startsWith("The file \"" + QString::fromStdString(c.Target) +
+                                        "\" cannot be saved.\n\n"))
+            << Asked[0].toStdString();
+        EXPECT_TRUE(Asked[0].endsWith(c.Reason)) << Asked[0].toStdString();
+        EXPECT_TRUE(document->Modified());
+        EXPECT_EQ(document->FileName(), QString::fromStdString((FFolder / "photo.png").string()));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder), {}), 1)
+        << "nothing but the picture is in the folder";
+}
+
+TEST_F(GXGraphicsEditorTest, ADamagedJpegOpensWithAWarning) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 64, 48);
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(GXEncodePicture(picture, gxsJPEG, 90, nullptr, jpeg));
+    jpeg.resize(jpeg.size() / 2);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    const std::string file = (FFolder / "cut.jpg").string();
+    fixtures::WriteBytes(file, jpeg);
+    ASSERT_NE(Open(QString::fromStdString(file)), nullptr);
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("is incomplete")) << Asked[0].toStdString();
+    EXPECT_FALSE(Editor->CurrentDocument()->Modified());
+}
+
+// A host's exchange file that can't be read is reported with the reason, and the program ends
+// with the cancel status whatever happens next: the host must never take it as written back.
+TEST_F(GXGraphicsEditorTest, ABrokenExchangeFileIsReportedAndNeverAnswered) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 9, 6);
+    const std::string file = (FFolder / "host.tmp").string();
+    fixtures::WriteBytes(file, {});
+    ASSERT_TRUE(WriteExchange(file, picture));
+    const fixtures::TBytes whole = fixtures::ReadBytes(file);
+    struct TCase {
+        const char* Name;
+        fixtures::TBytes Data;
+        const char* Reason;
+    };
+    fixtures::TBytes narrow = whole;
+    narrow[28] = 4; // stride of 4 bytes for 9 pixels
+    const TCase cases[] = {
+        {"cut short", fixtures::TBytes(whole.begin(), whole.end() - 10), "cut short"},
+        {"stride too small", narrow, "too small for the picture's width"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Asked.clear();
+        Application().SetExitCode(0);
+        fixtures::WriteBytes(file, c.Data);
+        Editor->OpenCommandLineFile({QString::fromStdString(file)});
+        EXPECT_FALSE(Editor->PluginMode());
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_TRUE(Asked[0].contains(c.Reason)) << Asked[0].toStdString();
+        EXPECT_EQ(Application().ExitCode(), -1);
+        EXPECT_EQ(fixtures::ReadBytes(file), c.Data);
+    }
 }
 
 class GXPluginModeTest : public GXGraphicsEditorTest {

@@ -2,6 +2,7 @@
 #include "gxl/GXGPUtils.h"
 
 #include "PictureFixtures.h"
+#include "gxl/GXLosslessJpeg.h"
 #include "support/TempFolder.h"
 
 #include <QColorSpace>
@@ -398,6 +399,14 @@ TEST_F(GXGPUtils, BrokenFilesFailCleanly) {
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = std::uint8_t(i * 7919 >> 3);
     TBytes fakeTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF};
+    // A small tiled TIFF whose directory then claims tiles of 65520 × 65520 pixels, and one
+    // claiming 40000 samples per pixel.
+    TTiff tiled{32, 32};
+    tiled.Tile = 16;
+    tiled.Rows.assign(32 * 32 * 3, 0x55);
+    const TBytes hugeTiles =
+        PatchTiffTags(MakeTiff(FFolder / "t.tif", tiled), {{322, 0xFFF0}, {323, 0xFFF0}});
+    const TBytes manySamples = PatchTiffTags(MakeTiff(FFolder / "t.tif", tiled), {{277, 40000}});
     TBytes fakePng = half(encoded(gxsPNG));
     fakePng.resize(40);
 
@@ -409,11 +418,12 @@ TEST_F(GXGPUtils, BrokenFilesFailCleanly) {
     const TCase cases[] = {
         {"empty", {}, TGXCodecStatus::NotAPicture},
         {"garbage", garbage, TGXCodecStatus::NotAPicture},
-        {"cut JPEG", half(encoded(gxsJPEG)), TGXCodecStatus::Damaged},
         {"cut PNG", half(encoded(gxsPNG)), TGXCodecStatus::Damaged},
         {"PNG header only", fakePng, TGXCodecStatus::Damaged},
         {"cut TIFF", half(encoded(gxsTIFF)), TGXCodecStatus::Damaged},
         {"TIFF with a broken directory", fakeTiff, TGXCodecStatus::Damaged},
+        {"TIFF with tiles far larger than the picture", hugeTiles, TGXCodecStatus::Damaged},
+        {"TIFF with 40000 samples per pixel", manySamples, TGXCodecStatus::Damaged},
         {"cut BMP", half(encoded(gxsBMP)), TGXCodecStatus::Damaged},
         {"huge JPEG", huge, TGXCodecStatus::TooLarge},
     };
@@ -437,6 +447,46 @@ TEST_F(GXGPUtils, BrokenFilesFailCleanly) {
         EXPECT_EQ(GXDecodePicture(encoded(save), pixels, nullptr, small).Status,
                   TGXCodecStatus::TooLarge)
             << save;
+    }
+}
+
+// Damaged JPEG data decodes as far as it goes, and says so: the window shows it with a warning,
+// the command-line tool refuses it.
+TEST_F(GXGPUtils, DamagedJpegDataDecodesAndSaysSo) {
+    TGXPixelBuffer pattern;
+    FillPattern(pattern, 64, 48);
+    std::vector<std::uint8_t> whole;
+    ASSERT_TRUE(GXEncodePicture(pattern, gxsJPEG, 90, nullptr, whole));
+    const TBytes endMarker{0xFF, 0xD9};
+    ASSERT_TRUE(std::equal(endMarker.begin(), endMarker.end(), whole.end() - 2));
+    const auto cut = [&](std::size_t Size, bool WithEnd) {
+        TBytes bytes(whole.begin(), whole.begin() + std::ptrdiff_t(Size));
+        if (WithEnd)
+            bytes.insert(bytes.end(), endMarker.begin(), endMarker.end());
+        return bytes;
+    };
+    struct TCase {
+        const char* Name;
+        TBytes Data;
+        bool Incomplete;
+    };
+    const TCase cases[] = {
+        {"whole", whole, false},
+        {"second half missing, end marker kept", cut(whole.size() / 2, true), true},
+        {"second half missing", cut(whole.size() / 2, false), true},
+        {"only the end marker missing", cut(whole.size() - 2, false), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGXPixelBuffer pixels;
+        TGXPictureInfo info;
+        const TGXCodecResult decoded = GXDecodePicture(c.Data, pixels, &info);
+        ASSERT_TRUE(decoded) << decoded.Message;
+        EXPECT_EQ(pixels.Width(), 64);
+        EXPECT_EQ(info.Incomplete, c.Incomplete);
+        TGXLosslessJpeg lossless;
+        ASSERT_TRUE(lossless.LoadFromMemory(c.Data));
+        EXPECT_EQ(lossless.Incomplete(), c.Incomplete);
     }
 }
 

@@ -677,7 +677,8 @@ TEST_F(GXLosslessJpeg, BrokenAndForeignDataIsRefused) {
         {"garbage", garbage, TGXCodecStatus::NotAPicture},
         {"PNG", png, TGXCodecStatus::NotAPicture},
         {"JPEG signature, then garbage", fakeJpeg, TGXCodecStatus::Damaged},
-        {"cut progressive JPEG", cut, TGXCodecStatus::Damaged},
+        // Its first coefficients are not all there: only the general decoder takes it.
+        {"cut progressive JPEG", cut, TGXCodecStatus::Unsupported},
         {"CMYK JPEG", fixtures::MakeJpeg(16, 16, 4, JCS_CMYK, cmyk, 90),
          TGXCodecStatus::Unsupported},
     };

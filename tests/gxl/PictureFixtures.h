@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <jpeglib.h>
+#include <map>
 #include <png.h>
 #include <string>
 #include <tiffio.h>
@@ -133,6 +134,29 @@ inline TBytes MakeTiff(const std::filesystem::path& Path, const TTiff& T) {
     }
     TIFFClose(tiff);
     return ReadBytes(Path);
+}
+
+// A little-endian TIFF with the values of some tags of its first directory replaced: Tags maps
+// a tag to its new value (a SHORT tag keeps the low 16 bits).
+inline TBytes PatchTiffTags(TBytes Tiff, const std::map<std::uint16_t, std::uint32_t>& Tags) {
+    const auto get = [&](std::size_t At, int Bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < Bytes; ++i)
+            value |= std::uint32_t{Tiff.at(At + i)} << 8 * i;
+        return value;
+    };
+    const std::size_t directory = get(4, 4);
+    const std::uint32_t entries = get(directory, 2);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const std::size_t entry = directory + 2 + 12 * e;
+        const auto found = Tags.find(static_cast<std::uint16_t>(get(entry, 2)));
+        if (found == Tags.end())
+            continue;
+        const int bytes = get(entry + 2, 2) == 3 ? 2 : 4; // SHORT or LONG
+        for (int i = 0; i < bytes; ++i)
+            Tiff.at(entry + 8 + i) = static_cast<std::uint8_t>(found->second >> 8 * i);
+    }
+    return Tiff;
 }
 
 // libjpeg's default error handler ends the process: fine for fixtures, which are valid.

@@ -1,8 +1,11 @@
 // The command-line repair tool, run as a user runs it.
 #include "gxl/JpegCoefficients.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -14,6 +17,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -23,8 +28,19 @@ struct TRun {
     QString Out, Err;
 };
 
-TRun RunTool(const QStringList& Arguments) {
+// Limits the tool's process sets on itself before it starts (RLIMIT_FSIZE, RLIMIT_AS...).
+struct TLimit {
+    int Resource = -1;
+    rlim_t Value = 0;
+};
+
+TRun RunTool(const QStringList& Arguments, TLimit Limit = {}) {
     QProcess process;
+    if (Limit.Resource >= 0)
+        process.setChildProcessModifier([Limit] {
+            const rlimit limit{Limit.Value, Limit.Value};
+            ::setrlimit(Limit.Resource, &limit);
+        });
     process.start(QStringLiteral(LUMIVEX_REPAIR_TOOL), Arguments);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -202,6 +218,58 @@ TEST_F(RepairTool, AGivenQualityCompressesTheWholePictureAnew) {
     EXPECT_EQ(QImage(Path("out.jpg")).size(), FOriginal.size());
 }
 
+// A small JPEG whose header then declares Width × Height pixels.
+QByteArray JpegDeclaring(int Width, int Height) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Texture(32, 32).save(&buffer, "JPEG", 90);
+    for (qsizetype i = 2; i + 9 < data.size(); ++i)
+        if (quint8(data[i]) == 0xFF && quint8(data[i + 1]) == 0xC0) {
+            data[i + 5] = char(Height >> 8), data[i + 6] = char(Height);
+            data[i + 7] = char(Width >> 8), data[i + 8] = char(Width);
+            break;
+        }
+    return data;
+}
+
+// A PNG chunk: length, type, data and checksum.
+QByteArray PngChunk(const QByteArray& TypeAndData) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : TypeAndData) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    crc = ~crc;
+    QByteArray chunk;
+    const auto put = [&chunk](quint32 Value) {
+        for (int shift : {24, 16, 8, 0})
+            chunk += char(Value >> shift);
+    };
+    put(quint32(TypeAndData.size() - 4));
+    chunk += TypeAndData;
+    put(crc);
+    return chunk;
+}
+
+// A PNG file that declares Width × Height grey pixels and holds none.
+QByteArray PngHeaderDeclaring(quint32 Width, quint32 Height) {
+    QByteArray header("IHDR");
+    for (quint32 value : {Width, Height})
+        for (int shift : {24, 16, 8, 0})
+            header += char(value >> shift);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk(header) + PngChunk("IDAT") +
+           PngChunk("IEND");
+}
+
+void WriteFile(const QString& Name, const QByteArray& Data) {
+    QFile file(Name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Data);
+}
+
 TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     QFile garbage(Path("garbage.png"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -215,6 +283,15 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.write("previous contents");
     keep.close();
+    ASSERT_TRUE(QDir().mkdir(Path("folder")));
+    ASSERT_EQ(::mkfifo(Path("fifo.png").toLocal8Bit().constData(), 0600), 0);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(FOriginal.save(&buffer, "JPEG", 90));
+    WriteFile(Path("half.jpg"), jpeg.left(jpeg.size() / 2) + "\xFF\xD9");
+    WriteFile(Path("no-end.jpg"), jpeg.left(jpeg.size() - 2));
+    WriteFile(Path("huge.jpg"), JpegDeclaring(60000, 8000));
 
     struct TCase {
         QStringList Arguments;
@@ -222,17 +299,29 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     };
     const TCase cases[] = {
         {{}, "expected INPUT MASK OUTPUT"},
-        {{Path("missing.png"), Path("mask.png"), Path("keep.png")}, "no such file"},
-        {{Path("garbage.png"), Path("mask.png"), Path("keep.png")}, "can't read"},
+        {{Path("missing.png"), Path("mask.png"), Path("keep.png")}, "No such file"},
+        {{Path("folder"), Path("mask.png"), Path("keep.png")}, "folder: not a regular file"},
+        {{Path("fifo.png"), Path("mask.png"), Path("keep.png")}, "fifo.png: not a regular file"},
+        {{Path("in.png"), "/dev/zero", Path("keep.png")}, "mask /dev/zero: not a regular file"},
+        {{Path("garbage.png"), Path("mask.png"), Path("keep.png")}, "damaged PNG file"},
+        {{Path("half.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
+        {{Path("no-end.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
+        {{Path("huge.jpg"), Path("mask.png"), Path("keep.png")},
+         "the mask is 160x120 but the picture is 60000x8000"},
         {{Path("in.png"), Path("small-mask.png"), Path("keep.png")}, "the mask is 20x20"},
         {{Path("in.png"), Path("empty-mask.png"), Path("keep.png")}, "marks no damage"},
         {{Path("in.png"), Path("mask.png"), Path("out.xyz")}, "unknown picture type"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--grow", "-1"}, "--grow needs"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--quality", "101"},
          "--quality needs"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--threads", "100000"},
+         "--threads needs a whole number from 0 to 256"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--bogus"}, "unknown option"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--kernel", "x"}, "--kernel takes"},
-        {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")}, "can't write"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")},
+         "can't write the file (Not a directory)"},
+        {{Path("in.png"), Path("mask.png"), Path("missing/out.png")},
+         "can't write the file (No such file or directory)"},
     };
     for (const TCase& c : cases) {
         const TRun run = RunTool(c.Arguments);
@@ -244,7 +333,55 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "previous contents");
     EXPECT_FALSE(QFile::exists(Path("out.xyz")));
+    EXPECT_FALSE(QFile::exists(Path("missing")));
     EXPECT_EQ(RunTool({"--help"}).ExitCode, 0);
+
+    // The huge picture was refused by its header alone, before any of it was decoded.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "kilobytes";
 }
+
+TEST_F(RepairTool, WriteFailuresSayWhyAndLeaveNothingBehind) {
+    // Under a file-size limit the write fails and is reported; the limit's signal is no death.
+    const TRun limited =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.bmp")}, {RLIMIT_FSIZE, 4096});
+    EXPECT_EQ(limited.ExitCode, 1);
+    EXPECT_EQ(limited.Err, "lumivex-repair: output " + Path("out.bmp") +
+                               ": can't write the file (File too large)\n");
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"in.png", "mask.png"}));
+
+    // A link as the output: the file it points at is replaced, the link stays.
+    ASSERT_TRUE(QDir().mkdir(Path("real")));
+    WriteFile(Path("real/out.png"), "old");
+    ASSERT_TRUE(QFile::link("real/out.png", Path("link.png")));
+    ASSERT_EQ(RunTool({Path("in.png"), Path("mask.png"), Path("link.png")}).ExitCode, 0);
+    EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
+    EXPECT_EQ(QImage(Path("real/out.png")).convertToFormat(QImage::Format_RGB888), FOriginal);
+}
+
+TEST_F(RepairTool, ExtremeOptionsStayWithinThePicture) {
+    // Any widening beyond the picture's diagonal covers the whole picture, as the diagonal does.
+    ASSERT_EQ(
+        RunTool({Path("in.png"), Path("mask.png"), Path("wide.png"), "--grow", "200"}).ExitCode, 0);
+    const TRun huge = RunTool({Path("in.png"), Path("mask.png"), Path("huge.png"), "--grow",
+                               "1000000", "--threads", "256"});
+    ASSERT_EQ(huge.ExitCode, 0) << huge.Err.toStdString();
+    EXPECT_EQ(QImage(Path("huge.png")), QImage(Path("wide.png")));
+}
+
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory does not fit an address-space limit
+TEST_F(RepairTool, APictureTooLargeForTheMemoryIsRefusedBeforeDecoding) {
+    WriteFile(Path("huge.jpg"), JpegDeclaring(60000, 8000));
+    WriteFile(Path("huge-mask.png"), PngHeaderDeclaring(60000, 8000));
+    const TRun run = RunTool({Path("huge.jpg"), Path("huge-mask.png"), Path("out.png")},
+                             {RLIMIT_AS, rlim_t{3} << 30});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QRegularExpression(
+        "huge.jpg: the picture needs 8.2 GB of memory, but only [0-9.]+ GB are available\n$")))
+        << run.Err.toStdString();
+}
+#endif
 
 } // namespace
