@@ -401,10 +401,11 @@ TEST_F(GXExchangeFile, AWriteWithoutRoomLeavesTheHostsFileAsItWas) {
             WriteBytes(Folder + "/filler", Bytes(48 << 10, 0));
             return WriteWithoutRoom(file, picture);
         });
-    if (full)
+    if (full) {
         EXPECT_EQ(*full, "");
-    else
+    } else {
         std::printf("no small filesystem could be made here: only the size limit was tried\n");
+    }
 
     // Once there is room, the same write succeeds.
     const std::string file = HostFile(old);

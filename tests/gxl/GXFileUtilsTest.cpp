@@ -93,8 +93,9 @@ TEST_F(GXFileUtils, FailuresSayWhyAndKeepTheOldFile) {
                 return std::string("the old file changed");
             return EntriesIn(Folder) == 1 ? std::string() : "a temporary file was left";
         });
-    if (full)
+    if (full) {
         EXPECT_EQ(*full, "");
+    }
 
     // Root may write into a read-only folder.
     if (::geteuid() != 0) {

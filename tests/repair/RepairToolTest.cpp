@@ -234,7 +234,7 @@ QByteArray JpegDeclaring(int Width, int Height) {
 }
 
 // A PNG chunk: length, type, data and checksum.
-QByteArray PngChunk(const QByteArray& TypeAndData) {
+[[maybe_unused]] QByteArray PngChunk(const QByteArray& TypeAndData) {
     quint32 crc = 0xFFFFFFFFu;
     for (char byte : TypeAndData) {
         crc ^= quint8(byte);
@@ -254,7 +254,7 @@ QByteArray PngChunk(const QByteArray& TypeAndData) {
 }
 
 // A PNG file that declares Width × Height grey pixels and holds none.
-QByteArray PngHeaderDeclaring(quint32 Width, quint32 Height) {
+[[maybe_unused]] QByteArray PngHeaderDeclaring(quint32 Width, quint32 Height) {
     QByteArray header("IHDR");
     for (quint32 value : {Width, Height})
         for (int shift : {24, 16, 8, 0})
