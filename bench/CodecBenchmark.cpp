@@ -4,8 +4,8 @@
 // The file is read into memory first; the times cover decoding into 24-bit B,G,R rows and
 // encoding those rows, not the disk. Then the lossless re-save: loading the coefficients, and
 // saving after one small square was repainted (every other block kept).
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXLosslessJpeg.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
 
 #include <chrono>
 #include <cstdio>

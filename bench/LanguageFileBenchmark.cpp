@@ -1,7 +1,7 @@
 // Loading a language file of very many sections or texts: the load must stay linear however the
 // file is built (a hostile file once took 43 s for 100,000 sections).
-#include "app/GXLanguageFile.h"
-#include "app/GXLocalizer.h"
+#include "app/core/GXLanguageFile.h"
+#include "app/core/GXLocalizer.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>

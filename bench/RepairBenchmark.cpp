@@ -4,9 +4,9 @@
 // The pictures come from bench/fetch_photos.sh; the folder holding them and photos.tsv is given
 // by the environment variable LUMIVEX_BENCH_PHOTOS. Each case is timed by hand around the call
 // measured alone (manual time), and repeated; the median is the figure to read.
-#include "repair/AreaCorrelation.h"
-#include "repair/BadRegion.h"
-#include "repair/RepairJob.h"
+#include "repair/engine/AreaCorrelator.h"
+#include "repair/engine/BadRegion.h"
+#include "repair/engine/RepairJob.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as an exchange file and as a project file: the checks before reading must
 // refuse or stay in bounds, and an unmasked project header must mask back to the same bytes.
-#include "editor/GXExchangeFile.h"
-#include "editor/GXProjectFile.h"
+#include "editor/core/GXExchangeFile.h"
+#include "editor/core/GXProjectFile.h"
 
 #include <cstdint>
 #include <cstdlib>

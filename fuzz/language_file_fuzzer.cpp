@@ -1,6 +1,6 @@
 // Arbitrary bytes as a language file, and its texts as format patterns.
-#include "app/GXLanguageFile.h"
-#include "app/GXTextFormat.h"
+#include "app/core/GXLanguageFile.h"
+#include "app/core/GXTextFormat.h"
 
 #include <cstdint>
 #include <string_view>

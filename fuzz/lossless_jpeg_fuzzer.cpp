@@ -2,8 +2,8 @@
 // operation and a painted rectangle chosen from the input, save, and load what was saved. A file
 // that loads must save and load again at its new size; saved unchanged with every block kept, it
 // must decode to exactly the pixels it decoded to before.
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXLosslessJpeg.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
 
 #include <cstdint>
 #include <cstdio>

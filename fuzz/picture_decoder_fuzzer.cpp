@@ -1,6 +1,6 @@
 // Arbitrary bytes as a picture file: probing, decoding (whole and scaled) and reading the
 // metadata must fail cleanly or stay in bounds; metadata that was read must write back.
-#include "gxl/GXGPUtils.h"
+#include "gxl/imaging/GXGPUtils.h"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 // exactly the candidates of the plain step-by-step search, and the repairs from the best of them
 // must be the same pixels. Sizes reach 300 pixels each way, so both edges of every tile and
 // vector width get their turn.
-#include "repair/AreaCorrelation.h"
+#include "repair/engine/AreaCorrelator.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a settings file: parsing and every read must stay in bounds.
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXStream.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXStream.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "app/GXApplication.h"
 
-#include "app/GXLocalizer.h"
 #include "app/GXModule.h"
-#include "gxl/GXFileUtils.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
-#include "gxl/GXStream.h"
+#include "app/core/GXLocalizer.h"
+#include "gxl/core/GXFileUtils.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "gxl/core/GXStream.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

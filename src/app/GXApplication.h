@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/GXMethod.h"
+#include "gxl/core/GXMethod.h"
 
 #include <QEvent>
 #include <QObject>

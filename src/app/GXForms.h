@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GXApplication.h"
-#include "app/GXLocalizer.h"
 #include "app/GXModule.h"
+#include "app/core/GXLocalizer.h"
 
 #include <QEvent>
 #include <QWidget>

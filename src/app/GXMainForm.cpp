@@ -1,7 +1,7 @@
 #include "app/GXMainForm.h"
 
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 
 #include <QAction>
 #include <QActionGroup>

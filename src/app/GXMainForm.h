@@ -2,8 +2,8 @@
 
 #include "app/GXForms.h"
 #include "app/GXImageList.h"
-#include "app/GXWindowPlacement.h"
-#include "gxl/GXGuid.h"
+#include "app/core/GXWindowPlacement.h"
+#include "gxl/core/GXGuid.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

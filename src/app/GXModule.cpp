@@ -1,7 +1,7 @@
 #include "app/GXModule.h"
 
 #include "app/GXApplication.h"
-#include "app/GXLocalizer.h"
+#include "app/core/GXLocalizer.h"
 
 TGXModule::TGXModule(QObject* Parent) : QObject(Parent) {}
 

@@ -1,6 +1,6 @@
 #include "app/GXPaths.h"
 
-#include "app/GXLanguageIds.h"
+#include "app/core/GXLanguageIds.h"
 
 #include <QCoreApplication>
 #include <QDir>

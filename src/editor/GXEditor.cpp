@@ -1,10 +1,11 @@
 #include "editor/GXEditor.h"
 
 #include "app/GXApplication.h"
-#include "app/GXLocalizer.h"
-#include "gxl/GXProperties.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
+#include "app/GXMainForm.h"
+#include "app/core/GXLocalizer.h"
+#include "gxl/core/GXProperties.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 #include "output/GXDialogs.h"
 
 #include <QAction>
@@ -18,8 +19,6 @@
 
 TGXEditor* GXEditor = nullptr;
 
-const TGXGuid IGXDemoParticipant::kInterfaceGuid =
-    TGXGuid::FromString("{337C31B6-B4C2-4951-AE25-F7644D01E59E}");
 const TGXGuid TGXEditor::kSettingsGuid =
     TGXGuid::FromString("{C0F4C248-34D7-4014-8116-24BEE9AB5C30}");
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/GXMainForm.h"
 #include "app/GXModule.h"
-#include "gxl/GXCommandHistory.h"
-#include "gxl/GXFileFormats.h"
-#include "gxl/GXGuid.h"
+#include "demo/GXDemoInterfaces.h"
+#include "gxl/core/GXCommandHistory.h"
+#include "gxl/core/GXFileFormats.h"
+#include "gxl/core/GXGuid.h"
 
 #include <QObject>
 #include <QPoint>
@@ -19,8 +19,7 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QWidget;
-class TGXCustomProperties;
-class TGXDemoScriptAction;
+class TMainForm;
 class TGXDocument;
 class TGXEditor;
 
@@ -30,34 +29,6 @@ public:
     virtual ~IGXDocumentObserver() = default;
     virtual void DocumentChanged(TGXDocument* Document) = 0;
     virtual void DocumentClosed(TGXDocument* Document) = 0;
-};
-
-// Where modules write script lines while a demonstration is being recorded.
-class IGXScriptRecorder {
-public:
-    virtual ~IGXScriptRecorder() = default;
-    // Inserts Line at the recording position and moves past it.
-    virtual void InsertLine(const QString& Line) = 0;
-    // Whether "Message" lines are recorded too, and the text they carry.
-    virtual bool RecordMessages() const = 0;
-    virtual QString CurrentMessage() const = 0;
-    // A command that failed while a script was played.
-    virtual void ReportError(const QString& Text) = 0;
-};
-
-// How a demonstration drives a module: script commands, the screen points the pointer moves
-// to, and recording. Name is the command in upper case; Params are numbered from 0.
-class IGXDemoParticipant {
-public:
-    static const TGXGuid kInterfaceGuid;
-
-    virtual ~IGXDemoParticipant() = default;
-    virtual void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                                TGXDemoScriptAction* Action, const TGXCustomProperties& Params) = 0;
-    virtual void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                                 bool& Found, QPoint& Point) = 0;
-    virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
-    virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
 };
 
 // The file format catalogue of a kind of document, able to load and save one.

@@ -2,8 +2,8 @@
 
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
-#include "gxl/GXBitmapPainter.h"
-#include "gxl/GXLosslessJpeg.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
+#include "gxl/view/GXBitmapPainter.h"
 
 #include <algorithm>
 #include <cmath>

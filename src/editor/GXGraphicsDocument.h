@@ -1,11 +1,11 @@
 #pragma once
 
 #include "editor/GXEditor.h"
-#include "gxl/GXBitmap.h"
-#include "gxl/GXCommandHistory.h"
-#include "gxl/GXLTBitmap.h"
-#include "gxl/GXMetadata.h"
-#include "gxl/GXView.h"
+#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXCommandHistory.h"
+#include "gxl/core/GXLTBitmap.h"
+#include "gxl/core/GXMetadata.h"
+#include "gxl/view/GXView.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,17 +1,20 @@
 #include "editor/GXGraphicsEditor.h"
 
 #include "app/GXApplication.h"
-#include "app/GXLocalizer.h"
 #include "app/GXMainForm.h"
-#include "demo/GXScriptQuoting.h"
-#include "editor/GXExchangeFile.h"
+#include "app/core/GXLocalizer.h"
+#include "demo/core/GXScriptParams.h"
+#include "demo/core/GXScriptQuoting.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXProperties.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
+#include "editor/GXScannerMenu.h"
+#include "editor/GXStatusPanels.h"
+#include "editor/core/GXExchangeFile.h"
+#include "gxl/core/GXProperties.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "gxl/imaging/GXGPUtils.h"
 #include "output/GXScanDialog.h"
 
 #include <QAction>
@@ -38,50 +41,6 @@ namespace {
 // The settings value holding the JPEG quality.
 constexpr std::uint32_t kJpegQualityValue = 1;
 
-const QStringList& BrowsableExtensions() {
-    static const QStringList extensions{
-        QStringLiteral(".GXI"), QStringLiteral(".JPG"),  QStringLiteral(".JPEG"),
-        QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".PNG"),
-        QStringLiteral(".BMP"), QStringLiteral(".RLE"),  QStringLiteral(".DIB")};
-    return extensions;
-}
-
-// Compares a zoom with a step to a thousandth, as the menu commands see it.
-int CompareZoom(const TGXZoomStep& Step, std::int32_t ViewportExt, std::int32_t WindowExt) {
-    const std::int32_t step = MulDiv(1000, Step.Numerator, Step.Denominator);
-    const std::int32_t zoom = MulDiv(1000, ViewportExt, WindowExt);
-    return (step > zoom) - (step < zoom);
-}
-
-// A script parameter as a number, when it is one; reals round half to even.
-bool NumericParam(const TGXCustomProperties& Params, int Position, std::int32_t& Value) {
-    const int index = Params.IndexOf(Position);
-    if (index < 0)
-        return false;
-    const TGXVariant v = Params.GetVariant(index);
-    if (const auto* i = std::get_if<std::int32_t>(&v)) {
-        Value = *i;
-        return true;
-    }
-    if (const auto* d = std::get_if<double>(&v)) {
-        if (!std::isfinite(*d) || std::fabs(*d) > 2e9)
-            return false;
-        Value = static_cast<std::int32_t>(std::nearbyint(*d));
-        return true;
-    }
-    return false;
-}
-
-QString TextParam(const TGXCustomProperties& Params, int Position) {
-    const int index = Params.IndexOf(Position);
-    if (index < 0)
-        return {};
-    const TGXVariant v = Params.GetVariant(index);
-    if (const auto* s = std::get_if<std::string>(&v))
-        return QString::fromStdString(*s);
-    return {};
-}
-
 // One axis of a window fitted into the work area [AreaStart, AreaStart + AreaSize).
 void FitAxis(int& Position, int& Size, int AreaStart, int AreaSize) {
     if (Position < AreaStart)
@@ -96,103 +55,12 @@ void FitAxis(int& Position, int& Size, int AreaStart, int AreaSize) {
     }
 }
 
-QLabel* AddStatusPanel(QStatusBar* Bar, const QString& Text, int Width, Qt::Alignment Align,
-                       bool Framed) {
-    auto* label = new QLabel(Text, Bar);
-    label->setFixedWidth(Width);
-    label->setAlignment(Align | Qt::AlignVCenter);
-    label->setFrameStyle(Framed ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-    Bar->addWidget(label);
-    return label;
-}
-
 } // namespace
-
-TGXZoomStep GXNextZoomIn(std::int32_t ViewportExt, std::int32_t WindowExt) {
-    for (const TGXZoomStep& step : GXZoomSteps)
-        if (CompareZoom(step, ViewportExt, WindowExt) > 0)
-            return step;
-    return GXZoomSteps[std::size(GXZoomSteps) - 1];
-}
-
-TGXZoomStep GXNextZoomOut(std::int32_t ViewportExt, std::int32_t WindowExt) {
-    for (auto it = std::rbegin(GXZoomSteps); it != std::rend(GXZoomSteps); ++it)
-        if (CompareZoom(*it, ViewportExt, WindowExt) < 0)
-            return *it;
-    return GXZoomSteps[0];
-}
-
-TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight, std::int32_t ImageWidth,
-                          std::int32_t ImageHeight) {
-    // A view or picture without size has no fit; a zero zoom would map everything to a point.
-    if (ViewWidth < 1 || ViewHeight < 1 || ImageWidth < 1 || ImageHeight < 1)
-        return {1, 1};
-    if (double(ImageHeight) / ViewHeight >= double(ImageWidth) / ViewWidth)
-        return {ViewHeight, ImageHeight};
-    return {ViewWidth, ImageWidth};
-}
-
-bool GXIsBrowsablePicture(const QString& FileName) {
-    const QString suffix = QFileInfo(FileName).suffix();
-    if (suffix.isEmpty())
-        return false;
-    return BrowsableExtensions().contains(QLatin1Char('.') + suffix.toUpper());
-}
-
-int GXCompareNaturally(const QString& A, const QString& B) {
-    qsizetype i = 0, j = 0;
-    while (i < A.size() && j < B.size()) {
-        if (A[i].isDigit() && B[j].isDigit()) {
-            // Runs of digits compare by value: without leading zeros, the longer is larger.
-            qsizetype ei = i, ej = j;
-            while (ei < A.size() && A[ei].isDigit())
-                ++ei;
-            while (ej < B.size() && B[ej].isDigit())
-                ++ej;
-            qsizetype si = i, sj = j;
-            while (si + 1 < ei && A[si] == QLatin1Char('0'))
-                ++si;
-            while (sj + 1 < ej && B[sj] == QLatin1Char('0'))
-                ++sj;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            if (const int order =
-                    QStringView(A).sliced(si, ei - si).compare(QStringView(B).sliced(sj, ej - sj));
-                order != 0)
-                return order < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const int order = QString::compare(A.sliced(i, 1), B.sliced(j, 1), Qt::CaseInsensitive);
-        if (order != 0)
-            return order < 0 ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return (A.size() - i > 0) - (B.size() - j > 0);
-}
-
-QStringList GXListFolderPictures(const QString& Folder) {
-    const QDir dir(Folder);
-    QStringList names;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (GXIsBrowsablePicture(entry.fileName()))
-            names << entry.fileName();
-    std::sort(names.begin(), names.end(), [](const QString& A, const QString& B) {
-        const int order = GXCompareNaturally(A, B);
-        return order != 0 ? order < 0 : A < B;
-    });
-    QStringList paths;
-    for (const QString& name : names)
-        paths << dir.filePath(name);
-    return paths;
-}
 
 // ---------------------------------------------------------------------------------------------
 // TGXGraphicsEditor
 
-TGXGraphicsEditor::TGXGraphicsEditor() : FScanners(std::make_unique<TGXScannerList>()) {
+TGXGraphicsEditor::TGXGraphicsEditor() {
     GXInitializeCodecs();
     TMainForm* form = MainForm;
 
@@ -233,29 +101,9 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FScanners(std::make_unique<TGXScannerLi
 
     CloseMenuSeperator = form->AddSeparator(form->FileMenuItem, form->FileMenuSeparator);
     ImportSubmenu = form->AddSubmenu({}, form->FileMenuItem, form->FileMenuSeparator);
-    connect(ImportSubmenu, &QMenu::aboutToShow, this, &TGXGraphicsEditor::RebuildImportSubmenu);
-    connect(FScanners.get(), &TGXScannerList::Listed, this, [this] {
-        if (ImportSubmenu->isVisible())
-            RebuildImportSubmenu();
-    });
-
-    QStatusBar* bar = form->StatusBar;
-    const int h = form->fontMetrics().height();
-    const int h15 = static_cast<int>(std::lround(1.5 * h));
-    AddStatusPanel(bar, QStringLiteral("X:"), 2 * h, Qt::AlignRight, false);
-    XStatusPanel = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("Y:"), h15, Qt::AlignRight, false);
-    YStatusPanel = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
-    AddStatusPanel(bar, QStringLiteral("W:"), 2 * h, Qt::AlignRight, false);
-    WStatusPanel = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("H:"), h15, Qt::AlignRight, false);
-    HStatusPanel = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
-    AddStatusPanel(bar, QStringLiteral("R:"), h15, Qt::AlignRight, false);
-    RStatusPanel = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("G:"), h15, Qt::AlignRight, false);
-    GStatusPanel = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("B:"), h15, Qt::AlignRight, false);
-    BStatusPanel = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
+    FScannerMenu = std::make_unique<TGXScannerMenu>(
+        *ImportSubmenu, [this](const std::string& Device) { ImportFromScanner(Device); });
+    FStatus = std::make_unique<TGXStatusPanels>(*form->StatusBar);
 
     form->SetDroppedFileHandler(TGXFileEvent::Bind<&TGXGraphicsEditor::OpenDroppedFile>(this));
 }
@@ -315,8 +163,8 @@ void TGXGraphicsEditor::UpdateControls() {
          {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem, ScaleToBestFitMenuItem, ZoomInButton,
           ZoomOutButton, ActualSizeButton, ScaleToBestFitButton})
         item->setEnabled(open);
-    PrevImageButton->setEnabled(!FFolderFiles.isEmpty() && FFolderIndex > 0);
-    NextImageButton->setEnabled(!FFolderFiles.isEmpty() && FFolderIndex < FFolderFiles.size() - 1);
+    PrevImageButton->setEnabled(FFolder.HasPrevious());
+    NextImageButton->setEnabled(FFolder.HasNext());
 }
 
 std::unique_ptr<TGXDocument> TGXGraphicsEditor::CreateDocument() {
@@ -327,10 +175,19 @@ bool TGXGraphicsEditor::CreateView(TGXDocument* Document, QWidget*& View) {
     if (!TGXEditor::CreateView(Document, View))
         return false;
     auto* view = static_cast<TGXGraphicsView*>(View);
+    connect(view, &TGXGraphicsView::ImageSizeChanged, this,
+            [this](std::int32_t Width, std::int32_t Height) { FStatus->SetSize(Width, Height); });
+    connect(view, &TGXGraphicsView::PointerMoved, this,
+            [this](const TGXPoint& Point, const TBGRPixel& Colour) {
+                FStatus->SetPointer(Point, Colour);
+            });
+    connect(view, &TGXGraphicsView::ZoomStepRequested, this,
+            [this](int Step) { Step > 0 ? ZoomIn() : ZoomOut(); });
+    connect(view, &TGXGraphicsView::FitRequested, this, &TGXGraphicsEditor::FitToView);
     GXForEachGraphicsTool([view](TGXGraphicsTool& Tool) { Tool.AttachView(view); });
     FitToView(view);
-    if (FCurrentTool)
-        FCurrentTool->Activate();
+    if (TGXGraphicsTool* tool = FTools.CurrentTool())
+        tool->Activate();
     view->DocumentView().SetVisible(true);
     view->ImageChanged();
     return true;
@@ -363,7 +220,7 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
     if (!view)
         return true;
     // The view was fitted when it was made.
-    ListFolder(FileName);
+    FFolder.List(FileName);
     if (IGXScriptRecorder* recorder = Recorder()) {
         const auto name = GXQuoteScriptString(QFileInfo(FileName).fileName().toStdString());
         if (name) {
@@ -407,28 +264,28 @@ void TGXGraphicsEditor::Undo() {
     TGXCommandHistoryList* history = GetHistory();
     if (!history)
         return;
-    TGXGraphicsTool* tool = FCurrentTool;
-    SetCurrentTool(nullptr);
+    TGXGraphicsTool* tool = FTools.CurrentTool();
+    FTools.SetCurrentTool(nullptr);
     TGXCommandState* state = history->LastDoneState();
     GXForEachGraphicsTool([state](TGXGraphicsTool& Tool) { Tool.BeforeUndo(state); });
     TGXEditor::Undo();
     state = history->LastDoneState();
     GXForEachGraphicsTool([state](TGXGraphicsTool& Tool) { Tool.AfterUndo(state); });
-    SetCurrentTool(tool);
+    FTools.SetCurrentTool(tool);
 }
 
 void TGXGraphicsEditor::Redo() {
     TGXCommandHistoryList* history = GetHistory();
     if (!history)
         return;
-    TGXGraphicsTool* tool = FCurrentTool;
-    SetCurrentTool(nullptr);
+    TGXGraphicsTool* tool = FTools.CurrentTool();
+    FTools.SetCurrentTool(nullptr);
     TGXCommandState* state = history->NextRedoState();
     GXForEachGraphicsTool([state](TGXGraphicsTool& Tool) { Tool.BeforeRedo(state); });
     TGXEditor::Redo();
     state = history->NextRedoState();
     GXForEachGraphicsTool([state](TGXGraphicsTool& Tool) { Tool.AfterRedo(state); });
-    SetCurrentTool(tool);
+    FTools.SetCurrentTool(tool);
 }
 
 void TGXGraphicsEditor::ActivateDocument(TGXDocument* Document) {
@@ -635,27 +492,18 @@ void TGXGraphicsEditor::EnsureViewSize(std::int32_t Width, std::int32_t Height) 
 // ---------------------------------------------------------------------------------------------
 // Folder browsing
 
-void TGXGraphicsEditor::ListFolder(const QString& FileName) {
-    const QFileInfo file(FileName);
-    FFolderFiles = GXListFolderPictures(file.absolutePath());
-    // Exact names: on this system two names differing in case are two files.
-    FFolderIndex = static_cast<std::int32_t>(FFolderFiles.indexOf(file.absoluteFilePath()));
-}
-
 void TGXGraphicsEditor::NextImage() {
-    if (FFolderFiles.isEmpty() || FFolderIndex + 1 >= FFolderFiles.size())
-        return;
-    ++FFolderIndex;
-    TGXDocument* document = nullptr;
-    OpenFile(FFolderFiles[FFolderIndex], document, true);
+    if (const QString next = FFolder.StepForward(); !next.isEmpty()) {
+        TGXDocument* document = nullptr;
+        OpenFile(next, document, true);
+    }
 }
 
 void TGXGraphicsEditor::PrevImage() {
-    if (FFolderFiles.isEmpty() || FFolderIndex <= 0)
-        return;
-    --FFolderIndex;
-    TGXDocument* document = nullptr;
-    OpenFile(FFolderFiles[FFolderIndex], document, true);
+    if (const QString previous = FFolder.StepBack(); !previous.isEmpty()) {
+        TGXDocument* document = nullptr;
+        OpenFile(previous, document, true);
+    }
 }
 
 void TGXGraphicsEditor::OpenDroppedFile(const QString& FileName) {
@@ -664,70 +512,17 @@ void TGXGraphicsEditor::OpenDroppedFile(const QString& FileName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tools and status
+// Tools
 
-void TGXGraphicsEditor::SetCurrentTool(TGXGraphicsTool* Tool) {
-    if (FCurrentTool)
-        FCurrentTool->Deactivate();
-    FPreviousTool = FCurrentTool;
-    if (Tool)
-        Tool->Activate();
-    FCurrentTool = Tool;
-}
-
-bool TGXGraphicsEditor::CanUseTool(TGXGraphicsTool* Tool) const {
-    const TGXGraphicsDocument* document = CurrentGraphicsDocument();
-    if (!document)
-        return false;
-    if (FToolLocked && Tool != FCurrentTool)
-        return false;
-    const TGXGraphicsTool* busy = document->OperationActive() ? document->OperationTool() : nullptr;
-    return !(busy && busy != Tool && busy->Exclusive());
-}
-
-void TGXGraphicsEditor::SetSizeStatus(std::int32_t Width, std::int32_t Height) {
-    WStatusPanel->setText(QString::number(Width));
-    HStatusPanel->setText(QString::number(Height));
-}
-
-void TGXGraphicsEditor::SetPointerStatus(const TGXPoint& Point, const TBGRPixel& Color) {
-    XStatusPanel->setText(QString::number(Point.X));
-    YStatusPanel->setText(QString::number(Point.Y));
-    RStatusPanel->setText(QString::number(Color.R));
-    GStatusPanel->setText(QString::number(Color.G));
-    BStatusPanel->setText(QString::number(Color.B));
+bool TGXGraphicsEditor::CanUseTool(const TGXGraphicsTool* Tool) const {
+    return FTools.CanUseTool(Tool, CurrentGraphicsDocument());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scanning
 
-void TGXGraphicsEditor::RebuildImportSubmenu() {
-    ImportSubmenu->clear();
-    // Devices come and go: list again in the background, the menu follows when it is done.
-    if (!FScanners->IsListing())
-        FScanners->Refresh();
-    const std::vector<TGXScannerDevice> devices = FScanners->Devices();
-    for (const TGXScannerDevice& device : devices) {
-        QString caption = QString::fromStdString(device.Vendor + " " + device.Model).trimmed();
-        if (caption.isEmpty())
-            caption = QString::fromStdString(device.Name);
-        QAction* item = MainForm->AddMenuItem(
-            caption.replace('&', QLatin1String("&&")), {}, nullptr, ImportSubmenu, -1,
-            TGXNotifyEvent::Bind<&TGXGraphicsEditor::ScannerClick>(this));
-        // The device goes by its name: the list may change between opening and clicking.
-        item->setData(QString::fromStdString(device.Name));
-    }
-    if (devices.empty()) {
-        QAction* none = ImportSubmenu->addAction(FScanners->IsListing()
-                                                     ? QStringLiteral("Looking for scanners...")
-                                                     : QStringLiteral("No scanner found"));
-        none->setEnabled(false);
-    }
-}
-
-void TGXGraphicsEditor::ScannerClick(QObject* Sender) {
-    if (auto* item = qobject_cast<QAction*>(Sender))
-        ImportFromScanner(item->data().toString().toStdString());
+TGXScannerList& TGXGraphicsEditor::Scanners() {
+    return FScannerMenu->Scanners();
 }
 
 bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
@@ -757,8 +552,7 @@ bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
     TGXDocument* adopted = nullptr;
     if (!AdoptDocument(std::move(document), adopted))
         return false;
-    FFolderFiles.clear();
-    FFolderIndex = -1;
+    FFolder.Clear();
     return true;
 }
 
@@ -770,10 +564,10 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
                                        const TGXCustomProperties& Params) {
     Handled = true;
     std::int32_t width = 0, height = 0;
-    const bool sizeGiven =
-        Params.Count() == 2 && NumericParam(Params, 0, width) && NumericParam(Params, 1, height);
+    const bool sizeGiven = Params.Count() == 2 && GXNumericParam(Params, 0, width) &&
+                           GXNumericParam(Params, 1, height);
     if (Name == QLatin1String("IMAGEOPEN")) {
-        const QString name = TextParam(Params, 0);
+        const QString name = QString::fromStdString(GXTextParam(Params, 0));
         QString picture = FImageFolder.isEmpty() ? name : QDir(FImageFolder).filePath(name);
         if (name.isEmpty() || !QFileInfo(picture).isFile())
             picture = name;
@@ -784,8 +578,8 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
             return;
         }
         document->FOpenedByDemo = true;
-        if (Params.Count() == 3 && NumericParam(Params, 1, width) &&
-            NumericParam(Params, 2, height)) {
+        if (Params.Count() == 3 && GXNumericParam(Params, 1, width) &&
+            GXNumericParam(Params, 2, height)) {
             EnsureViewSize(width, height);
             FitToView(CurrentView());
         }
@@ -834,7 +628,7 @@ QPoint TGXGraphicsEditor::ScreenCentre(QAction* Action) {
 void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
                                         const TGXCustomProperties& Params, bool& Found,
                                         QPoint& Point) {
-    const QString name = TextParam(Params, 0).toUpper();
+    const QString name = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
     QAction* button = nullptr;
     if (name == QLatin1String("OPEN") || name == QLatin1String("OPENBUTTON"))
         button = OpenToolButton;
@@ -854,7 +648,7 @@ void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
     if (name == QLatin1String("IMAGE")) {
         std::int32_t x = 0, y = 0;
         TGXGraphicsView* view = CurrentView();
-        Found = view && NumericParam(Params, 1, x) && NumericParam(Params, 2, y);
+        Found = view && GXNumericParam(Params, 1, x) && GXNumericParam(Params, 2, y);
         if (Found)
             Point = view->mapToGlobal(view->ImageToView({x, y}));
         return;

@@ -1,44 +1,20 @@
 #pragma once
 
 #include "editor/GXEditor.h"
+#include "editor/GXFolderBrowser.h"
 #include "editor/GXGraphicsFormats.h"
-#include "gxl/GXColors.h"
-#include "gxl/GXTypes.h"
+#include "editor/GXToolManager.h"
+#include "editor/core/GXZoom.h"
 
 #include <QPointer>
-#include <QStringList>
 #include <memory>
 
-class QLabel;
 class TGXGraphicsDocument;
 class TGXGraphicsTool;
 class TGXGraphicsView;
 class TGXScannerList;
-
-// One zoom step: view pixels per image pixel as a fraction.
-struct TGXZoomStep {
-    std::int32_t Numerator;
-    std::int32_t Denominator;
-};
-
-// The 21 steps from 1/16 to 16/1, ascending.
-inline constexpr TGXZoomStep GXZoomSteps[] = {
-    {1, 16}, {1, 12}, {1, 8}, {1, 7}, {1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2},  {3, 4}, {1, 1},
-    {3, 2},  {2, 1},  {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {12, 1}, {16, 1}};
-
-// The step Zoom In goes to from the zoom ViewportExt / WindowExt, and the one Zoom Out goes to.
-TGXZoomStep GXNextZoomIn(std::int32_t ViewportExt, std::int32_t WindowExt);
-TGXZoomStep GXNextZoomOut(std::int32_t ViewportExt, std::int32_t WindowExt);
-// The zoom (viewport and window extents) at which a picture fits a view exactly.
-TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight, std::int32_t ImageWidth,
-                          std::int32_t ImageHeight);
-// Whether a file name ends in one of the picture extensions the folder browser steps through.
-bool GXIsBrowsablePicture(const QString& FileName);
-// Compares names as people read them: runs of digits by their value, letters ignoring case.
-int GXCompareNaturally(const QString& A, const QString& B);
-// The pictures of a folder in the order a file manager shows them: names compared naturally
-// (2 before 10), ignoring case, ties by the exact name.
-QStringList GXListFolderPictures(const QString& Folder);
+class TGXScannerMenu;
+class TGXStatusPanels;
 
 // The module that edits photographs: zoom, stepping through the pictures of a folder, the
 // status bar fields, scanning, plug-in mode for host programs, the current tool, and the
@@ -64,13 +40,6 @@ public:
     QAction* ScaleToBestFitButton = nullptr;
     QMenu* ImportSubmenu = nullptr;
     QAction* CloseMenuSeperator = nullptr;
-    QLabel* XStatusPanel = nullptr;
-    QLabel* YStatusPanel = nullptr;
-    QLabel* WStatusPanel = nullptr;
-    QLabel* HStatusPanel = nullptr;
-    QLabel* RStatusPanel = nullptr;
-    QLabel* GStatusPanel = nullptr;
-    QLabel* BStatusPanel = nullptr;
     QAction* PrevImageButton = nullptr;
     QAction* NextImageButton = nullptr;
     QAction* OkButton = nullptr;
@@ -115,22 +84,16 @@ public:
     // Grows the main window so that the view is at least Width × Height, within the screen.
     void EnsureViewSize(std::int32_t Width, std::int32_t Height);
 
-    void ListFolder(const QString& FileName);
+    // The pictures of the open file's folder.
     void PrevImage();
     void NextImage();
-    const QStringList& FolderFiles() const { return FFolderFiles; }
-    std::int32_t FolderIndex() const { return FFolderIndex; }
+    TGXFolderBrowser& Folder() { return FFolder; }
 
-    // The current-tool registry.
-    void SetCurrentTool(TGXGraphicsTool* Tool);
-    bool CanUseTool(TGXGraphicsTool* Tool) const;
-    void LockTool() { FToolLocked = true; }
-    void UnlockTool() { FToolLocked = false; }
-    TGXGraphicsTool* CurrentTool() const { return FCurrentTool; }
-    TGXGraphicsTool* PreviousTool() const { return FPreviousTool; }
+    // The current tool; CanUseTool asks it about the current document.
+    TGXToolManager& Tools() { return FTools; }
+    bool CanUseTool(const TGXGraphicsTool* Tool) const;
 
-    void SetSizeStatus(std::int32_t Width, std::int32_t Height);
-    void SetPointerStatus(const TGXPoint& Point, const TBGRPixel& Color);
+    TGXStatusPanels& StatusPanels() { return *FStatus; }
     TGXGraphicsView* CurrentView() const;
     TGXGraphicsDocument* CurrentGraphicsDocument() const;
     void OpenDroppedFile(const QString& FileName);
@@ -141,7 +104,7 @@ public:
 
     // Scans from the device Name into a new untitled document; false when cancelled or failed.
     bool ImportFromScanner(const std::string& DeviceName);
-    TGXScannerList& Scanners() { return *FScanners; }
+    TGXScannerList& Scanners();
 
     // The file a host program names may be an exchange file, which enters plug-in mode.
     void OpenCommandLineFile(const QStringList& Arguments) override;
@@ -155,8 +118,6 @@ private:
     void BestFitCommand(QObject*) { BestFit(); }
     void PrevImageCommand(QObject*) { PrevImage(); }
     void NextImageCommand(QObject*) { NextImage(); }
-    void ScannerClick(QObject* Sender);
-    void RebuildImportSubmenu();
     void RecordZoom(const QString& Name, const QString& Message);
     // Writes the plug-in picture back; false (with the error shown) when that failed.
     bool WriteBack(TGXDocument* Document);
@@ -164,12 +125,10 @@ private:
     static QPoint ScreenCentre(QAction* Action);
 
     TGXGraphicsFormats FFormats;
-    bool FToolLocked = false;
-    TGXGraphicsTool* FCurrentTool = nullptr;
-    TGXGraphicsTool* FPreviousTool = nullptr;
-    QStringList FFolderFiles;
-    std::int32_t FFolderIndex = -1;
-    std::unique_ptr<TGXScannerList> FScanners;
+    TGXToolManager FTools;
+    TGXFolderBrowser FFolder;
+    std::unique_ptr<TGXStatusPanels> FStatus;
+    std::unique_ptr<TGXScannerMenu> FScannerMenu;
 };
 
 // The program's graphics editor, or null.

@@ -1,16 +1,17 @@
 #include "editor/GXGraphicsFormats.h"
 
 #include "app/GXApplication.h"
-#include "editor/GXExchangeFile.h"
+#include "app/core/GXLocalizer.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXJPEGOptionsForm.h"
-#include "editor/GXProjectFile.h"
-#include "gxl/GXFileUtils.h"
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXGraphicsFileInfo.h"
-#include "gxl/GXGraphicsThumbnail.h"
-#include "gxl/GXLosslessJpeg.h"
-#include "gxl/GXMemory.h"
+#include "editor/core/GXExchangeFile.h"
+#include "editor/core/GXProjectFile.h"
+#include "gxl/core/GXFileUtils.h"
+#include "gxl/core/GXMemory.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXGraphicsFileInfo.h"
+#include "gxl/imaging/GXGraphicsThumbnail.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ private:
 class TPictureFileInfo : public TGXFileInfo {
 public:
     TPictureFileInfo(const std::string& FileName, std::span<const std::uint8_t> Data)
-        : TGXFileInfo(FileName), FInfo(Data) {}
+        : TGXFileInfo(FileName), FInfo(Data, GetLocalString) {}
     void GetDescription(std::string& Text) const override { Text = FInfo.Text(); }
 
 private:
@@ -91,7 +92,9 @@ TGXGraphicsFormats::TGXGraphicsFormats()
                MakeFormatInfo(kPng, "PNG", "*.PNG", ".png"),
                MakeFormatInfo(kBmp, "BMP", "*.BMP;*.RLE;*.DIB", ".bmp"),
                MakeFormatInfo(kProject, "GXI", "*.GXI", ".gxi")},
-      FQualityQuery(AskQualityWithDialog) {}
+      FQualityQuery(AskQualityWithDialog) {
+    SetTextLookup(GetLocalString);
+}
 
 const TGXFileFormatInfo* TGXGraphicsFormats::GetFormat(std::int32_t Index) const {
     if (Index < 0 || Index >= FormatCount())

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GXModule.h"
-#include "gxl/GXTypes.h"
-#include "gxl/GXView.h"
+#include "gxl/core/GXTypes.h"
+#include "gxl/view/GXView.h"
 
 #include <Qt>
 #include <functional>

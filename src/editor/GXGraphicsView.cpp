@@ -1,8 +1,7 @@
 #include "editor/GXGraphicsView.h"
 
-#include "demo/GXScriptQuoting.h"
+#include "demo/core/GXScriptQuoting.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsTool.h"
 
 #include <QApplication>
@@ -11,10 +10,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-TGXGraphicsEditor* GraphicsEditor() {
-    return dynamic_cast<TGXGraphicsEditor*>(GXEditor);
-}
 
 // Wheel notches are 120 units; one notch scrolls three lines.
 constexpr int kWheelLines = 3;
@@ -46,8 +41,7 @@ void TGXGraphicsView::DocumentClosed(TGXDocument*) {}
 void TGXGraphicsView::ImageChanged() {
     FDocumentView->SetBounds(FDocument.GetImageRect());
     UpdateScrolling();
-    if (TGXGraphicsEditor* editor = GraphicsEditor())
-        editor->SetSizeStatus(FDocument.Image().GetWidth(), FDocument.Image().GetHeight());
+    emit ImageSizeChanged(FDocument.Image().GetWidth(), FDocument.Image().GetHeight());
 }
 
 TGXGraphicsToolControl&
@@ -142,8 +136,7 @@ void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
     }
     if (!FMouseInside)
         MouseEnter();
-    if (TGXGraphicsEditor* editor = GraphicsEditor())
-        editor->SetPointerStatus(image, PixelAt(image));
+    emit PointerMoved(image, PixelAt(image));
     const TGXPoint point{client.x(), client.y()};
     Offer([&](TGXGraphicsToolControl& C) { return C.MouseMove(Event->modifiers(), point); });
     UpdateCursor();
@@ -185,13 +178,8 @@ bool TGXGraphicsView::HandleWheel(Qt::KeyboardModifiers Shift, int Delta,
         return true;
     // Ctrl with the wheel zooms about the view, as in every picture viewer.
     if (Shift & Qt::ControlModifier) {
-        if (TGXGraphicsEditor* editor = GraphicsEditor()) {
-            if (step > 0)
-                editor->ZoomIn();
-            else
-                editor->ZoomOut();
-            return true;
-        }
+        emit ZoomStepRequested(step);
+        return true;
     }
     std::int32_t dx = 0, dy = step * kWheelLines * kLineStep;
     if (Shift & Qt::ShiftModifier)
@@ -247,8 +235,7 @@ void TGXGraphicsView::RunPendingFit() {
     if (!FFitPending || !isVisible() || width() < 1 || height() < 1)
         return;
     FFitPending = false;
-    if (TGXGraphicsEditor* editor = GraphicsEditor())
-        editor->FitToView(this);
+    emit FitRequested(this);
 }
 
 bool TGXGraphicsView::focusNextPrevChild(bool) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/GXEditor.h"
-#include "gxl/GXColors.h"
-#include "gxl/GXViewControls.h"
+#include "gxl/core/GXColors.h"
+#include "gxl/view/GXViewControls.h"
 
 #include <functional>
 
@@ -27,7 +27,8 @@ public:
 
     // Takes ownership of a tool's control, which goes on top.
     TGXGraphicsToolControl& AddToolControl(std::unique_ptr<TGXGraphicsToolControl> Control);
-    // Offers (Shift, Delta of ±1, client point) to the tool controls, then scrolls a few lines.
+    // Offers (Shift, Delta of ±1, client point) to the tool controls, then zooms (with Ctrl) or
+    // scrolls a few lines.
     bool HandleWheel(Qt::KeyboardModifiers Shift, int Delta, const QPoint& ClientPoint);
     // Lets the controls choose the cursor for where the pointer is.
     void UpdateCursor();
@@ -44,6 +45,16 @@ public:
     // A fit that waits for the view's first real size (set while the window is not shown).
     void SetFitPending(bool Value) { FFitPending = Value; }
     bool FitPending() const { return FFitPending; }
+
+signals:
+    // The picture's size, after it changed.
+    void ImageSizeChanged(std::int32_t Width, std::int32_t Height);
+    // The pointer moved over image point Point, whose colour is Colour.
+    void PointerMoved(const TGXPoint& Point, const TBGRPixel& Colour);
+    // Ctrl with the wheel: one zoom step in (Step > 0) or out.
+    void ZoomStepRequested(int Step);
+    // The view has its first real size and a fit was waiting for it.
+    void FitRequested(TGXGraphicsView* View);
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/GXForms.h"
-#include "gxl/GXFileFormats.h"
+#include "gxl/core/GXFileFormats.h"
 #include "output/GXPreviewWorker.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/GXFileFormats.h"
+#include "gxl/core/GXFileFormats.h"
 
 #include <condition_variable>
 #include <cstdint>

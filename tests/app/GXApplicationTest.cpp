@@ -1,8 +1,8 @@
-#include "GuiTestSupport.h"
 #include "app/GXForms.h"
 #include "app/GXModule.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "support/GuiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

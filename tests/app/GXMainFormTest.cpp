@@ -1,10 +1,10 @@
 #include "app/GXMainForm.h"
 
-#include "GuiTestSupport.h"
-#include "app/Model.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
-#include "gxl/GXStream.h"
+#include "app/program/Model.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "gxl/core/GXStream.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>

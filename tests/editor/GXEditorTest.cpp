@@ -1,12 +1,12 @@
 #include "editor/GXEditor.h"
 
-#include "../app/GuiTestSupport.h"
-#include "../support/TempFolder.h"
 #include "app/GXMainForm.h"
-#include "gxl/GXProperties.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
-#include "gxl/GXStream.h"
+#include "gxl/core/GXProperties.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "gxl/core/GXStream.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,12 +2,12 @@
 // operation protocol and its undo steps.
 #include "editor/GXGraphicsDocument.h"
 
-#include "app/GuiTestSupport.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXLosslessJpeg.h"
-#include "gxl/PictureFixtures.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
+#include "support/GuiTestSupport.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

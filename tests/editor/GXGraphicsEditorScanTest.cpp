@@ -1,10 +1,10 @@
 // Importing from a scanner through the editor: the scan becomes an untitled, modified picture.
 #include "app/GXMainForm.h"
-#include "app/GuiTestSupport.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
 #include "output/GXScanDialog.h"
-#include "output/GXScanner.h"
+#include "output/scan/GXScanner.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,17 +3,18 @@
 #include "editor/GXGraphicsEditor.h"
 
 #include "app/GXMainForm.h"
-#include "app/GuiTestSupport.h"
-#include "editor/GXExchangeFile.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXProperties.h"
-#include "gxl/GXSDFReader.h"
-#include "gxl/GXSDFWriter.h"
-#include "gxl/GXStream.h"
-#include "gxl/PictureFixtures.h"
+#include "editor/GXStatusPanels.h"
+#include "editor/core/GXExchangeFile.h"
+#include "gxl/core/GXProperties.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "gxl/core/GXStream.h"
+#include "gxl/imaging/GXGPUtils.h"
 #include "support/FileSizeLimit.h"
+#include "support/GuiTestSupport.h"
+#include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -27,42 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-TEST(GXZoomSteps, StepsCompareToAThousandth) {
-    struct TCase {
-        TGXZoomStep From, In, Out;
-    };
-    const TCase cases[] = {
-        {{1, 1}, {3, 2}, {3, 4}},      {{3, 2}, {2, 1}, {1, 1}},    {{16, 1}, {16, 1}, {12, 1}},
-        {{1, 16}, {1, 12}, {1, 16}},   {{37, 100}, {1, 2}, {1, 3}}, {{2000, 1999}, {3, 2}, {1, 1}},
-        {{1000, 2999}, {1, 2}, {1, 4}} // 333.4 ‰ counts as 1/3
-    };
-    for (const TCase& c : cases) {
-        const TGXZoomStep in = GXNextZoomIn(c.From.Numerator, c.From.Denominator);
-        const TGXZoomStep out = GXNextZoomOut(c.From.Numerator, c.From.Denominator);
-        EXPECT_EQ(in.Numerator * c.In.Denominator, c.In.Numerator * in.Denominator)
-            << c.From.Numerator << "/" << c.From.Denominator;
-        EXPECT_EQ(out.Numerator * c.Out.Denominator, c.Out.Numerator * out.Denominator)
-            << c.From.Numerator << "/" << c.From.Denominator;
-    }
-}
-
-TEST(GXZoomSteps, BestFitTakesTheTighterSideAndNeverZero) {
-    struct TCase {
-        std::int32_t ViewW, ViewH, ImageW, ImageH;
-        TGXZoomStep Fit;
-    };
-    const TCase cases[] = {{800, 600, 1600, 1000, {800, 1600}},
-                           {800, 600, 1000, 1600, {600, 1600}},
-                           {800, 600, 800, 600, {600, 600}},
-                           {0, 600, 1600, 1000, {1, 1}},
-                           {800, 0, 1600, 1000, {1, 1}}};
-    for (const TCase& c : cases) {
-        const TGXZoomStep fit = GXBestFitZoom(c.ViewW, c.ViewH, c.ImageW, c.ImageH);
-        EXPECT_EQ(fit.Numerator, c.Fit.Numerator);
-        EXPECT_EQ(fit.Denominator, c.Fit.Denominator);
-    }
-}
 
 class TRecorder : public IGXScriptRecorder {
 public:
@@ -119,13 +84,13 @@ TEST_F(GXGraphicsEditorTest, ASmallPictureShowsAtActualSizeAndALargeOneFits) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Zoom(*view), 1.0);
     EXPECT_TRUE(view->DocumentView().IsVisible());
-    EXPECT_EQ(Editor->WStatusPanel->text(), "400");
+    EXPECT_EQ(Editor->StatusPanels().W->text(), "400");
 
     view = Open(MakePicture("large.png", 3000, 1000));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->MapMode().ViewportExtX, view->width());
     EXPECT_EQ(view->MapMode().WindowExtX, 3000);
-    EXPECT_EQ(Editor->HStatusPanel->text(), "1000");
+    EXPECT_EQ(Editor->StatusPanels().H->text(), "1000");
 }
 
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
@@ -174,7 +139,7 @@ TEST_F(GXGraphicsEditorTest, TheFolderIsSteppedInNaturalOrderByExactExtension) {
     EXPECT_EQ(names, (QStringList{"A1.png", "a2.PNG", "a10.jpg", "e.TIFF"}));
 
     Open(a2);
-    EXPECT_EQ(Editor->FolderIndex(), 1);
+    EXPECT_EQ(Editor->Folder().Index(), 1);
     Editor->UpdateControls();
     EXPECT_TRUE(Editor->PrevImageButton->isEnabled());
     Editor->PrevImage();
@@ -185,13 +150,13 @@ TEST_F(GXGraphicsEditorTest, TheFolderIsSteppedInNaturalOrderByExactExtension) {
     Editor->NextImage();
     Editor->NextImage();
     EXPECT_EQ(Asked.size(), 1);
-    EXPECT_EQ(Editor->FolderIndex(), 2);
+    EXPECT_EQ(Editor->Folder().Index(), 2);
 }
 
 TEST_F(GXGraphicsEditorTest, AFileMissingFromTheListingStartsBeforeTheFirst) {
     const QString first = MakePicture("b.png", 8, 8);
-    Editor->ListFolder(QString::fromStdString((FFolder / "B.png").string()));
-    EXPECT_EQ(Editor->FolderIndex(), -1);
+    Editor->Folder().List(QString::fromStdString((FFolder / "B.png").string()));
+    EXPECT_EQ(Editor->Folder().Index(), -1);
     Editor->UpdateControls();
     EXPECT_FALSE(Editor->PrevImageButton->isEnabled());
     EXPECT_TRUE(Editor->NextImageButton->isEnabled());

@@ -2,12 +2,12 @@
 // metadata, project files, exchange files and the JPEG quality question.
 #include "editor/GXGraphicsFormats.h"
 
-#include "app/GuiTestSupport.h"
-#include "editor/GXExchangeFile.h"
 #include "editor/GXGraphicsDocument.h"
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXLosslessJpeg.h"
-#include "gxl/PictureFixtures.h"
+#include "editor/core/GXExchangeFile.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXLosslessJpeg.h"
+#include "support/GuiTestSupport.h"
+#include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QString>

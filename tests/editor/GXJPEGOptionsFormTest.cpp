@@ -1,6 +1,6 @@
 #include "editor/GXJPEGOptionsForm.h"
 
-#include "../app/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

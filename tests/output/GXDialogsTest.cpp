@@ -1,8 +1,8 @@
 #include "output/GXDialogs.h"
 
-#include "gxl/GXGPUtils.h"
-#include "gxl/GXGraphicsFileInfo.h"
-#include "gxl/GXGraphicsThumbnail.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "gxl/imaging/GXGraphicsFileInfo.h"
+#include "gxl/imaging/GXGraphicsThumbnail.h"
 #include "output/GXPreviewWorker.h"
 #include "support/ProcessEvents.h"
 

@@ -1,9 +1,9 @@
 #include "output/GXScanDialog.h"
 
-#include "app/GuiTestSupport.h"
-#include "output/SaneTestConfig.h"
+#include "support/GuiTestSupport.h"
 #include "support/PixelChecks.h"
 #include "support/ProcessEvents.h"
+#include "support/SaneTestConfig.h"
 
 #include <QApplication>
 #include <QComboBox>

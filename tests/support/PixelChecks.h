@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/GXBitmap.h"
+#include "gxl/core/GXBitmap.h"
 
 // Whether every pixel has equal red, green and blue.
 inline bool IsGray(const TGXPixels& Picture) {

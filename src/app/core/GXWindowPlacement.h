@@ -1,0 +1,29 @@
+#pragma once
+
+#include "gxl/core/GXTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The stored window placement: 44 bytes, eleven little-endian Int32 values.
+struct TGXWindowPlacement {
+    static constexpr std::size_t kSize = 44;
+    enum : std::int32_t { ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3 };
+
+    std::int32_t Flags = 0;
+    std::int32_t ShowCmd = ShowNormal;
+    TGXPoint MinPosition;
+    TGXPoint MaxPosition;
+    TGXRect NormalPosition;
+
+    std::array<std::uint8_t, kSize> ToBytes() const;
+    // Null unless Bytes holds exactly one record with the right length field.
+    static std::optional<TGXWindowPlacement> FromBytes(const std::uint8_t* Bytes,
+                                                       std::size_t Count);
+};
+
+// Moves and if need be shrinks Window into the screen it overlaps most (the first screen when
+// it overlaps none), so that a stored placement never restores a window out of sight.
+TGXRect GXClampToScreens(const TGXRect& Window, const std::vector<TGXRect>& Screens);

@@ -1,0 +1,29 @@
+#include "app/program/Model.h"
+
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "editor/GXGraphicsEditor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TModule* Module = nullptr;
+
+TModule::TModule() {
+    Module = this;
+    CreateModel();
+}
+
+void TModule::CreateModel() {
+    // Modules join here in their fixed order as they are built: the main window, the graphics
+    // editor, system information, printing, help, demonstrations, the demonstration editor, the
+    // about box, the tool panel, then the tools. The window comes first because every module
+    // adds its commands to it while it is constructed.
+    GXApplication->CreateForm(MainForm);
+    TGXGraphicsEditor* editor = nullptr;
+    GXApplication->CreateModule(editor);
+    editor->FImageFolder = QDir(QCoreApplication::applicationDirPath()).filePath("Images/");
+
+    GXApplication->SetTitle(QString::fromLatin1(kProductName));
+    GXApplication->SetVersionText(QString::fromLatin1(kProductVersion));
+}

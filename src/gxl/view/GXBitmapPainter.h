@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gxl/core/GXLTBitmap.h"
+
+#include <optional>
+
+class QPainter;
+class QPrinter;
+
+// Paints and prints image bitmaps (fmtBGR24) through Qt. Draw scales SourceRect of the
+// picture (the whole picture when absent) to fill DestRect exactly, nearest neighbour, and
+// paints only inside ClipRect (everywhere when absent); destination pixels whose source falls
+// outside the picture are left alone. False when there is nothing to paint from: an empty
+// bitmap, an empty DestRect or SourceRect, or another format.
+class TGXBitmapPainter {
+public:
+    // Rectangles in the painter's coordinates; the picture's rows are read in place.
+    static bool Draw(QPainter& Painter, const TGXBitmap& Bitmap, const TGXRect& DestRect,
+                     const std::optional<TGXRect>& SourceRect = {},
+                     const std::optional<TGXRect>& ClipRect = {});
+    // Rectangles in the canvas's image coordinates; writes only inside its bounds.
+    static bool Draw(const TGXCanvasPixels& Canvas, const TGXBitmap& Bitmap,
+                     const TGXRect& DestRect, const std::optional<TGXRect>& SourceRect = {},
+                     const std::optional<TGXRect>& ClipRect = {});
+    // Prints the whole picture into Rect (printer device pixels from the printable area's
+    // top left) as a job of one page; false when the printer can't be started or finished.
+    static bool Print(QPrinter& Printer, const TGXBitmap& Bitmap, const TGXRect& Rect);
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "gxl/view/GXView.h"
+
+#include <QWidget>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class QScrollBar;
+
+// A window that shows a list of view objects (index 0 at the bottom) and paints only its
+// invalid area, through a view canvas.
+class TGXViewControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TGXViewControl(QWidget* Parent = nullptr);
+    ~TGXViewControl() override;
+
+    // Takes ownership; the object goes on top.
+    TGXViewObject& AddViewObject(std::unique_ptr<TGXViewObject> Object);
+    std::size_t ViewObjectCount() const { return FViewObjects.size(); }
+    TGXViewObject& ViewObject(std::size_t Index) const { return *FViewObjects[Index]; }
+    TGXMapMode& MapMode() { return FViewCanvas->MapMode(); }
+    const TGXMapMode& MapMode() const { return FViewCanvas->MapMode(); }
+    TGXViewCanvas& ViewCanvas() { return *FViewCanvas; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    std::unique_ptr<TGXViewCanvas> FViewCanvas;
+    std::vector<std::unique_ptr<TGXViewObject>> FViewObjects;
+};
+
+// A view control with scroll bars of its own. Content smaller than the client area is centred;
+// larger content can be scrolled exactly to its edges.
+class TGXScrollViewControl : public TGXViewControl {
+    Q_OBJECT
+
+public:
+    static constexpr std::int32_t kLineStep = 10;
+
+    explicit TGXScrollViewControl(QWidget* Parent = nullptr);
+
+    // In view coordinates; always reaches the image origin.
+    virtual TGXRect GetContentRect() const;
+    virtual TGXScrollCorrection CalcScrollCorrection() const;
+    virtual void UpdateScrollBars(std::int32_t HExcess, std::int32_t VExcess);
+    // After the content or the zoom changed: re-place, set the bars, repaint everything.
+    virtual void UpdateScrolling();
+
+    // Shifts the viewport origin; redraws nothing.
+    void MoveOrigin(std::int32_t DX, std::int32_t DY);
+    // Moves the origin and the window's pixels; only the uncovered strip is repainted.
+    void ScrollContent(std::int32_t DX, std::int32_t DY);
+    void ScrollBy(std::int32_t DX, std::int32_t DY);
+    void ClampScrollDelta(std::int32_t& DX, std::int32_t& DY) const;
+    // Scrolls so that the image point is in the middle of the client area, within the limits.
+    void CenterOn(const TGXPoint& Point);
+
+    // The window less the visible scroll bars.
+    QRect ClientRect() const;
+    QScrollBar* HorizontalBar() const { return FHorizontalBar; }
+    QScrollBar* VerticalBar() const { return FVerticalBar; }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void BarAction(QScrollBar* Bar, int Action);
+    void BarValueChanged(bool Horizontal, int Value);
+    void PlaceBars(bool Horizontal, bool Vertical);
+
+    QScrollBar* FHorizontalBar;
+    QScrollBar* FVerticalBar;
+    bool FScrolling = false;
+};

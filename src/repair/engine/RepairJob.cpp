@@ -1,0 +1,180 @@
+#include "repair/engine/RepairJob.h"
+
+#include "gxl/core/GXParallel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int kRimRadiusSq = 2;
+constexpr int kGridStep = 4;
+constexpr double kOutlierShare = 0.2;
+constexpr int kDegree = 2;
+
+double SecondsSince(std::chrono::steady_clock::time_point Start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+} // namespace
+
+bool TDamageMask::SetSize(std::int32_t Width, std::int32_t Height) {
+    if (Width < 0 || Height < 0)
+        return false;
+    try {
+        FData.assign(std::size_t(Width) * std::size_t(Height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    FWidth = Width;
+    FHeight = Height;
+    return true;
+}
+
+bool TDamageMask::IsEmpty() const {
+    return std::all_of(FData.begin(), FData.end(), [](std::uint8_t v) { return v == 0; });
+}
+
+bool TDamageMask::Grow(std::int32_t Radius) {
+    // A disc as wide as the picture's diagonal already covers all of it from any pixel.
+    const auto diagonal =
+        static_cast<std::int32_t>(std::ceil(std::hypot(double(FWidth), double(FHeight))));
+    Radius = std::min(Radius, diagonal);
+    if (Radius <= 0)
+        return true;
+    std::vector<std::uint8_t> grown;
+    try {
+        grown = FData;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The disc's half-width on each row of it.
+    std::vector<std::int32_t> halfWidth(std::size_t(Radius) + 1);
+    const std::int64_t radiusSq = std::int64_t{Radius} * Radius;
+    for (std::int32_t dy = 0, w = Radius; dy <= Radius; ++dy) {
+        // Narrower row by row: the widths are found in one walk down.
+        while (std::int64_t{w} * w + std::int64_t{dy} * dy > radiusSq)
+            --w;
+        halfWidth[std::size_t(dy)] = w;
+    }
+    for (std::int32_t y = 0; y < FHeight; ++y) {
+        for (std::int32_t x = 0; x < FWidth; ++x) {
+            if (!At(x, y))
+                continue;
+            for (std::int32_t dy = -Radius; dy <= Radius; ++dy) {
+                const std::int32_t row = y + dy;
+                if (row < 0 || row >= FHeight)
+                    continue;
+                const std::int32_t w = halfWidth[std::size_t(std::abs(dy))];
+                const std::int32_t from = std::max(0, x - w), to = std::min(FWidth - 1, x + w);
+                std::fill(grown.begin() + std::ptrdiff_t(row) * FWidth + from,
+                          grown.begin() + std::ptrdiff_t(row) * FWidth + to + 1, std::uint8_t{1});
+            }
+        }
+    }
+    FData = std::move(grown);
+    return true;
+}
+
+std::vector<TDamageRegion> TDamageMask::Regions() const {
+    std::vector<TDamageRegion> regions;
+    std::vector<std::uint8_t> seen(FData.size(), 0);
+    std::vector<TGXPoint> stack;
+    for (std::int32_t y = 0; y < FHeight; ++y) {
+        for (std::int32_t x = 0; x < FWidth; ++x) {
+            const std::size_t at = std::size_t(y) * FWidth + x;
+            if (!FData[at] || seen[at])
+                continue;
+            TDamageRegion region;
+            region.Rect = {x, y, x + 1, y + 1};
+            seen[at] = 1;
+            stack.push_back({x, y});
+            while (!stack.empty()) {
+                const TGXPoint p = stack.back();
+                stack.pop_back();
+                region.Pixels.push_back(p);
+                region.Rect = UnionRect(region.Rect, {p.X, p.Y, p.X + 1, p.Y + 1});
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const std::int32_t nx = p.X + dx, ny = p.Y + dy;
+                        if (nx < 0 || ny < 0 || nx >= FWidth || ny >= FHeight)
+                            continue;
+                        const std::size_t n = std::size_t(ny) * FWidth + nx;
+                        if (FData[n] && !seen[n]) {
+                            seen[n] = 1;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+            std::sort(region.Pixels.begin(), region.Pixels.end(),
+                      [](const TGXPoint& a, const TGXPoint& b) {
+                          return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+                      });
+            regions.push_back(std::move(region));
+        }
+    }
+    return regions;
+}
+
+TRepairJob::TRepairJob(TGXPixelBuffer& Picture, const TOptions& Options)
+    : FPicture(Picture), FOptions(Options) {}
+
+bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
+    TGXPixelBuffer before;
+    TBadRegion bad;
+    if (!before.SetFormatAndBounds(FPicture.Format(), FPicture.GetBounds()) ||
+        !bad.SetSize(FPicture.Width(), FPicture.Height()))
+        return false;
+    // The copy in bands on every thread: most of its time goes to page faults and memory.
+    constexpr std::int32_t kRowsPerBand = 256;
+    const TGXRect bounds = FPicture.GetBounds();
+    GXParallelFor(GXThreadCount(FOptions.Threads),
+                  (bounds.Height() + kRowsPerBand - 1) / kRowsPerBand, [&](int, int band) {
+                      const std::int32_t top = bounds.Top + band * kRowsPerBand;
+                      const TGXRect rows{bounds.Left, top, bounds.Right,
+                                         std::min(bounds.Bottom, top + kRowsPerBand)};
+                      before.CopyRect(rows.Left, rows.Top, FPicture, rows);
+                  });
+    for (const TDamageRegion& region : Regions)
+        if (!RepairRegion(region, before, bad))
+            return false;
+    return true;
+}
+
+bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before,
+                              TBadRegion& Bad) {
+    TAreaCorrelator correlator(Region.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
+    for (const TGXPoint& p : Region.Pixels)
+        correlator.SetDefectPixel(p.X, p.Y, 1);
+    correlator.BuildAreas();
+
+    TRegionReport report{
+        Region.Rect, correlator.Rim().Count(), correlator.Interior().Count(), {}, false};
+    const auto searchStart = std::chrono::steady_clock::now();
+    if (!correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
+        return false;
+    FSearchSeconds += SecondsSince(searchStart);
+    const TCandidateSearch::TStatistics& phases = correlator.SearchStatistics();
+    FStatistics.PrepareSeconds += phases.PrepareSeconds;
+    FStatistics.CoarseSeconds += phases.CoarseSeconds;
+    FStatistics.ClimbSeconds += phases.ClimbSeconds;
+    FStatistics.Evaluations += phases.Evaluations;
+    for (int i = 0; i < correlator.CandidateCount(); ++i) {
+        const TElite& list = *correlator.Candidates();
+        report.Candidates.push_back({list.Position(i), list.Orientation(i), list.Score(i)});
+    }
+
+    const auto transferStart = std::chrono::steady_clock::now();
+    correlator.RemoveRimOutliers(kOutlierShare);
+    if (correlator.CanSelect(FOptions.Candidate)) {
+        correlator.Select(FOptions.Candidate);
+        report.Applied = correlator.ApplyCurrent(kDegree, TTransferType::PerChannel, true);
+        // The repaired picture is the source for the regions after this one.
+        Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
+    }
+    FTransferSeconds += SecondsSince(transferStart);
+    FReports.push_back(std::move(report));
+    return true;
+}

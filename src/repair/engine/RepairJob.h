@@ -1,0 +1,89 @@
+#pragma once
+
+#include "gxl/core/GXBitmap.h"
+#include "repair/engine/AreaCorrelator.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One connected damaged area of a mask: its bounding box and its pixels.
+struct TDamageRegion {
+    TGXRect Rect;
+    std::vector<TGXPoint> Pixels;
+};
+
+// A damage mask over a picture: one byte per pixel, non-zero where the picture is damaged.
+class TDamageMask {
+public:
+    [[nodiscard]] bool SetSize(std::int32_t Width, std::int32_t Height);
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    std::uint8_t& At(std::int32_t X, std::int32_t Y) {
+        return FData[std::size_t(Y) * std::size_t(FWidth) + std::size_t(X)];
+    }
+    std::uint8_t At(std::int32_t X, std::int32_t Y) const {
+        return FData[std::size_t(Y) * std::size_t(FWidth) + std::size_t(X)];
+    }
+    bool IsEmpty() const;
+
+    // Widens every damaged area by a disc of Radius pixels.
+    [[nodiscard]] bool Grow(std::int32_t Radius);
+    // The 8-connected areas, in the order of their first pixel row by row; each area's pixels
+    // in row order.
+    std::vector<TDamageRegion> Regions() const;
+
+private:
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    std::vector<std::uint8_t> FData;
+};
+
+// Repairs the damaged regions of a picture one after the other, each as one click of the
+// inpainting tool would: search, rim clean-up, and the per-channel corrected transfer with
+// feathering; the picture then becomes the source for the next region.
+class TRepairJob {
+public:
+    struct TOptions {
+        int Candidate = 0; // which candidate to apply; a region with fewer stays as it is
+        int Threads = 0;   // 0: every core
+        TAreaCorrelator::TSearchMethod Method = TAreaCorrelator::TSearchMethod::Fast;
+    };
+
+    struct TCandidate {
+        TGXPoint Position;
+        int Orientation;
+        float Score;
+    };
+
+    struct TRegionReport {
+        TGXRect Rect;
+        std::int32_t RimCount; // before outlier removal
+        std::int32_t InteriorCount;
+        std::vector<TCandidate> Candidates;
+        bool Applied;
+    };
+
+    // Picture is repaired in place.
+    TRepairJob(TGXPixelBuffer& Picture, const TOptions& Options);
+
+    // False when the memory for the work could not be had; regions done so far stay done.
+    [[nodiscard]] bool Run(const std::vector<TDamageRegion>& Regions);
+
+    const std::vector<TRegionReport>& Reports() const { return FReports; }
+    double SearchSeconds() const { return FSearchSeconds; }
+    double TransferSeconds() const { return FTransferSeconds; }
+    // The fast search's phases, summed over the regions.
+    const TCandidateSearch::TStatistics& SearchStatistics() const { return FStatistics; }
+
+private:
+    bool RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad);
+
+    TGXPixelBuffer& FPicture;
+    TOptions FOptions;
+    std::vector<TRegionReport> FReports;
+    double FSearchSeconds = 0;
+    double FTransferSeconds = 0;
+    TCandidateSearch::TStatistics FStatistics;
+};

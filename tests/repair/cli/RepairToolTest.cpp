@@ -1,0 +1,387 @@
+// The command-line repair tool, run as a user runs it.
+#include "support/JpegCoefficients.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out, Err;
+};
+
+// Limits the tool's process sets on itself before it starts (RLIMIT_FSIZE, RLIMIT_AS...).
+struct TLimit {
+    int Resource = -1;
+    rlim_t Value = 0;
+};
+
+TRun RunTool(const QStringList& Arguments, TLimit Limit = {}) {
+    QProcess process;
+    if (Limit.Resource >= 0)
+        process.setChildProcessModifier([Limit] {
+            const rlimit limit{Limit.Value, Limit.Value};
+            ::setrlimit(Limit.Resource, &limit);
+        });
+    process.start(QStringLiteral(LUMIVEX_REPAIR_TOOL), Arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Smooth random colours repeating every 36 × 30 pixels: every hole has an exact match.
+QImage Texture(int Width, int Height) {
+    QImage image(Width, Height, QImage::Format_RGB888);
+    const auto random = [](int x, int y) {
+        std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        return h ^ (h >> 15);
+    };
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const int tx = x % 36, ty = y % 30, cx = tx / 6, cy = ty / 6, fx = tx % 6, fy = ty % 6;
+            int rgb[3];
+            for (int c = 0; c < 3; ++c) {
+                const auto v = [&](int i, int j) {
+                    return int((random(i, j) >> (8 * c)) % 191) + 30;
+                };
+                const int top = v(cx, cy) * (6 - fx) + v(cx + 1, cy) * fx;
+                const int bottom = v(cx, cy + 1) * (6 - fx) + v(cx + 1, cy + 1) * fx;
+                rgb[c] = (top * (6 - fy) + bottom * fy + 18) / 36;
+            }
+            image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    return image;
+}
+
+// The coefficients of a JPEG file the tool wrote.
+fixtures::TCoefficients ReadJpegBlocks(const QString& FileName) {
+    QFile file(FileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    return fixtures::ReadCoefficients(
+        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
+}
+
+class RepairTool : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FFolder.isValid());
+        FOriginal = Texture(160, 120);
+        QImage damaged = FOriginal;
+        QImage mask(160, 120, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter paint(&damaged), marks(&mask);
+        paint.setPen(Qt::NoPen), marks.setPen(Qt::NoPen);
+        paint.setBrush(Qt::red), marks.setBrush(Qt::white);
+        for (QPoint centre : {QPoint(100, 50), QPoint(40, 90)}) {
+            paint.drawEllipse(centre, 6, 6);
+            marks.drawEllipse(centre, 6, 6);
+        }
+        paint.end(), marks.end();
+        ASSERT_TRUE(damaged.save(Path("in.png")));
+        ASSERT_TRUE(mask.save(Path("mask.png")));
+    }
+    QString Path(const QString& Name) const { return FFolder.filePath(Name); }
+
+    QTemporaryDir FFolder;
+    QImage FOriginal;
+};
+
+TEST_F(RepairTool, RestoresTheDamagedPlacesExactly) {
+    const TRun run =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.png"), "--list", "--timing"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QImage out(Path("out.png"));
+    ASSERT_EQ(out.size(), FOriginal.size());
+    EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), FOriginal);
+
+    const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    // Regions in the order of their first pixel: the one higher up first.
+    EXPECT_TRUE(lines[0].startsWith("region 0 rect 91 42 18 17 rim ")) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\d+ \d+ [0-7] -?[0-9.e+-]+$)").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("\nregion 1 rect 31 82 18 17 ")));
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("\nALGO_SECONDS=[0-9.]+\n")));
+}
+
+TEST_F(RepairTool, PlainAndFastSearchListTheSameCandidates) {
+    const TRun fast = RunTool({Path("in.png"), Path("mask.png"), Path("a.png"), "--list"});
+    const TRun plain =
+        RunTool({Path("in.png"), Path("mask.png"), Path("b.png"), "--list", "--reference"});
+    ASSERT_EQ(fast.ExitCode, 0);
+    EXPECT_EQ(fast.Out, plain.Out);
+}
+
+TEST_F(RepairTool, ACandidateBeyondTheListLeavesThePictureAsItWas) {
+    const TRun run =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.bmp"), "--candidate", "100000"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QImage(Path("out.bmp")).convertToFormat(QImage::Format_RGB888),
+              QImage(Path("in.png")).convertToFormat(QImage::Format_RGB888));
+}
+
+TEST_F(RepairTool, ARepairedCameraPhotographKeepsItsMetadata) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 95));
+    QProcess tag;
+    tag.start("exiftool", {"-q", "-overwrite_original", "-Make=Lumicam", "-Model=LX 100",
+                           "-ModifyDate=2021:05:06 07:08:09", Path("camera.jpg")});
+    ASSERT_TRUE(tag.waitForFinished(60000));
+    ASSERT_EQ(tag.exitCode(), 0) << tag.readAllStandardError().toStdString();
+
+    const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QImage(Path("out.jpg")).size(), FOriginal.size());
+    QProcess read;
+    read.start("exiftool", {"-s3", "-Make", "-Model", "-ModifyDate", Path("out.jpg")});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()),
+              "Lumicam\nLX 100\n2021:05:06 07:08:09\n");
+}
+
+TEST_F(RepairTool, ARepairedJpegKeepsItsDataAwayFromTheDamage) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 90));
+    const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+
+    const fixtures::TCoefficients before = ReadJpegBlocks(Path("camera.jpg"));
+    const fixtures::TCoefficients after = ReadJpegBlocks(Path("out.jpg"));
+    ASSERT_EQ(after.Components.size(), before.Components.size());
+    // The repaired areas (the damage widened by --grow 3), and a block's distance around them.
+    const QRect damage[] = {QRect(91, 42, 18, 17).adjusted(-8, -8, 8, 8),
+                            QRect(31, 82, 18, 17).adjusted(-8, -8, 8, 8)};
+    const int mcuWidth = 8 * before.Components[0].H, mcuHeight = 8 * before.Components[0].V;
+    int far = 0, kept = 0, changed = 0;
+    for (std::size_t c = 0; c < before.Components.size(); ++c) {
+        const auto& b = before.Components[c];
+        const auto& a = after.Components[c];
+        ASSERT_EQ(a.Wb, b.Wb);
+        ASSERT_EQ(a.Hb, b.Hb);
+        EXPECT_EQ(a.Table, b.Table); // the source's quantisation, not quality 95's
+        const int bw = mcuWidth / b.H, bh = mcuHeight / b.V;
+        for (int y = 0; y < b.Hb; ++y)
+            for (int x = 0; x < b.Wb; ++x) {
+                // The MCU holding this block.
+                const QRect mcu(x * bw / mcuWidth * mcuWidth, y * bh / mcuHeight * mcuHeight,
+                                mcuWidth, mcuHeight);
+                const bool same =
+                    std::memcmp(a.Block(x, y), b.Block(x, y), 64 * sizeof(JCOEF)) == 0;
+                if (!mcu.intersects(damage[0]) && !mcu.intersects(damage[1])) {
+                    ++far, kept += same;
+                    EXPECT_TRUE(same) << c << ": " << x << "," << y;
+                } else {
+                    changed += !same;
+                }
+            }
+    }
+    EXPECT_GT(far, 0);
+    EXPECT_EQ(kept, far);
+    EXPECT_GT(changed, 0); // the damage did go
+    // The damage is repaired: close to the undamaged texture there.
+    const QImage out = QImage(Path("out.jpg")).convertToFormat(QImage::Format_RGB888);
+    const QColor centre = out.pixelColor(100, 50), original = FOriginal.pixelColor(100, 50);
+    EXPECT_NEAR(centre.red(), original.red(), 24);
+    EXPECT_NEAR(centre.green(), original.green(), 24);
+}
+
+TEST_F(RepairTool, AGivenQualityCompressesTheWholePictureAnew) {
+    ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 90));
+    const TRun run =
+        RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg"), "--quality", "50"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const fixtures::TCoefficients after = ReadJpegBlocks(Path("out.jpg"));
+    ASSERT_EQ(after.Components.size(), 3u);
+    // Quality 50 is the standard luminance table itself: 16 11 10 16 24 ...
+    EXPECT_EQ(after.Components[0].Table[0], 16);
+    EXPECT_EQ(after.Components[0].Table[1], 11);
+    EXPECT_EQ(after.Components[0].Table[63], 99);
+    EXPECT_EQ(QImage(Path("out.jpg")).size(), FOriginal.size());
+}
+
+// A small JPEG whose header then declares Width × Height pixels.
+QByteArray JpegDeclaring(int Width, int Height) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Texture(32, 32).save(&buffer, "JPEG", 90);
+    for (qsizetype i = 2; i + 9 < data.size(); ++i)
+        if (quint8(data[i]) == 0xFF && quint8(data[i + 1]) == 0xC0) {
+            data[i + 5] = char(Height >> 8), data[i + 6] = char(Height);
+            data[i + 7] = char(Width >> 8), data[i + 8] = char(Width);
+            break;
+        }
+    return data;
+}
+
+// A PNG chunk: length, type, data and checksum.
+[[maybe_unused]] QByteArray PngChunk(const QByteArray& TypeAndData) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : TypeAndData) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    crc = ~crc;
+    QByteArray chunk;
+    const auto put = [&chunk](quint32 Value) {
+        for (int shift : {24, 16, 8, 0})
+            chunk += char(Value >> shift);
+    };
+    put(quint32(TypeAndData.size() - 4));
+    chunk += TypeAndData;
+    put(crc);
+    return chunk;
+}
+
+// A PNG file that declares Width × Height grey pixels and holds none.
+[[maybe_unused]] QByteArray PngHeaderDeclaring(quint32 Width, quint32 Height) {
+    QByteArray header("IHDR");
+    for (quint32 value : {Width, Height})
+        for (int shift : {24, 16, 8, 0})
+            header += char(value >> shift);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk(header) + PngChunk("IDAT") +
+           PngChunk("IEND");
+}
+
+void WriteFile(const QString& Name, const QByteArray& Data) {
+    QFile file(Name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Data);
+}
+
+TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
+    QFile garbage(Path("garbage.png"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x89PNG\r\n\x1a\n not really");
+    garbage.close();
+    QImage(20, 20, QImage::Format_Grayscale8).save(Path("small-mask.png"));
+    QImage empty(160, 120, QImage::Format_Grayscale8);
+    empty.fill(0);
+    empty.save(Path("empty-mask.png"));
+    QFile keep(Path("keep.png"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("previous contents");
+    keep.close();
+    ASSERT_TRUE(QDir().mkdir(Path("folder")));
+    ASSERT_EQ(::mkfifo(Path("fifo.png").toLocal8Bit().constData(), 0600), 0);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(FOriginal.save(&buffer, "JPEG", 90));
+    WriteFile(Path("half.jpg"), jpeg.left(jpeg.size() / 2) + "\xFF\xD9");
+    WriteFile(Path("no-end.jpg"), jpeg.left(jpeg.size() - 2));
+    WriteFile(Path("huge.jpg"), JpegDeclaring(60000, 8000));
+
+    struct TCase {
+        QStringList Arguments;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{}, "expected INPUT MASK OUTPUT"},
+        {{Path("missing.png"), Path("mask.png"), Path("keep.png")}, "No such file"},
+        {{Path("folder"), Path("mask.png"), Path("keep.png")}, "folder: not a regular file"},
+        {{Path("fifo.png"), Path("mask.png"), Path("keep.png")}, "fifo.png: not a regular file"},
+        {{Path("in.png"), "/dev/zero", Path("keep.png")}, "mask /dev/zero: not a regular file"},
+        {{Path("garbage.png"), Path("mask.png"), Path("keep.png")}, "damaged PNG file"},
+        {{Path("half.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
+        {{Path("no-end.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
+        {{Path("huge.jpg"), Path("mask.png"), Path("keep.png")},
+         "the mask is 160x120 but the picture is 60000x8000"},
+        {{Path("in.png"), Path("small-mask.png"), Path("keep.png")}, "the mask is 20x20"},
+        {{Path("in.png"), Path("empty-mask.png"), Path("keep.png")}, "marks no damage"},
+        {{Path("in.png"), Path("mask.png"), Path("out.xyz")}, "unknown picture type"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--grow", "-1"}, "--grow needs"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--quality", "101"},
+         "--quality needs"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--threads", "100000"},
+         "--threads needs a whole number from 0 to 256"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--bogus"}, "unknown option"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--kernel", "x"}, "--kernel takes"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")},
+         "can't write the file (Not a directory)"},
+        {{Path("in.png"), Path("mask.png"), Path("missing/out.png")},
+         "can't write the file (No such file or directory)"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunTool(c.Arguments);
+        EXPECT_NE(run.ExitCode, 0) << c.Message;
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Message))) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+    }
+    QFile kept(Path("keep.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "previous contents");
+    EXPECT_FALSE(QFile::exists(Path("out.xyz")));
+    EXPECT_FALSE(QFile::exists(Path("missing")));
+    EXPECT_EQ(RunTool({"--help"}).ExitCode, 0);
+
+    // The huge picture was refused by its header alone, before any of it was decoded.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "kilobytes";
+}
+
+TEST_F(RepairTool, WriteFailuresSayWhyAndLeaveNothingBehind) {
+    // Under a file-size limit the write fails and is reported; the limit's signal is no death.
+    const TRun limited =
+        RunTool({Path("in.png"), Path("mask.png"), Path("out.bmp")}, {RLIMIT_FSIZE, 4096});
+    EXPECT_EQ(limited.ExitCode, 1);
+    EXPECT_EQ(limited.Err, "lumivex-repair: output " + Path("out.bmp") +
+                               ": can't write the file (File too large)\n");
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"in.png", "mask.png"}));
+
+    // A link as the output: the file it points at is replaced, the link stays.
+    ASSERT_TRUE(QDir().mkdir(Path("real")));
+    WriteFile(Path("real/out.png"), "old");
+    ASSERT_TRUE(QFile::link("real/out.png", Path("link.png")));
+    ASSERT_EQ(RunTool({Path("in.png"), Path("mask.png"), Path("link.png")}).ExitCode, 0);
+    EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
+    EXPECT_EQ(QImage(Path("real/out.png")).convertToFormat(QImage::Format_RGB888), FOriginal);
+}
+
+TEST_F(RepairTool, ExtremeOptionsStayWithinThePicture) {
+    // Any widening beyond the picture's diagonal covers the whole picture, as the diagonal does.
+    ASSERT_EQ(
+        RunTool({Path("in.png"), Path("mask.png"), Path("wide.png"), "--grow", "200"}).ExitCode, 0);
+    const TRun huge = RunTool({Path("in.png"), Path("mask.png"), Path("huge.png"), "--grow",
+                               "1000000", "--threads", "256"});
+    ASSERT_EQ(huge.ExitCode, 0) << huge.Err.toStdString();
+    EXPECT_EQ(QImage(Path("huge.png")), QImage(Path("wide.png")));
+}
+
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory does not fit an address-space limit
+TEST_F(RepairTool, APictureTooLargeForTheMemoryIsRefusedBeforeDecoding) {
+    WriteFile(Path("huge.jpg"), JpegDeclaring(60000, 8000));
+    WriteFile(Path("huge-mask.png"), PngHeaderDeclaring(60000, 8000));
+    const TRun run = RunTool({Path("huge.jpg"), Path("huge-mask.png"), Path("out.png")},
+                             {RLIMIT_AS, rlim_t{3} << 30});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QRegularExpression(
+        "huge.jpg: the picture needs 8.2 GB of memory, but only [0-9.]+ GB are available\n$")))
+        << run.Err.toStdString();
+}
+#endif
+
+} // namespace
