@@ -115,7 +115,7 @@ bool TGXDocument::Close() {
     NotifyClosing();
     TGXEditor* editor = GXEditor;
     bool result = true;
-    if (Modified() && !FOpenedByDemo && editor && editor->FAskToSave) {
+    if (Modified() && !FOpenedByDemo && editor && editor->AskToSave()) {
         switch (editor->AskSaveChanges(DisplayName())) {
         case GXMessageBox::IdYes:
             result = editor->SaveAs(this);

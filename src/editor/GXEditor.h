@@ -64,7 +64,8 @@ public:
     ~TGXDocument() override;
 
     // Set when a demonstration opened the file: it closes without the save question.
-    bool FOpenedByDemo = false;
+    bool OpenedByDemo() const { return FOpenedByDemo; }
+    void SetOpenedByDemo(bool Value) { FOpenedByDemo = Value; }
 
     // The document's view, made on first use; the document deletes it.
     QWidget* GetView();
@@ -103,6 +104,7 @@ protected:
     virtual QWidget* CreateView() = 0;
 
 private:
+    bool FOpenedByDemo = false;
     bool FModified = false;
     QString FFileName;
     std::int32_t FFormatId = 0;
@@ -145,8 +147,12 @@ public:
     QAction* RecentFilesMenuSeparator = nullptr;
     QAction* EditToolbarSeparator = nullptr;
 
-    bool FAskToSave = true;
-    bool FUndoEnabled = true;
+    // Whether closing a modified document asks to save it, and whether undo is offered
+    // (demonstrations turn both off while they play).
+    bool AskToSave() const { return FAskToSave; }
+    void SetAskToSave(bool Value) { FAskToSave = Value; }
+    bool UndoEnabled() const { return FUndoEnabled; }
+    void SetUndoEnabled(bool Value) { FUndoEnabled = Value; }
 
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
@@ -229,6 +235,8 @@ protected:
     // view can't be made.
     bool AdoptDocument(std::unique_ptr<TGXDocument> Document, TGXDocument*& Result);
 
+    bool FAskToSave = true;
+    bool FUndoEnabled = true;
     bool FPluginMode = false;
     IGXScriptRecorder* FRecorder = nullptr;
     std::int32_t FMaxRecentFiles = kMaxRecentFiles;

@@ -577,7 +577,7 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
                 Playback->ReportError(QStringLiteral("Cannot open the file."));
             return;
         }
-        document->FOpenedByDemo = true;
+        document->SetOpenedByDemo(true);
         if (Params.Count() == 3 && GXNumericParam(Params, 1, width) &&
             GXNumericParam(Params, 2, height)) {
             EnsureViewSize(width, height);

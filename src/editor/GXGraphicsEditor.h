@@ -46,7 +46,8 @@ public:
     QAction* CancelButton = nullptr;
 
     // Where demonstration scripts find their pictures.
-    QString FImageFolder;
+    const QString& ImageFolder() const { return FImageFolder; }
+    void SetImageFolder(const QString& Folder) { FImageFolder = Folder; }
 
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
@@ -124,6 +125,7 @@ private:
     void EndCurrentOperation();
     static QPoint ScreenCentre(QAction* Action);
 
+    QString FImageFolder;
     TGXGraphicsFormats FFormats;
     TGXToolManager FTools;
     TGXFolderBrowser FFolder;

@@ -309,7 +309,7 @@ TEST_F(GXEditorTest, UnmodifiedOrDemoDocumentsCloseWithoutAsking) {
     EXPECT_TRUE(Editor->CloseCurrent());
     TTextDocument* document = Open(MakeFile("b.txt"));
     document->Append('x');
-    document->FOpenedByDemo = true;
+    document->SetOpenedByDemo(true);
     EXPECT_TRUE(Editor->CloseCurrent());
     EXPECT_TRUE(Asked.isEmpty());
 }

@@ -201,7 +201,7 @@ TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
 
 TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     MakePicture("demo.png", 300, 200);
-    Editor->FImageFolder = QString::fromStdString(FFolder.string());
+    Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
     TRecorder playback;
     TGXCustomProperties params;
     params.SetString(0, "demo.png");
@@ -209,7 +209,7 @@ TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
     EXPECT_TRUE(handled);
     ASSERT_NE(Editor->CurrentDocument(), nullptr);
-    EXPECT_TRUE(Editor->CurrentDocument()->FOpenedByDemo);
+    EXPECT_TRUE(Editor->CurrentDocument()->OpenedByDemo());
     Editor->ExecuteCommand(&playback, "ZOOMIN", handled, nullptr, {});
     EXPECT_EQ(Zoom(*Editor->CurrentView()), 1.5);
 

@@ -22,7 +22,7 @@ void TModule::CreateModel() {
     GXApplication->CreateForm(MainForm);
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
-    editor->FImageFolder = QDir(QCoreApplication::applicationDirPath()).filePath("Images/");
+    editor->SetImageFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Images/"));
 
     GXApplication->SetTitle(QString::fromLatin1(kProductName));
     GXApplication->SetVersionText(QString::fromLatin1(kProductVersion));

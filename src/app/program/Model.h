@@ -12,10 +12,12 @@ public:
     TModule();
 
     // The separator after which the tools' buttons stand on the Standard toolbar.
-    QAction* FToolbarSeparator = nullptr;
+    QAction* ToolbarSeparator() const { return FToolbarSeparator; }
 
 private:
     void CreateModel();
+
+    QAction* FToolbarSeparator = nullptr;
 };
 
 extern TModule* Module;

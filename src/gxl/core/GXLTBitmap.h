@@ -1,5 +1,9 @@
 #pragma once
 
+// GXLTBitmap: the document's image bitmap. The "LT" in the name is a fixed part of the class's
+// name and stands for nothing else: read TGXLTBitmap as "the image bitmap", our own pixel memory
+// with the whole-picture transforms (turns, flips, crop, resize).
+
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMemory.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// SDF: "structured data file", the binary settings tree: nodes identified by a number and a GUID
+// holding typed values. The reader walks a file written by TGXSDFWriter.
+
 #include "gxl/core/GXGuid.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// SDF: "structured data file", the binary settings tree (see GXSDFReader.h).
+
 #include "gxl/core/GXGuid.h"
 
 #include <cstddef>

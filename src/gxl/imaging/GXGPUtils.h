@@ -1,5 +1,8 @@
 #pragma once
 
+// GXGPUtils: "graphics platform utilities", the program's one door to picture files. Every
+// decoder, encoder and metadata reader is reached through the functions below.
+
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMetadata.h"
 

@@ -73,16 +73,6 @@ private:
 // replaced on success and left as it was on failure.
 TGXScanResult GXListScanners(std::vector<TGXScannerDevice>& Devices, bool LocalOnly = false);
 
-// How the samples of one scan line are laid out.
-enum class TGXScanFrame { Gray, RGB, Red, Green, Blue };
-
-// Converts the first Width pixels of Line into Row. Samples are Depth (1, 8 or 16) bits,
-// 16-bit ones in host byte order and rounded to 8 bits; 1-bit ones packed from the high bit,
-// with 1 black for Gray and full intensity otherwise. Gray and RGB fill every channel; Red,
-// Green and Blue fill their own only. Line holds at least Width × samples × Depth bits.
-void GXConvertScanLine(const std::uint8_t* Line, TGXScanFrame Frame, int Depth, std::int32_t Width,
-                       TBGRPixel* Row);
-
 // One scanner opened by name, with the few settings the scan dialog offers and an escape
 // hatch to any other option of the device.
 class TGXScanner {
