@@ -41,28 +41,6 @@ private:
     bool FActive;
 };
 
-class TPictureFileInfo : public TGXFileInfo {
-public:
-    TPictureFileInfo(const std::string& FileName, std::span<const std::uint8_t> Data)
-        : TGXFileInfo(FileName), FInfo(Data, GetLocalString) {}
-    void GetDescription(std::string& Text) const override { Text = FInfo.Text(); }
-
-private:
-    TGXGraphicsFileInfo FInfo;
-};
-
-class TPictureThumbnail : public TGXThumbnail {
-public:
-    explicit TPictureThumbnail(std::unique_ptr<TGXGraphicsThumbnail> Thumbnail)
-        : FThumbnail(std::move(Thumbnail)) {}
-    bool Draw(TGXPixels& Canvas, const TGXRect& Rect, TGXRect& DrawnRect) const override {
-        return FThumbnail->Draw(Canvas, Rect, DrawnRect);
-    }
-
-private:
-    std::unique_ptr<TGXGraphicsThumbnail> FThumbnail;
-};
-
 // A picture file's bytes with a project file's header unmasked; false when it can't be read.
 bool ReadPictureBytes(const std::string& FileName, std::vector<std::uint8_t>& Data,
                       bool& WasProject, QString& Error) {
@@ -110,7 +88,7 @@ bool TGXGraphicsFormats::GetFileInfo(const std::string& FileName,
     Info.reset();
     if (!ReadPictureBytes(FileName, data, project, error))
         return false;
-    Info = std::make_unique<TPictureFileInfo>(FileName, data);
+    Info = std::make_unique<TGXGraphicsFileInfo>(FileName, data, GetLocalString);
     return true;
 }
 
@@ -125,7 +103,7 @@ bool TGXGraphicsFormats::GetThumbnail(const std::string& FileName, std::int32_t 
     if (!ReadPictureBytes(FileName, data, project, error) ||
         !MakeThumbnail(data, Width, Height, thumbnail))
         return false;
-    Thumbnail = std::make_unique<TPictureThumbnail>(std::move(thumbnail));
+    Thumbnail = std::move(thumbnail);
     return true;
 }
 

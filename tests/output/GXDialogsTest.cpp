@@ -124,28 +124,6 @@ namespace {
 
 // A picture catalogue as the graphics document will give one: PNG and JPEG, with file
 // information and thumbnails from the codec layer.
-class TPictureThumbnail : public TGXThumbnail {
-public:
-    explicit TPictureThumbnail(std::unique_ptr<TGXGraphicsThumbnail> Thumbnail)
-        : FThumbnail(std::move(Thumbnail)) {}
-    bool Draw(TGXPixels& Canvas, const TGXRect& Rect, TGXRect& DrawnRect) const override {
-        return FThumbnail->Draw(Canvas, Rect, DrawnRect);
-    }
-
-private:
-    std::unique_ptr<TGXGraphicsThumbnail> FThumbnail;
-};
-
-class TPictureFileInfo : public TGXFileInfo {
-public:
-    TPictureFileInfo(std::string FileName, std::string Text)
-        : TGXFileInfo(std::move(FileName)), FText(std::move(Text)) {}
-    void GetDescription(std::string& Text) const override { Text = FText; }
-
-private:
-    std::string FText;
-};
-
 class TPictureFormats : public TGXFileFormats {
 public:
     TPictureFormats()
@@ -156,10 +134,10 @@ public:
         return Index >= 0 && Index < FormatCount() ? &FFormats[Index] : nullptr;
     }
     bool GetFileInfo(const std::string& FileName, std::unique_ptr<TGXFileInfo>& Info) override {
-        TGXGraphicsFileInfo info(FileName);
-        if (info.Text().empty())
+        auto info = std::make_unique<TGXGraphicsFileInfo>(FileName);
+        if (info->Text().empty())
             return false;
-        Info = std::make_unique<TPictureFileInfo>(FileName, info.Text());
+        Info = std::move(info);
         return true;
     }
     bool GetThumbnail(const std::string& FileName, std::int32_t Width, std::int32_t Height,
@@ -167,7 +145,7 @@ public:
         std::unique_ptr<TGXGraphicsThumbnail> thumbnail;
         if (!MakeThumbnail(FileName, Width, Height, thumbnail))
             return false;
-        Thumbnail = std::make_unique<TPictureThumbnail>(std::move(thumbnail));
+        Thumbnail = std::move(thumbnail);
         return true;
     }
 

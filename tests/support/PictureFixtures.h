@@ -159,9 +159,21 @@ inline TBytes PatchTiffTags(TBytes Tiff, const std::map<std::uint16_t, std::uint
     return Tiff;
 }
 
-// libjpeg's default error handler ends the process: fine for fixtures, which are valid.
+// How MakeJpeg writes: quality, luminance sampling (0: libjpeg's default 2 × 2, chroma always
+// 1 × 1), progressive scans, a grey file from colour input, a JFIF density and a comment.
+struct TJpegSettings {
+    int Quality = 100;
+    int H = 0, V = 0;
+    bool Progressive = false;
+    bool Grey = false;
+    std::uint16_t XDensity = 0, YDensity = 0; // 0: libjpeg's default
+    const char* Comment = nullptr;
+};
+
+// Rows are packed, Components samples a pixel in Space. libjpeg's default error handler ends the
+// process: fine for fixtures, which are valid.
 inline TBytes MakeJpeg(std::uint32_t Width, std::uint32_t Height, int Components,
-                       J_COLOR_SPACE Space, const TBytes& Rows, int Quality = 100) {
+                       J_COLOR_SPACE Space, const TBytes& Rows, const TJpegSettings& Settings) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -174,8 +186,20 @@ inline TBytes MakeJpeg(std::uint32_t Width, std::uint32_t Height, int Components
     info.input_components = Components;
     info.in_color_space = Space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, Quality, TRUE);
+    if (Settings.Grey)
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    jpeg_set_quality(&info, Settings.Quality, TRUE);
+    if (Settings.H > 0 && !Settings.Grey)
+        info.comp_info[0].h_samp_factor = Settings.H, info.comp_info[0].v_samp_factor = Settings.V;
+    if (Settings.Progressive)
+        jpeg_simple_progression(&info);
+    if (Settings.XDensity > 0)
+        info.density_unit = 1, info.X_density = Settings.XDensity,
+        info.Y_density = Settings.YDensity;
     jpeg_start_compress(&info, TRUE);
+    if (Settings.Comment)
+        jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(Settings.Comment),
+                          static_cast<unsigned>(std::strlen(Settings.Comment)));
     while (info.next_scanline < Height) {
         JSAMPROW row =
             const_cast<JSAMPROW>(&Rows[std::size_t(info.next_scanline) * Width * Components]);
@@ -186,6 +210,13 @@ inline TBytes MakeJpeg(std::uint32_t Width, std::uint32_t Height, int Components
     TBytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+inline TBytes MakeJpeg(std::uint32_t Width, std::uint32_t Height, int Components,
+                       J_COLOR_SPACE Space, const TBytes& Rows, int Quality = 100) {
+    TJpegSettings settings;
+    settings.Quality = Quality;
+    return MakeJpeg(Width, Height, Components, Space, Rows, settings);
 }
 
 // A 3 × 2 GIF: red, blue, red over red, red, lime.

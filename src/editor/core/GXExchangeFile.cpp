@@ -1,5 +1,7 @@
 #include "editor/core/GXExchangeFile.h"
 
+#include "gxl/core/GXFileUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 static_assert(sizeof(off_t) >= 8, "exchange files may be larger than 2 GB");
@@ -21,30 +22,6 @@ constexpr std::int64_t kBytesPerPixel = 3;
 // Rows go through a buffer of at most this many bytes, however wide the picture.
 constexpr std::int64_t kPieceBytes = 1 << 20;
 
-// A descriptor closed on every way out.
-class TFileHandle {
-public:
-    explicit TFileHandle(int Handle) : FHandle(Handle) {}
-    ~TFileHandle() {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-
-    int Get() const { return FHandle; }
-    bool IsOpen() const { return FHandle >= 0; }
-    // False when close reports an error: a write may have been lost on the way.
-    bool Close() {
-        const int handle = FHandle;
-        FHandle = -1;
-        return ::close(handle) == 0;
-    }
-
-private:
-    int FHandle;
-};
-
 struct THeader {
     std::int64_t Width = 0;
     std::int64_t Height = 0;
@@ -54,10 +31,6 @@ struct THeader {
 
 TGXExchangeResult Fail(TGXExchangeStatus Status, std::string Message) {
     return {Status, std::move(Message)};
-}
-
-std::string ErrorText(int Error) {
-    return std::error_code(Error, std::generic_category()).message();
 }
 
 std::int32_t GetInt32(const std::uint8_t* Bytes) {
@@ -71,21 +44,9 @@ void PutInt32(std::uint8_t* Bytes, std::int64_t Value) {
         Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-// Opens a regular file; O_NONBLOCK so that a pipe or a device given as the name can't hang us.
+// Opens a regular file; a pipe or a device given as the name can't hang us.
 int OpenRegular(const std::string& FileName, int Flags, std::int64_t& Size, int& Error) {
-    const int handle = ::open(FileName.c_str(), Flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (handle < 0) {
-        Error = errno;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(handle);
-        return -1;
-    }
-    Size = info.st_size;
-    return handle;
+    return GXOpenRegularFile(FileName, Error, Size, Flags);
 }
 
 bool ReadAt(int Handle, std::uint8_t* Buffer, std::int64_t Count, std::int64_t Offset) {
@@ -162,7 +123,7 @@ TGXExchangeResult ReadHeader(int Handle, std::int64_t FileSize, THeader& Header)
 bool GXHasExchangeSignature(const std::string& FileName) {
     std::int64_t size = 0;
     int error = 0;
-    TFileHandle file(OpenRegular(FileName, O_RDONLY, size, error));
+    TGXFileDescriptor file(OpenRegular(FileName, O_RDONLY, size, error));
     std::uint8_t bytes[sizeof kSignature] = {};
     return file.IsOpen() && size >= std::int64_t{sizeof bytes} &&
            ReadAt(file.Get(), bytes, sizeof bytes, 0) &&
@@ -172,7 +133,7 @@ bool GXHasExchangeSignature(const std::string& FileName) {
 bool GXIsExchangeFile(const std::string& FileName) {
     std::int64_t size = 0;
     int error = 0;
-    TFileHandle file(OpenRegular(FileName, O_RDONLY, size, error));
+    TGXFileDescriptor file(OpenRegular(FileName, O_RDONLY, size, error));
     THeader header;
     return file.IsOpen() && ReadHeader(file.Get(), size, header);
 }
@@ -181,9 +142,9 @@ TGXExchangeResult ReadExchange(const std::string& FileName, TGXPixelBuffer& Pixe
     using enum TGXExchangeStatus;
     std::int64_t size = 0;
     int error = 0;
-    TFileHandle file(OpenRegular(FileName, O_RDONLY, size, error));
+    TGXFileDescriptor file(OpenRegular(FileName, O_RDONLY, size, error));
     if (!file.IsOpen())
-        return Fail(CantOpen, "Can't open " + FileName + ": " + ErrorText(error));
+        return Fail(CantOpen, "Can't open " + FileName + ": " + GXFileErrorText(error));
     THeader header;
     if (TGXExchangeResult checked = ReadHeader(file.Get(), size, header); !checked)
         return checked;
@@ -241,9 +202,9 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     // Nothing is created: a missing file means the host did not hand us one.
     std::int64_t oldSize = 0;
     int error = 0;
-    TFileHandle file(OpenRegular(FileName, O_RDWR, oldSize, error));
+    TGXFileDescriptor file(OpenRegular(FileName, O_RDWR, oldSize, error));
     if (!file.IsOpen())
-        return Fail(CantOpen, "Can't open " + FileName + " for writing: " + ErrorText(error));
+        return Fail(CantOpen, "Can't open " + FileName + " for writing: " + GXFileErrorText(error));
 
     // The host's file is either answered in full or left exactly as it was: its contents are
     // kept until every byte of the answer is in place, and put back on any failure.
@@ -262,7 +223,7 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     };
     const auto writeFailed = [&](int Error) {
         restore();
-        return Fail(CantOpen, "Can't write " + FileName + ": " + ErrorText(Error));
+        return Fail(CantOpen, "Can't write " + FileName + ": " + GXFileErrorText(Error));
     };
 
     // The room for the whole answer first: a full disk or a size limit then fails before a byte
@@ -322,6 +283,6 @@ TGXExchangeResult WriteExchange(const std::string& FileName, const TGXPixels& Pi
     if (::ftruncate(file.Get(), static_cast<off_t>(fileSize)) != 0 || ::fsync(file.Get()) != 0)
         return writeFailed(errno);
     if (!file.Close())
-        return Fail(CantOpen, "Can't write " + FileName + ": " + ErrorText(errno));
+        return Fail(CantOpen, "Can't write " + FileName + ": " + GXFileErrorText(errno));
     return {};
 }

@@ -16,29 +16,6 @@ namespace fs = std::filesystem;
 // Links followed at most, as the system itself does before giving up with ELOOP.
 constexpr int kMaxLinks = 40;
 
-// A descriptor closed on every way out.
-class TDescriptor {
-public:
-    explicit TDescriptor(int Handle = -1) : FHandle(Handle) {}
-    ~TDescriptor() {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-
-    int Get() const { return FHandle; }
-    // False when close reports an error: a write may have been lost on the way.
-    bool Close() {
-        const int handle = FHandle;
-        FHandle = -1;
-        return ::close(handle) == 0;
-    }
-
-private:
-    int FHandle;
-};
-
 int WriteAll(int Handle, const std::uint8_t* Data, std::size_t Count) {
     while (Count > 0) {
         const ssize_t n = ::write(Handle, Data, Count);
@@ -111,7 +88,7 @@ int FillFile(int Handle, const std::uint8_t* Data, std::size_t Count, mode_t Mod
 // filesystem (or the system) has no unnamed files.
 int WriteUnnamed(const fs::path& Folder, const fs::path& Target, const std::uint8_t* Data,
                  std::size_t Count, mode_t Mode) {
-    TDescriptor file(::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    TGXFileDescriptor file(::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (file.Get() < 0)
         return errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
     if (const int error = FillFile(file.Get(), Data, Count, Mode))
@@ -137,7 +114,7 @@ int WriteUnnamed(const fs::path& Folder, const fs::path& Target, const std::uint
 int WriteNamed(const fs::path& Folder, const fs::path& Target, const std::uint8_t* Data,
                std::size_t Count, mode_t Mode) {
     std::string pattern = (Folder / ".lumivex-XXXXXX").string();
-    TDescriptor file(::mkstemp(pattern.data()));
+    TGXFileDescriptor file(::mkstemp(pattern.data()));
     if (file.Get() < 0)
         return errno;
     int error = FillFile(file.Get(), Data, Count, Mode);
@@ -192,8 +169,19 @@ TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Dat
     return {};
 }
 
-int GXOpenRegularFile(const std::string& FileName, int& Error, std::int64_t& Size) {
-    const int handle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+TGXFileDescriptor::~TGXFileDescriptor() {
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+bool TGXFileDescriptor::Close() {
+    const int handle = FHandle;
+    FHandle = -1;
+    return ::close(handle) == 0;
+}
+
+int GXOpenRegularFile(const std::string& FileName, int& Error, std::int64_t& Size, int Flags) {
+    const int handle = ::open(FileName.c_str(), Flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (handle < 0) {
         Error = errno;
         return -1;
@@ -213,7 +201,7 @@ TGXFileResult GXReadFile(const std::string& FileName, std::vector<std::uint8_t>&
                          std::uint64_t MaxSize) {
     int error = 0;
     std::int64_t size = 0;
-    TDescriptor file(GXOpenRegularFile(FileName, error, size));
+    TGXFileDescriptor file(GXOpenRegularFile(FileName, error, size));
     if (file.Get() < 0)
         return {error};
     if (static_cast<std::uint64_t>(size) > MaxSize)

@@ -19,6 +19,23 @@ struct TGXFileResult {
     std::string Text() const { return GXFileErrorText(Error); }
 };
 
+// A file descriptor closed on every way out.
+class TGXFileDescriptor {
+public:
+    explicit TGXFileDescriptor(int Handle = -1) : FHandle(Handle) {}
+    ~TGXFileDescriptor();
+    TGXFileDescriptor(const TGXFileDescriptor&) = delete;
+    TGXFileDescriptor& operator=(const TGXFileDescriptor&) = delete;
+
+    int Get() const { return FHandle; }
+    bool IsOpen() const { return FHandle >= 0; }
+    // False when close reports an error: a write may have been lost on the way.
+    bool Close();
+
+private:
+    int FHandle;
+};
+
 // Replaces FileName with Data so that a failure at any point leaves the old file as it was and
 // nothing behind: the data goes to an unnamed file in the same folder, which is synced, given a
 // short temporary name and renamed over the target (a named temporary file where the filesystem
@@ -32,10 +49,11 @@ inline TGXFileResult GXWriteFileAtomically(const std::string& FileName,
     return GXWriteFileAtomically(FileName, Data.data(), Data.size());
 }
 
-// Opens FileName for reading only if it is a regular file, without ever blocking on a pipe or a
-// device given in its place. The descriptor (close it), or -1 with Error set; Size receives the
-// file's length.
-int GXOpenRegularFile(const std::string& FileName, int& Error, std::int64_t& Size);
+// Opens FileName (for reading, or as Flags ask) only if it is a regular file, without ever
+// blocking on a pipe or a device given in its place. The descriptor (close it), or -1 with Error
+// set; Size receives the file's length.
+int GXOpenRegularFile(const std::string& FileName, int& Error, std::int64_t& Size,
+                      int Flags = 0 /* O_RDONLY */);
 
 // Reads a whole regular file of at most MaxSize bytes.
 TGXFileResult GXReadFile(const std::string& FileName, std::vector<std::uint8_t>& Data,

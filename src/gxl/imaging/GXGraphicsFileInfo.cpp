@@ -18,14 +18,17 @@ constexpr TLabel kDateLabel{519, "Date"};
 
 } // namespace
 
-TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName, const TGXTextLookup& Texts) {
+TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName, const TGXTextLookup& Texts)
+    : TGXFileInfo(FileName) {
     std::vector<std::uint8_t> data;
     if (GXReadPictureFile(FileName, data))
         Describe(data, Texts);
 }
 
-TGXGraphicsFileInfo::TGXGraphicsFileInfo(std::span<const std::uint8_t> Data,
-                                         const TGXTextLookup& Texts) {
+TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName,
+                                         std::span<const std::uint8_t> Data,
+                                         const TGXTextLookup& Texts)
+    : TGXFileInfo(FileName) {
     Describe(Data, Texts);
 }
 

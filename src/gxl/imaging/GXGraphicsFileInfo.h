@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXFileFormats.h"
 #include "gxl/core/GXTextLookup.h"
 
 #include <cstdint>
@@ -8,16 +9,17 @@
 
 // A few lines describing a picture file for the open dialog's preview: format, size, date and
 // camera, each "label: value" with the labels in the user's language.
-class TGXGraphicsFileInfo {
+class TGXGraphicsFileInfo : public TGXFileInfo {
 public:
     // Reads the file's header and metadata; the text stays empty when it is not a picture.
     // The labels come from Texts (English without it).
     explicit TGXGraphicsFileInfo(const std::string& FileName,
                                  const TGXTextLookup& Texts = GXDefaultText);
-    // The same from a file's bytes already in memory.
-    explicit TGXGraphicsFileInfo(std::span<const std::uint8_t> Data,
-                                 const TGXTextLookup& Texts = GXDefaultText);
+    // The same from the file's bytes already in memory.
+    TGXGraphicsFileInfo(const std::string& FileName, std::span<const std::uint8_t> Data,
+                        const TGXTextLookup& Texts = GXDefaultText);
 
+    void GetDescription(std::string& Text) const override { Text = FText; }
     const std::string& Text() const { return FText; }
     // "JPEG", "TIFF", "PNG", "BMP", or empty for other formats.
     const std::string& FormatName() const { return FFormatName; }

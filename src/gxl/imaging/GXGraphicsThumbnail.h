@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXFileFormats.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,7 @@
 #include <string>
 
 // A picture scaled down (or up) to fit a box, for previews and lists.
-class TGXGraphicsThumbnail {
+class TGXGraphicsThumbnail : public TGXThumbnail {
 public:
     // Image scaled to its proportional fit in BoxWidth × BoxHeight; null when the box is
     // empty, Image is not 24-bit or memory is short.
@@ -21,7 +22,7 @@ public:
 
     // Copies the thumbnail at its own size, centred in Box, onto Canvas (clipped to it), and
     // reports where; always true.
-    bool Draw(TGXPixels& Canvas, const TGXRect& Box, TGXRect& DrawnRect) const;
+    bool Draw(TGXPixels& Canvas, const TGXRect& Box, TGXRect& DrawnRect) const override;
 
 private:
     friend bool MakeThumbnail(std::span<const std::uint8_t>, std::int32_t, std::int32_t,

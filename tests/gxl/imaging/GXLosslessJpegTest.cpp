@@ -46,42 +46,21 @@ struct TFixture {
     bool Grey = false;
 };
 
-// libjpeg's default error handler ends the process: fine for fixtures, which are valid.
 TBytes EncodeFixture(const TGXPixels& Pixels, const TFixture& F) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(F.Width);
-    info.image_height = JDIMENSION(F.Height);
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    if (F.Grey)
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (!F.Grey)
-        info.comp_info[0].h_samp_factor = F.H, info.comp_info[0].v_samp_factor = F.V;
-    if (F.Progressive)
-        jpeg_simple_progression(&info);
-    info.density_unit = 1;
-    info.X_density = 72, info.Y_density = 144;
-    jpeg_start_compress(&info, TRUE);
-    const char comment[] = "lumivex fixture";
-    jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
-                      sizeof comment - 1);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = Pixels.PixelAddress(0, std::int32_t(info.next_scanline));
-        jpeg_write_scanlines(&info, &row, 1);
+    TBytes rows;
+    for (std::int32_t y = 0; y < F.Height; ++y) {
+        const std::uint8_t* row = Pixels.PixelAddress(0, y);
+        rows.insert(rows.end(), row, row + std::size_t(F.Width) * 3);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    TBytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    fixtures::TJpegSettings settings;
+    settings.Quality = 90;
+    settings.H = F.H, settings.V = F.V;
+    settings.Progressive = F.Progressive;
+    settings.Grey = F.Grey;
+    settings.XDensity = 72, settings.YDensity = 144;
+    settings.Comment = "lumivex fixture";
+    return fixtures::MakeJpeg(std::uint32_t(F.Width), std::uint32_t(F.Height), 3, JCS_EXT_BGR,
+                              rows, settings);
 }
 
 TBytes MakeFixture(const TFixture& F) {

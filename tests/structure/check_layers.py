@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The source tree's layering: each folder's files include only what their build target may
+see, and no header includes itself round a circle of headers.
+
+    check_layers.py SRC_FOLDER
+"""
+import os
+import re
+import sys
+
+# Folder prefix -> layer; the longest prefix wins.
+LAYERS = {
+    "gxl/core": "core", "app/core": "core", "editor/core": "core", "demo/core": "core",
+    "repair/engine": "engine",
+    "gxl/imaging": "imaging",
+    "output/scan": "scan",
+    "repair/cli": "cli",
+    "app/program": "program",
+    "gxl/view": "gui", "app": "gui", "editor": "gui", "output": "gui", "demo": "gui",
+    "repair/tools": "tools", "adjust": "tools",
+}
+# What each layer may include besides itself.
+ALLOWED = {
+    "core": set(),
+    "engine": {"core"},
+    "imaging": {"core"},
+    "scan": {"core"},
+    "gui": {"core", "imaging", "scan", "engine"},
+    "tools": {"core", "imaging", "engine", "gui"},
+    "program": {"core", "imaging", "scan", "engine", "gui", "tools"},
+    "cli": {"core", "engine", "imaging"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(path):
+    best = None
+    for prefix, layer in LAYERS.items():
+        if path == prefix or path.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, layer)
+    return best[1] if best else None
+
+
+def main(src):
+    files = {}
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                path = os.path.relpath(os.path.join(folder, name), src)
+                with open(os.path.join(src, path), encoding="utf-8") as f:
+                    files[path] = INCLUDE.findall(f.read())
+    problems = []
+    for path, includes in sorted(files.items()):
+        layer = layer_of(path)
+        if layer is None:
+            problems.append(f"{path}: in no known layer folder")
+            continue
+        for included in includes:
+            if included not in files:
+                continue  # generated or from outside the tree
+            other = layer_of(included)
+            if other != layer and other not in ALLOWED[layer]:
+                problems.append(f"{path} ({layer}) includes {included} ({other})")
+    # Circles among headers.
+    headers = {p: [i for i in inc if i.endswith(".h") and i in files]
+               for p, inc in files.items() if p.endswith(".h")}
+    state = {}
+
+    def visit(node, trail):
+        state[node] = "open"
+        for nxt in headers[node]:
+            if state.get(nxt) == "open":
+                problems.append("include circle: " + " -> ".join(trail[trail.index(nxt):] + [nxt]))
+            elif nxt not in state:
+                visit(nxt, trail + [nxt])
+        state[node] = "done"
+
+    for header in sorted(headers):
+        if header not in state:
+            visit(header, [header])
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
