@@ -59,8 +59,8 @@ TBytes EncodeFixture(const TGXPixels& Pixels, const TFixture& F) {
     settings.Grey = F.Grey;
     settings.XDensity = 72, settings.YDensity = 144;
     settings.Comment = "lumivex fixture";
-    return fixtures::MakeJpeg(std::uint32_t(F.Width), std::uint32_t(F.Height), 3, JCS_EXT_BGR,
-                              rows, settings);
+    return fixtures::MakeJpeg(std::uint32_t(F.Width), std::uint32_t(F.Height), 3, JCS_EXT_BGR, rows,
+                              settings);
 }
 
 TBytes MakeFixture(const TFixture& F) {
