@@ -44,6 +44,37 @@ bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image) {
     return true;
 }
 
+bool TGXGraphicsDocument::ApplyStoredOrientation() {
+    enum class TTurn { Right, Left, FlipH, FlipV };
+    using enum TTurn;
+    // The turns that bring each EXIF orientation upright, in order.
+    static const std::vector<TTurn> kTurns[9] = {
+        {}, {}, {FlipH}, {FlipH, FlipV}, {FlipV}, {Right, FlipH}, {Right}, {Right, FlipV}, {Left}};
+    const std::vector<TTurn>& turns = kTurns[FProperties.StoredOrientation()];
+    if (turns.empty())
+        return true;
+    const auto turn = [&turns](TGXLTBitmap& B) {
+        for (const TTurn t : turns)
+            if (!(t == Right   ? B.RotateRight()
+                  : t == Left  ? B.RotateLeft()
+                  : t == FlipH ? B.FlipHorizontal()
+                               : B.FlipVertical()))
+                return false;
+        return true;
+    };
+    if (!TransformPictures(turn))
+        return false;
+    if (FJpeg->IsLoaded())
+        for (const TTurn t : turns)
+            t == Right   ? FJpeg->RotateRight()
+            : t == Left  ? FJpeg->RotateLeft()
+            : t == FlipH ? FJpeg->FlipHorizontal()
+                         : FJpeg->FlipVertical();
+    FProperties.ResetOrientation();
+    UpdateView();
+    return true;
+}
+
 void TGXGraphicsDocument::BeginOperation(TGXGraphicsTool* Tool) {
     if (FOperationActive)
         EndOperation(this);

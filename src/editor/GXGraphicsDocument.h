@@ -42,6 +42,10 @@ public:
     // Takes Image as the loaded picture (left empty), with a copy as the original and as the
     // before-image. False, with the document unchanged, when the copies can't be made.
     [[nodiscard]] bool SetLoadedPicture(TGXPixelBuffer& Image);
+    // Turns a loaded picture upright as its metadata's orientation says (the JPEG component's
+    // blocks with it), so it shows and is edited as it was taken; the metadata then says "as
+    // stored". False, with nothing changed, when the memory for the turn can't be had.
+    [[nodiscard]] bool ApplyStoredOrientation();
 
     // The tool operation protocol.
     void BeginOperation(TGXGraphicsTool* Tool);

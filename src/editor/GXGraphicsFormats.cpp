@@ -204,6 +204,11 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
         return Fail(QStringLiteral("not enough memory for the picture"));
     }
     Document.Properties().Assign(metadata);
+    // Shown upright, as it was taken; a save then stores it so.
+    if (!Document.ApplyStoredOrientation()) {
+        jpeg.Unload();
+        return Fail(QStringLiteral("not enough memory for the picture"));
+    }
     FormatId = wasProject ? kProject : format;
     return true;
 }

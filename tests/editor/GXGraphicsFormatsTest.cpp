@@ -69,6 +69,89 @@ protected:
     std::int32_t Answer = 90;
 };
 
+// The stored pixels as a viewer shows them for EXIF orientation Orientation, turned by hand:
+// shown pixel (x, y) comes from stored pixel At(x, y).
+std::unique_ptr<TGXPixelBuffer> Upright(const TGXPixels& Stored, int Orientation) {
+    const std::int32_t w = Stored.Width(), h = Stored.Height();
+    const bool swapped = Orientation >= 5;
+    auto shown = std::make_unique<TGXPixelBuffer>();
+    EXPECT_TRUE(shown->SetFormatAndBounds(fmtBGR24, {0, 0, swapped ? h : w, swapped ? w : h}));
+    for (std::int32_t y = 0; y < shown->Height(); ++y)
+        for (std::int32_t x = 0; x < shown->Width(); ++x) {
+            std::int32_t sx = x, sy = y;
+            switch (Orientation) {
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x, sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y, sy = h - 1 - x;
+                break;
+            case 8:
+                sx = w - 1 - y, sy = x;
+                break;
+            default:
+                break;
+            }
+            shown->Pixel(x, y) = Stored.Pixel(sx, sy);
+        }
+    return shown;
+}
+
+// A phone photograph is stored as the sensor saw it, with an orientation saying how to turn it:
+// every orientation opens upright, and saves upright with orientation 1 and all its blocks kept.
+TEST_F(GXGraphicsFormatsTest, EveryExifOrientationOpensUprightAndSavesAsStored) {
+    TGXPixelBuffer stored;
+    fixtures::FillPattern(stored, 48, 32); // whole 8 × 8 blocks, no two alike
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        TGXMetadata metadata;
+        const std::uint8_t value[2] = {std::uint8_t(orientation), 0};
+        metadata.SetValue(GXTag::Orientation, GXTagType::Short, value, 2);
+        metadata.SetXmp(
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/"
+            "1999/02/22-rdf-syntax-ns#\"><rdf:Description xmlns:tiff=\"http://ns.adobe"
+            ".com/tiff/1.0/\" tiff:Orientation=\"" +
+            std::to_string(orientation) + "\"/></rdf:RDF></x:xmpmeta>");
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(GXEncodePicture(stored, gxsJPEG100, 100, &metadata, jpeg));
+        const QString file = Path("phone.jpg");
+        fixtures::WriteBytes(FFolder / "phone.jpg", jpeg);
+        TGXPixelBuffer decoded;
+        ASSERT_TRUE(GXDecodePicture(jpeg, decoded));
+
+        TGXGraphicsDocument document;
+        std::int32_t format = -1;
+        ASSERT_TRUE(Load(document, file, format)) << Formats.LastError().toStdString();
+        EXPECT_EQ(MaxDifference(*document.GetImagePixels(), *Upright(decoded, orientation)), 0);
+        EXPECT_EQ(MaxDifference(*document.GetOriginalPixels(), *Upright(decoded, orientation)), 0);
+        EXPECT_EQ(document.Properties().StoredOrientation(), 1);
+
+        const QString saved = Path("saved.jpg");
+        ASSERT_TRUE(Formats.SaveDocument(document, saved, TGXGraphicsFormats::kJpeg));
+        EXPECT_EQ(document.Jpeg().LastStatistics().EncodedMcus, 0) << "every block kept";
+        TGXPixelBuffer back;
+        std::int32_t backFormat = 0;
+        TGXMetadata backMetadata;
+        ASSERT_TRUE(GXLoadPicture(saved.toStdString(), back, backFormat, &backMetadata));
+        EXPECT_EQ(backMetadata.StoredOrientation(), 1);
+        EXPECT_NE(backMetadata.Xmp().find("tiff:Orientation=\"1\""), std::string::npos);
+        // Turned blocks decode a rounding step apart from turned pixels, as any lossless turn.
+        EXPECT_LE(MaxDifference(back, *Upright(decoded, orientation)), 2);
+    }
+}
+
 TEST_F(GXGraphicsFormatsTest, TheCatalogueHasFiveFormats) {
     ASSERT_EQ(Formats.FormatCount(), 5);
     EXPECT_EQ(Formats.GetFormat(4)->Description, "GXI");

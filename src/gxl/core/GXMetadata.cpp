@@ -29,6 +29,25 @@ void TGXMetadata::ResetOrientation() {
     FXmp = std::regex_replace(FXmp, element, "$011$2");
 }
 
+std::int32_t TGXMetadata::StoredOrientation() const {
+    if (const TGXPropertyItem* item = Items(IndexOf(GXTag::Orientation))) {
+        // SHORT, little-endian; a writer that chose LONG gives the same first bytes.
+        if ((item->DataType == GXTagType::Short || item->DataType == GXTagType::Long) &&
+            item->Data.size() >= 2) {
+            const int value = item->Data[0] | item->Data[1] << 8;
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    static const std::regex property(
+        R"(tiff:Orientation\s*(?:=\s*["']|>)\s*(\d+)\s*(?:["']|</tiff:Orientation>))");
+    std::smatch match;
+    if (std::regex_search(FXmp, match, property)) {
+        const int value = std::stoi(match[1].str().substr(0, 3));
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
 void TGXMetadata::Reset() {
     Clear();
     FXResolution = FYResolution = 0;

@@ -56,6 +56,9 @@ public:
     // After the pixels themselves were turned or mirrored: the orientation (EXIF item and XMP
     // property, where present) says "as stored", so that viewers do not turn them again.
     void ResetOrientation();
+    // How the stored pixels are to be turned for showing (EXIF and TIFF orientation 1 to 8, the
+    // EXIF item before the XMP property); 1, "as stored", when neither says a valid value.
+    std::int32_t StoredOrientation() const;
     // Nothing that a file would carry beyond its resolution.
     bool IsEmpty() const { return Count() == 0 && FXmp.empty() && FIptc.empty() && FIcc.empty(); }
 

@@ -29,6 +29,8 @@ const char* const kUsage = R"(Usage: lumivex-repair INPUT MASK OUTPUT [options]
 
 Repairs the damaged areas of the picture INPUT and writes the result to OUTPUT.
 MASK is a picture of the same size whose white pixels (grey level 128 or more) mark damage.
+Pictures are taken as stored: an EXIF orientation (a phone photograph lying on its side) is not
+applied, so MASK matches the stored size, and OUTPUT keeps the orientation for viewers to apply.
 Each connected damaged area is filled from the place elsewhere in the picture that continues
 its surroundings best, in any of eight orientations, with a smooth colour correction.
 Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). OUTPUT keeps the
