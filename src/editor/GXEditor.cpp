@@ -418,11 +418,18 @@ bool TGXEditor::SaveAs(TGXDocument* Document) {
     if (!ChooseSaveFile(Document, fileName, format))
         return false;
     FlushPaints();
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QString::fromStdString(format.DefaultExt);
+    // A typed extension of a known format decides the format; otherwise the chosen entry's
+    // extension is added. Asked here, once, for the name finally written.
+    if (TGXDocumentFormats* formats = GetFormats()) {
+        TGXFileFormatArray list;
+        formats->GetSaveFormats(list);
+        std::int32_t index = IndexOfFormatId(list, format.Id);
+        fileName = QString::fromStdString(GXResolveSaveName(fileName.toStdString(), list, index));
+        if (index >= 0)
+            format = list[static_cast<std::size_t>(index)];
+    }
     if (QFileInfo::exists(fileName) && AskOverwrite(fileName) != GXMessageBox::IdYes)
         return false;
-    // The chosen entry decides the format, whatever extension was typed.
     return Document->SaveToFile(fileName, format.Id);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/GXScannerMenu.h"
 
+#include "app/GXApplication.h"
 #include "output/GXScanDialog.h"
 
 #include <QAction>
@@ -32,10 +33,13 @@ void TGXScannerMenu::Rebuild() {
         FMenu.addAction(caption.replace('&', QLatin1String("&&")), this,
                         [this, name] { FOnChoose(name); });
     }
-    if (devices.empty()) {
-        QAction* none =
-            FMenu.addAction(FScanners->IsListing() ? QStringLiteral("Looking for scanners...")
-                                                   : QStringLiteral("No scanner found"));
-        none->setEnabled(false);
+    // While the network is searched, the scanners found so far can be chosen already.
+    if (FScanners->IsListing() || devices.empty()) {
+        QAction* note = FMenu.addAction(
+            FScanners->IsListing()
+                ? (devices.empty() ? LocalText(1040, "Looking for scanners…")
+                                   : LocalText(1041, "Looking for more scanners…"))
+                : LocalText(1042, "No scanner found"));
+        note->setEnabled(false);
     }
 }

@@ -195,6 +195,9 @@ TGXSaveDialog::TGXSaveDialog(QWidget* Parent, TGXFileFormats* Formats)
     : TGXOpenDialog(Parent, Formats) {
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    // The program asks about replacing a file, for the name finally written (it may add an
+    // extension to what was typed).
+    setOption(QFileDialog::DontConfirmOverwrite);
 }
 
 void TGXSaveDialog::Localize() {

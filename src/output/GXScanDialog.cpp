@@ -1,6 +1,8 @@
 #include "output/GXScanDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,44 +23,108 @@ constexpr int kProgressSteps = 1000;
 
 } // namespace
 
-TGXScannerList::TGXScannerList(QObject* Parent) : QObject(Parent) {}
+TGXScannerList::TGXScannerList(QObject* Parent)
+    : QObject(Parent),
+      FSearchProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/lumivex-scanners")),
+      FWait(new QTimer(this)) {
+    FWait->setSingleShot(true);
+    connect(FWait, &QTimer::timeout, this, &TGXScannerList::EndListing);
+}
 
 TGXScannerList::~TGXScannerList() {
     // Its result is posted to this object and dropped with it.
     if (FThread.joinable())
         FThread.join();
+    if (FSearch) {
+        FSearch->disconnect(this);
+        FSearch->kill();
+        FSearch->waitForFinished(1000);
+    }
 }
 
-void TGXScannerList::Refresh(bool LocalOnly) {
+void TGXScannerList::Refresh() {
     if (FListing)
         return;
     if (FThread.joinable())
         FThread.join(); // the last listing has handed its result over already
     FListing = true;
-    FThread = std::thread([this, LocalOnly, Session = FSession] {
+    FThread = std::thread([this, Session = FSession] {
         // The first listing starts the library here too: loading the backends takes a while.
         auto session = Session ? Session : std::make_shared<TGXScanSession>();
+        // This computer's scanners only: they answer at once, and the library is never held up
+        // by a network host that does not.
         std::vector<TGXScannerDevice> devices;
-        TGXScanResult result = GXListScanners(devices, LocalOnly);
+        TGXScanResult result = GXListScanners(devices, true);
         QMetaObject::invokeMethod(
             this,
             [this, devices = std::move(devices), result = std::move(result), session] {
-                FinishListing(devices, result, session);
+                TakeLocalStep(devices, result, session);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TGXScannerList::FinishListing(std::vector<TGXScannerDevice> Devices, TGXScanResult Result,
+void TGXScannerList::TakeLocalStep(std::vector<TGXScannerDevice> Devices, TGXScanResult Result,
                                    std::shared_ptr<TGXScanSession> Session) {
     if (FThread.joinable())
         FThread.join();
-    FListing = false;
     if (Session && Session->Started())
         FSession = std::move(Session);
     if (Result)
         FDevices = std::move(Devices);
     FLastResult = std::move(Result);
+    StartNetworkSearch();
+    emit Listed();
+}
+
+void TGXScannerList::StartNetworkSearch() {
+    if (FSearchProgram.isEmpty() || !QFileInfo(FSearchProgram).isExecutable()) {
+        FListing = false;
+        return;
+    }
+    FSearch = new QProcess(this);
+    FSearch->setProgram(FSearchProgram);
+    FSearch->setStandardErrorFile(QProcess::nullDevice());
+    connect(FSearch, &QProcess::finished, this, &TGXScannerList::TakeNetworkStep);
+    connect(FSearch, &QProcess::errorOccurred, this, [this](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart)
+            EndListing();
+    });
+    FSearch->start(QIODevice::ReadOnly);
+    FWait->start(FNetworkWait);
+}
+
+void TGXScannerList::TakeNetworkStep() {
+    if (!FSearch)
+        return;
+    if (FSearch->exitStatus() == QProcess::NormalExit && FSearch->exitCode() == 0) {
+        // Added to this computer's, each device once.
+        const QStringList lines =
+            QString::fromUtf8(FSearch->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            TGXScannerDevice device;
+            if (!GXParseScannerDeviceLine(line.toStdString(), device))
+                continue;
+            if (std::none_of(FDevices.begin(), FDevices.end(),
+                             [&](const TGXScannerDevice& D) { return D.Name == device.Name; }))
+                FDevices.push_back(std::move(device));
+        }
+    }
+    EndListing();
+}
+
+void TGXScannerList::EndListing() {
+    FWait->stop();
+    if (FSearch) {
+        // Waited long enough: a host that never answers must not keep the search alive.
+        FSearch->disconnect(this);
+        FSearch->kill();
+        FSearch->deleteLater();
+        FSearch = nullptr;
+    }
+    if (!FListing)
+        return;
+    FListing = false;
     emit Listed();
 }
 
@@ -131,12 +197,12 @@ TGXScanDialog::~TGXScanDialog() {
 }
 
 void TGXScanDialog::Localize() {
-    setWindowTitle(QStringLiteral("Scan"));
-    FDeviceLabel->setText(QStringLiteral("Scanner: ") +
+    setWindowTitle(LocalText(1043, "Scan"));
+    FDeviceLabel->setText(LocalText(1044, "Scanner") + QStringLiteral(": ") +
                           QString::fromStdString(FScanner.DeviceName()));
     FModeLabel->setText(LocalText(2010, "Mode") + QLatin1Char(':'));
-    FResolutionLabel->setText(QStringLiteral("Resolution:"));
-    FScanButton->setText(QStringLiteral("Scan"));
+    FResolutionLabel->setText(LocalText(1045, "Resolution") + QLatin1Char(':'));
+    FScanButton->setText(LocalText(1043, "Scan"));
     FCancelButton->setText(LocalText(2, "Cancel"));
 }
 

@@ -5,6 +5,8 @@
 #include "output/scan/GXScanner.h"
 
 #include <QDialog>
+#include <QProcess>
+#include <QTimer>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -26,24 +28,35 @@ class TGXScannerList : public QObject {
 
 public:
     explicit TGXScannerList(QObject* Parent = nullptr);
-    // Waits for a listing in progress.
+    // Waits for a local listing in progress; a network search still running is ended.
     ~TGXScannerList() override;
 
-    // Starts listing again unless a listing runs already; Listed follows.
-    void Refresh(bool LocalOnly = false);
+    // Lists again unless a listing runs already: the scanners on this computer first, at once,
+    // then those the network search adds. Listed follows each step.
+    void Refresh();
+    // True until the network search has answered or has been waited for long enough.
     bool IsListing() const { return FListing; }
-    // The devices of the last listing that succeeded; empty before the first.
+    // The devices found so far; the last listing's until a new one has its first step.
     const std::vector<TGXScannerDevice>& Devices() const { return FDevices; }
-    // The outcome of the last finished listing.
+    // The outcome of the last step that finished.
     const TGXScanResult& LastResult() const { return FLastResult; }
 
+    // The program that searches the network (lumivex-scanners beside this program by default;
+    // none: no network search) and how long it may take.
+    void SetSearchProgram(const QString& Program) { FSearchProgram = Program; }
+    void SetNetworkWait(int Milliseconds) { FNetworkWait = Milliseconds; }
+    static constexpr int kNetworkWaitMs = 20000;
+
 signals:
-    // A listing has finished, well or not.
+    // A step of a listing has finished, well or not, or the wait for the network ended.
     void Listed();
 
 private:
-    void FinishListing(std::vector<TGXScannerDevice> Devices, TGXScanResult Result,
+    void TakeLocalStep(std::vector<TGXScannerDevice> Devices, TGXScanResult Result,
                        std::shared_ptr<TGXScanSession> Session);
+    void StartNetworkSearch();
+    void TakeNetworkStep();
+    void EndListing();
 
     std::vector<TGXScannerDevice> FDevices;
     TGXScanResult FLastResult;
@@ -51,6 +64,10 @@ private:
     std::shared_ptr<TGXScanSession> FSession;
     bool FListing = false;
     std::thread FThread;
+    QString FSearchProgram;
+    int FNetworkWait = kNetworkWaitMs;
+    QProcess* FSearch = nullptr;
+    QTimer* FWait = nullptr;
 };
 
 // Scans one picture from an open scanner: its mode and resolution, a progress bar while the

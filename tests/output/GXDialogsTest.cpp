@@ -180,6 +180,8 @@ TEST_F(GXDialogs, FiltersComeFromTheCatalogue) {
 
     std::unique_ptr<TGXSaveDialog> save(GXCreateOwned<TGXSaveDialog>(nullptr, &FFormats));
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    // The editor asks about replacing, once, for the name it finally writes.
+    EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(save->nameFilters(),
               (QStringList{"JPEG (*.jpg *.JPG *.jpeg *.JPEG)", "PNG (*.png *.PNG)"}));
     save->SetFilterIndex(1);

@@ -252,7 +252,8 @@ TEST(GXScannerList, ListsOnAWorkerAndTellsWhenDone) {
     EXPECT_TRUE(list.IsListing());
     list.Refresh(); // ignored while one runs
     ASSERT_TRUE(ProcessEventsUntil([&] { return !list.IsListing(); }));
-    EXPECT_EQ(listed.count(), 1);
+    // This computer's scanners, then the full listing.
+    EXPECT_EQ(listed.count(), 2);
     EXPECT_TRUE(list.LastResult());
     std::vector<std::string> names;
     for (const TGXScannerDevice& device : list.Devices())

@@ -13,7 +13,7 @@ LAYERS = {
     "gxl/core": "core", "app/core": "core", "editor/core": "core", "demo/core": "core",
     "repair/engine": "engine",
     "gxl/imaging": "imaging",
-    "output/scan": "scan",
+    "output/scan": "scan", "output/scan/tool": "scantool",
     "repair/cli": "cli",
     "app/program": "program",
     "gxl/view": "gui", "app": "gui", "editor": "gui", "output": "gui", "demo": "gui",
@@ -29,6 +29,7 @@ ALLOWED = {
     "tools": {"core", "imaging", "engine", "gui"},
     "program": {"core", "imaging", "scan", "engine", "gui", "tools"},
     "cli": {"core", "engine", "imaging"},
+    "scantool": {"core", "scan"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -127,6 +127,26 @@ TGXFileFormatInfo MakeFormatInfo(std::int32_t Id, std::string Description, std::
     return {Id, std::move(Description), std::move(Mask), std::move(DefaultExt)};
 }
 
+std::string GXResolveSaveName(const std::string& Typed, const TGXFileFormatArray& Formats,
+                              std::int32_t& Selected) {
+    // The extension of the name's last part; a name that only starts with a dot has none.
+    const std::size_t slash = Typed.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = Typed.find_last_of('.');
+    if (dot != std::string::npos && dot > nameStart && dot + 1 < Typed.size()) {
+        const std::string pattern = "*" + AsciiCase(std::string_view(Typed).substr(dot), true);
+        for (std::size_t i = 0; i < Formats.size(); ++i)
+            for (const std::string& known : SplitMask(Formats[i].Mask))
+                if (AsciiCase(known, true) == pattern) {
+                    Selected = static_cast<std::int32_t>(i);
+                    return Typed;
+                }
+    }
+    if (Selected < 0 || Selected >= static_cast<std::int32_t>(Formats.size()))
+        return Typed;
+    return Typed + Formats[static_cast<std::size_t>(Selected)].DefaultExt;
+}
+
 std::int32_t IndexOfFormatId(const TGXFileFormatArray& Formats, std::int32_t Id) {
     for (std::size_t i = 0; i < Formats.size(); ++i) {
         if (Formats[i].Id == Id)

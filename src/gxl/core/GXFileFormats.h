@@ -88,3 +88,10 @@ TGXFileFormatInfo MakeFormatInfo(std::int32_t Id, std::string Description, std::
                                  std::string DefaultExt);
 // The first array index with Id, or -1.
 std::int32_t IndexOfFormatId(const TGXFileFormatArray& Formats, std::int32_t Id);
+
+// The file a save writes and the format it writes, from the name the user typed and the format
+// Selected in the dialog (an index into Formats): an extension that one of the formats' masks
+// names decides the format (Selected changes to it, whatever case it was typed in); an unknown
+// or missing extension gets the selected format's default extension appended.
+std::string GXResolveSaveName(const std::string& Typed, const TGXFileFormatArray& Formats,
+                              std::int32_t& Selected);

@@ -44,6 +44,8 @@ void PrepareThreadCancellation() {
 #endif
 }
 
+// Seconds the network backend waits for a host to answer its first connection.
+constexpr const char* kNetworkTimeout = "5";
 // What a read fetches at once; lines are put together from these pieces.
 constexpr std::size_t kReadSize = 64 * 1024;
 // Options, or entries of a list, a device may have at most; more means a broken answer.
@@ -152,6 +154,10 @@ TGXScanSession::TGXScanSession() {
     PrepareThreadCancellation();
     std::lock_guard lock(LibraryLock());
     if (GSessionCount == 0) {
+        // A network scanner host that does not answer would hold a listing for minutes: the
+        // network backend gives up connecting after this many seconds (the user's own setting
+        // wins). It bounds only the first connection, not a scan.
+        ::setenv("SANE_NET_TIMEOUT", kNetworkTimeout, 0);
         SANE_Int version = 0;
         if (sane_init(&version, nullptr) != SANE_STATUS_GOOD)
             return;
@@ -195,6 +201,29 @@ TGXScanResult GXListScanners(std::vector<TGXScannerDevice>& Devices, bool LocalO
         return FromSane(status);
     Devices = std::move(found);
     return {};
+}
+
+std::string GXScannerDeviceLine(const TGXScannerDevice& Device) {
+    const auto field = [](std::string Text) {
+        std::replace_if(
+            Text.begin(), Text.end(), [](char C) { return C == '\t' || C == '\n' || C == '\r'; },
+            ' ');
+        return Text;
+    };
+    return field(Device.Name) + '\t' + field(Device.Vendor) + '\t' + field(Device.Model) + '\t' +
+           field(Device.Type);
+}
+
+bool GXParseScannerDeviceLine(const std::string& Line, TGXScannerDevice& Device) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = Line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(Line.substr(start, tab - start));
+    fields.push_back(Line.substr(start));
+    if (fields.size() != 4 || fields[0].empty())
+        return false;
+    Device = {fields[0], fields[1], fields[2], fields[3]};
+    return true;
 }
 
 void TGXScanner::THandleCloser::operator()(void* Handle) const {

@@ -73,6 +73,11 @@ private:
 // replaced on success and left as it was on failure.
 TGXScanResult GXListScanners(std::vector<TGXScannerDevice>& Devices, bool LocalOnly = false);
 
+// A device as one line of the scanner listing program (name, vendor, model and type separated by
+// tabs, which the fields can't hold), and back; false for a line that is not one.
+std::string GXScannerDeviceLine(const TGXScannerDevice& Device);
+bool GXParseScannerDeviceLine(const std::string& Line, TGXScannerDevice& Device);
+
 // One scanner opened by name, with the few settings the scan dialog offers and an escape
 // hatch to any other option of the device.
 class TGXScanner {

@@ -119,3 +119,34 @@ TEST(GXFileFormats, BaseCatalogueHasNoPreview) {
 }
 
 } // namespace
+
+namespace {
+
+// The typed name against the entry chosen in the save dialog.
+TEST(GXFileFormats, ATypedExtensionDecidesTheFormat) {
+    const TGXFileFormatArray formats = {Jpeg, MakeFormatInfo(2, "PNG", "*.PNG", ".png"),
+                                        MakeFormatInfo(3, "TIFF", "*.TIF;*.TIFF", ".tif")};
+    struct TCase {
+        const char* Typed;
+        std::int32_t Selected;
+        const char* Name;
+        std::int32_t Format;
+    };
+    const TCase cases[] = {
+        {"photo.jpg", 1, "photo.jpg", 0},           // typed JPEG beats the PNG entry
+        {"photo.JPEG", 1, "photo.JPEG", 0},         // in any case
+        {"photo.tiff", 0, "photo.tiff", 2},         // the second pattern of a mask
+        {"photo", 1, "photo.png", 1},               // nothing typed: the entry's
+        {"photo.2024", 2, "photo.2024.tif", 2},     // unknown: the entry's added
+        {"dir.jpg/photo", 1, "dir.jpg/photo.png", 1}, // a folder's dot is no extension
+        {".png", 0, ".png.jpg", 0},                 // a hidden name has no extension
+        {"photo.", 1, "photo..png", 1},             // an empty one neither
+    };
+    for (const TCase& c : cases) {
+        std::int32_t selected = c.Selected;
+        EXPECT_EQ(GXResolveSaveName(c.Typed, formats, selected), c.Name) << c.Typed;
+        EXPECT_EQ(selected, c.Format) << c.Typed;
+    }
+}
+
+} // namespace
