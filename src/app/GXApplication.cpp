@@ -2,6 +2,7 @@
 
 #include "app/GXModule.h"
 #include "app/core/GXLocalizer.h"
+#include "app/core/GXTextFormat.h"
 #include "gxl/core/GXFileUtils.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
@@ -26,6 +27,14 @@ TGXApplication* GXApplication = nullptr;
 
 QString LocalText(int Id, const char* Default) {
     return QString::fromStdString(GetLocalString(Id, Default));
+}
+
+QString PlainText(const QString& MenuText) {
+    return QString::fromStdString(GXStripMnemonic(MenuText.toStdString()));
+}
+
+QString LocalPlainText(int Id, const char* Default) {
+    return PlainText(LocalText(Id, Default));
 }
 
 TGXApplication::TGXApplication() {

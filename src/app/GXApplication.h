@@ -147,6 +147,9 @@ extern TGXApplication* GXApplication;
 
 // A language text as a QString.
 QString LocalText(int Id, const char* Default = "");
+// A menu text without its access key marker, for a title, label or tool tip.
+QString PlainText(const QString& MenuText);
+QString LocalPlainText(int Id, const char* Default = "");
 
 template <class T> T* TGXApplication::CreateModule(T*& Reference) {
     static_assert(std::is_base_of_v<QObject, T>, "components are QObjects");

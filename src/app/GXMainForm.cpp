@@ -132,7 +132,7 @@ QAction* TMainForm::AddToolButton(TGXToolItemKind Kind, QToolBar* Toolbar, TGXIm
                                   const TGXNotifyEvent& OnClick) {
     TGXImageList& images = ImageList ? *ImageList : Images();
     auto* item = new QAction(images.Icon(ImageIndex), Caption, Toolbar);
-    item->setToolTip(Caption);
+    item->setToolTip(PlainText(Caption));
     if (OnClick)
         connect(item, &QAction::triggered, this, [OnClick, item] { OnClick(item); });
     InsertAction(Toolbar, Before, item);

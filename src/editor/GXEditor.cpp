@@ -235,18 +235,18 @@ void TGXEditor::Localize() {
     CloseMenuItem->setText(LocalText(13, "&Close"));
     StandardToolbar->setWindowTitle(LocalText(162, "Standard"));
     OpenToolButton->setText(LocalText(12, "&Open"));
-    OpenToolButton->setToolTip(LocalText(12, "&Open"));
+    OpenToolButton->setToolTip(LocalPlainText(12, "&Open"));
     SaveToolButton->setText(LocalText(16, "Save &As"));
-    SaveToolButton->setToolTip(LocalText(16, "Save &As"));
+    SaveToolButton->setToolTip(LocalPlainText(16, "Save &As"));
     EditMenuItem->setTitle(LocalText(24, "&Edit"));
     UndoMenuItem->setText(LocalText(25, "&Undo"));
     UndoAllMenuItem->setText(LocalText(168, "Undo &All"));
     RedoMenuItem->setText(LocalText(26, "&Redo"));
     RedoAllMenuItem->setText(LocalText(169, "Redo A&ll"));
     UndoToolButton->setText(LocalText(25, "&Undo"));
-    UndoToolButton->setToolTip(LocalText(25, "&Undo"));
+    UndoToolButton->setToolTip(LocalPlainText(25, "&Undo"));
     RedoToolButton->setText(LocalText(26, "&Redo"));
-    RedoToolButton->setToolTip(LocalText(26, "&Redo"));
+    RedoToolButton->setToolTip(LocalPlainText(26, "&Redo"));
     UpdateCaption();
 }
 
@@ -296,9 +296,9 @@ void TGXEditor::Start() {
 }
 
 void TGXEditor::OpenCommandLineFile(const QStringList& Arguments) {
-    // Anything but a folder is tried, so that a pipe or device in a file's place is reported.
-    if (Arguments.isEmpty() || !QFileInfo::exists(Arguments.front()) ||
-        QFileInfo(Arguments.front()).isDir())
+    // Options are not files. Anything else is tried, so that a missing or unreadable file (or a
+    // pipe, device or folder in its place) is reported as File > Open reports it.
+    if (Arguments.isEmpty() || Arguments.front().startsWith(QLatin1Char('-')))
         return;
     TGXDocument* document = nullptr;
     OpenFile(Arguments.front(), document, true);

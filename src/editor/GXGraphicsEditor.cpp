@@ -118,7 +118,7 @@ void TGXGraphicsEditor::Localize() {
     const auto setText = [](QAction* Item, QAction* Button, const QString& Text) {
         Item->setText(Text);
         Button->setText(Text);
-        Button->setToolTip(QString(Text).remove(QLatin1Char('&')));
+        Button->setToolTip(PlainText(Text));
     };
     setText(ZoomInMenuItem, ZoomInButton, LocalText(98, "Zoom &In"));
     setText(ZoomOutMenuItem, ZoomOutButton, LocalText(99, "Zoom &Out"));

@@ -68,7 +68,7 @@ void TGXOpenDialog::Initialize() {
 }
 
 void TGXOpenDialog::Localize() {
-    setWindowTitle(LocalText(12, "Open"));
+    setWindowTitle(LocalPlainText(12, "&Open"));
 }
 
 bool TGXOpenDialog::Execute() {
@@ -201,7 +201,7 @@ TGXSaveDialog::TGXSaveDialog(QWidget* Parent, TGXFileFormats* Formats)
 }
 
 void TGXSaveDialog::Localize() {
-    setWindowTitle(LocalText(15, "Save As"));
+    setWindowTitle(LocalPlainText(15, "&Save"));
 }
 
 void TGXSaveDialog::SetupFilter() {

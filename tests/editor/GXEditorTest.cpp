@@ -388,12 +388,17 @@ TEST_F(GXEditorTest, ControlsAndCaptionFollowTheDocument) {
     EXPECT_EQ(Form->windowTitle(), "a.txt - Lumivex");
 }
 
-TEST_F(GXEditorTest, TheCommandLineOpensTheFirstArgumentWhenItIsAFile) {
+TEST_F(GXEditorTest, TheCommandLineOpensTheFirstArgumentAndSaysWhyItCant) {
     const QString file = MakeFile("a.txt");
-    Editor->OpenCommandLineFile({QString::fromStdString(FFolder.string()), file});
-    EXPECT_EQ(Editor->DocumentCount(), 0);
+    // A folder or a missing file is reported, not passed over in silence; options are no file.
+    const QString folder = QString::fromStdString(FFolder.string());
+    Editor->OpenCommandLineFile({folder, file});
     Editor->OpenCommandLineFile({file + "-missing", file});
+    Editor->OpenCommandLineFile({QStringLiteral("--play"), file});
     EXPECT_EQ(Editor->DocumentCount(), 0);
+    ASSERT_EQ(Asked.size(), 2);
+    EXPECT_TRUE(Asked[0].contains(folder));
+    EXPECT_TRUE(Asked[1].contains(file + "-missing"));
     Editor->OpenCommandLineFile({file, "ignored"});
     ASSERT_EQ(Editor->DocumentCount(), 1);
     EXPECT_EQ(Editor->CurrentDocument()->FileName(), file);

@@ -297,6 +297,15 @@ TEST_F(GXGraphicsEditorTest, ADamagedJpegOpensWithAWarning) {
     EXPECT_FALSE(Editor->CurrentDocument()->Modified());
 }
 
+TEST_F(GXGraphicsEditorTest, AMissingCommandLineFileIsReportedWithTheReason) {
+    const QString missing = QString::fromStdString((FFolder / "gone.jpg").string());
+    Editor->OpenCommandLineFile({missing});
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains(missing));
+    EXPECT_TRUE(Asked[0].endsWith("No such file or directory")) << Asked[0].toStdString();
+    EXPECT_EQ(Editor->CurrentDocument(), nullptr);
+}
+
 // A host's exchange file that can't be read is reported with the reason, and the program ends
 // with the cancel status whatever happens next: the host must never take it as written back.
 TEST_F(GXGraphicsEditorTest, ABrokenExchangeFileIsReportedAndNeverAnswered) {

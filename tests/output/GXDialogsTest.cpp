@@ -180,6 +180,9 @@ TEST_F(GXDialogs, FiltersComeFromTheCatalogue) {
 
     std::unique_ptr<TGXSaveDialog> save(GXCreateOwned<TGXSaveDialog>(nullptr, &FFormats));
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    // Titles show menu texts without their access key markers.
+    EXPECT_EQ(open->windowTitle(), "Open");
+    EXPECT_EQ(save->windowTitle(), "Save");
     // The editor asks about replacing, once, for the name it finally writes.
     EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(save->nameFilters(),

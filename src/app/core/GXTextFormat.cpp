@@ -31,3 +31,17 @@ std::optional<std::string> GXFormatText(std::string_view Pattern,
         return std::nullopt;
     return out;
 }
+
+std::string GXStripMnemonic(std::string_view MenuText) {
+    std::string plain;
+    plain.reserve(MenuText.size());
+    for (std::size_t i = 0; i < MenuText.size(); ++i) {
+        if (MenuText[i] != '&') {
+            plain += MenuText[i];
+        } else if (i + 1 < MenuText.size() && MenuText[i + 1] == '&') {
+            plain += '&';
+            ++i;
+        }
+    }
+    return plain;
+}

@@ -15,3 +15,7 @@ using TGXFormatArg = std::variant<std::string, std::int64_t>;
 // result: a translated text can never read arguments that aren't there.
 std::optional<std::string> GXFormatText(std::string_view Pattern,
                                         const std::vector<TGXFormatArg>& Args);
+
+// A menu text as a title, label or tool tip shows it: the "&" that marks the access key goes,
+// a doubled "&&" stands for one "&".
+std::string GXStripMnemonic(std::string_view MenuText);

@@ -1,5 +1,6 @@
 #include "app/GXApplication.h"
 #include "app/GXPaths.h"
+#include "app/GXQtTranslations.h"
 #include "app/core/GXLocalizer.h"
 #include "app/program/Model.h"
 
@@ -11,7 +12,13 @@ int main(int argc, char* argv[]) {
     // program and lose the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication platform(argc, argv);
-    TGXLocalizer localizer(GXLanguageFolder().toStdString(), GXSystemLangId(), GXSetThreadLocale);
+    TGXQtTranslations qtTexts;
+    TGXLocalizer localizer(GXLanguageFolder().toStdString(), GXSystemLangId(),
+                           [&qtTexts](std::uint16_t LangId) {
+                               GXSetThreadLocale(LangId);
+                               qtTexts.Load(LangId);
+                           });
+    qtTexts.Load(localizer.CurrentLanguage());
     GXLocalizer = &localizer;
     int result = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "app/core/GXLanguageFile.h"
 #include "app/core/GXLanguageIds.h"
+#include "app/core/GXTextFormat.h"
 #include "gxl/core/GXFileUtils.h"
 #include "support/TempFolder.h"
 
@@ -88,6 +89,21 @@ TEST(GXLanguageFile, ManySectionsAndTextsLoadCompletely) {
     EXPECT_EQ(text, "text 77777");
     ASSERT_TRUE(list.GetText(5, text));
     EXPECT_EQ(text, "last wins");
+}
+
+TEST(GXStripMnemonic, TitlesShowTheTextWithoutTheAccessKeyMarker) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Open", "Open"},
+        {"Save &As", "Save As"},
+        {"Ö&ffnen", "Öffnen"},
+        {"&Сохранить", "Сохранить"},
+        {"Save && Close", "Save & Close"},
+        {"&&&Both", "&Both"},
+        {"Trailing &", "Trailing "},
+        {"Plain", "Plain"},
+    };
+    for (const auto& [menu, plain] : cases)
+        EXPECT_EQ(GXStripMnemonic(menu), plain) << menu;
 }
 
 TEST(GXLanguageIds, MapBothWays) {
