@@ -159,6 +159,8 @@ void TGXGraphicsEditor::SaveSettings(TGXSDFWriter& Writer) {
 void TGXGraphicsEditor::UpdateControls() {
     TGXEditor::UpdateControls();
     const bool open = CurrentDocument() != nullptr;
+    if (!open)
+        FStatus->Clear();
     for (QAction* item :
          {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem, ScaleToBestFitMenuItem, ZoomInButton,
           ZoomOutButton, ActualSizeButton, ScaleToBestFitButton})
@@ -181,9 +183,15 @@ bool TGXGraphicsEditor::CreateView(TGXDocument* Document, QWidget*& View) {
             [this](const TGXPoint& Point, const TBGRPixel& Colour) {
                 FStatus->SetPointer(Point, Colour);
             });
+    connect(view, &TGXGraphicsView::PointerLeft, this, [this] { FStatus->ClearPointer(); });
     connect(view, &TGXGraphicsView::ZoomStepRequested, this,
             [this](int Step) { Step > 0 ? ZoomIn() : ZoomOut(); });
-    connect(view, &TGXGraphicsView::FitRequested, this, &TGXGraphicsEditor::FitToView);
+    connect(view, &TGXGraphicsView::FitRequested, this, [this](TGXGraphicsView* View) {
+        if (View->FitMode() == TGXGraphicsView::TFitMode::BestFit)
+            ApplyBestFit(View);
+        else
+            FitToView(View);
+    });
     GXForEachGraphicsTool([view](TGXGraphicsTool& Tool) { Tool.AttachView(view); });
     FitToView(view);
     if (TGXGraphicsTool* tool = FTools.CurrentTool())
@@ -291,6 +299,8 @@ void TGXGraphicsEditor::Redo() {
 void TGXGraphicsEditor::ActivateDocument(TGXDocument* Document) {
     if (Document && Document->FormatId() == TGXGraphicsFormats::kExchange)
         EnterPluginMode(true);
+    // The readouts were of the picture before.
+    FStatus->ClearPointer();
     TGXEditor::ActivateDocument(Document);
 }
 
@@ -398,6 +408,7 @@ void TGXGraphicsEditor::SetZoom(TGXGraphicsView* View, std::int32_t Numerator,
     map.ViewportExtX = map.ViewportExtY = Numerator;
     map.WindowExtX = map.WindowExtY = Denominator;
     View->CenterOn(centre);
+    FStatus->SetZoom(Numerator, Denominator);
     // The status bar and the tools see the pointer over a new image point.
     if (View->underMouse())
         QCursor::setPos(QCursor::pos());
@@ -419,6 +430,7 @@ void TGXGraphicsEditor::ZoomIn() {
     if (!view)
         return;
     RecordZoom(QStringLiteral("ZoomIn"), QStringLiteral("Zoom In"));
+    view->SetFitMode(TGXGraphicsView::TFitMode::None);
     const TGXMapMode& map = view->MapMode();
     const TGXZoomStep step = GXNextZoomIn(map.ViewportExtX, map.WindowExtX);
     SetZoom(view, step.Numerator, step.Denominator);
@@ -429,6 +441,7 @@ void TGXGraphicsEditor::ZoomOut() {
     if (!view)
         return;
     RecordZoom(QStringLiteral("ZoomOut"), QStringLiteral("Zoom Out"));
+    view->SetFitMode(TGXGraphicsView::TFitMode::None);
     const TGXMapMode& map = view->MapMode();
     const TGXZoomStep step = GXNextZoomOut(map.ViewportExtX, map.WindowExtX);
     SetZoom(view, step.Numerator, step.Denominator);
@@ -439,6 +452,7 @@ void TGXGraphicsEditor::ActualSize() {
     if (!view)
         return;
     RecordZoom(QStringLiteral("ActualSize"), QStringLiteral("Actual Size"));
+    view->SetFitMode(TGXGraphicsView::TFitMode::None);
     SetZoom(view, 1, 1);
 }
 
@@ -447,10 +461,15 @@ void TGXGraphicsEditor::BestFit() {
     if (!view)
         return;
     RecordZoom(QStringLiteral("BestFit"), QStringLiteral("Best Fit"));
-    const TGXGraphicsDocument& document = view->Document();
+    view->SetFitMode(TGXGraphicsView::TFitMode::BestFit);
+    ApplyBestFit(view);
+}
+
+void TGXGraphicsEditor::ApplyBestFit(TGXGraphicsView* View) {
+    const TGXGraphicsDocument& document = View->Document();
     const TGXZoomStep fit = GXBestFitZoom(
-        view->width(), view->height(), document.Image().GetWidth(), document.Image().GetHeight());
-    SetZoom(view, fit.Numerator, fit.Denominator);
+        View->width(), View->height(), document.Image().GetWidth(), document.Image().GetHeight());
+    SetZoom(View, fit.Numerator, fit.Denominator);
 }
 
 void TGXGraphicsEditor::FitToView(TGXGraphicsView* View) {
@@ -470,6 +489,8 @@ void TGXGraphicsEditor::FitToView(TGXGraphicsView* View) {
     } else {
         const TGXZoomStep fit = GXBestFitZoom(View->width(), View->height(), w, h);
         SetZoom(View, fit.Numerator, fit.Denominator);
+        // Fitted, it stays fitted as the window changes size.
+        View->SetFitMode(TGXGraphicsView::TFitMode::Opened);
     }
 }
 

@@ -120,6 +120,7 @@ private:
     void PrevImageCommand(QObject*) { PrevImage(); }
     void NextImageCommand(QObject*) { NextImage(); }
     void RecordZoom(const QString& Name, const QString& Message);
+    void ApplyBestFit(TGXGraphicsView* View);
     // Writes the plug-in picture back; false (with the error shown) when that failed.
     bool WriteBack(TGXDocument* Document);
     void EndCurrentOperation();

@@ -136,7 +136,10 @@ void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
     }
     if (!FMouseInside)
         MouseEnter();
-    emit PointerMoved(image, PixelAt(image));
+    if (FDocument.GetImageRect().Contains(image.X, image.Y))
+        emit PointerMoved(image, PixelAt(image));
+    else
+        emit PointerLeft();
     const TGXPoint point{client.x(), client.y()};
     Offer([&](TGXGraphicsToolControl& C) { return C.MouseMove(Event->modifiers(), point); });
     UpdateCursor();
@@ -208,6 +211,7 @@ void TGXGraphicsView::MouseLeave() {
 
 void TGXGraphicsView::leaveEvent(QEvent* Event) {
     MouseLeave();
+    emit PointerLeft();
     TGXScrollViewControl::leaveEvent(Event);
 }
 
@@ -232,7 +236,8 @@ void TGXGraphicsView::showEvent(QShowEvent* Event) {
 }
 
 void TGXGraphicsView::RunPendingFit() {
-    if (!FFitPending || !isVisible() || width() < 1 || height() < 1)
+    if (!(FFitPending || FFitMode != TFitMode::None) || !isVisible() || width() < 1 ||
+        height() < 1)
         return;
     FFitPending = false;
     emit FitRequested(this);

@@ -45,12 +45,19 @@ public:
     // A fit that waits for the view's first real size (set while the window is not shown).
     void SetFitPending(bool Value) { FFitPending = Value; }
     bool FitPending() const { return FFitPending; }
+    // Whether the picture stays fitted when the view changes size, and how: as it opened (at
+    // most actual size) or as Best Fit (any zoom). A zoom command of the user ends it.
+    enum class TFitMode { None, Opened, BestFit };
+    void SetFitMode(TFitMode Mode) { FFitMode = Mode; }
+    TFitMode FitMode() const { return FFitMode; }
 
 signals:
     // The picture's size, after it changed.
     void ImageSizeChanged(std::int32_t Width, std::int32_t Height);
-    // The pointer moved over image point Point, whose colour is Colour.
+    // The pointer moved over image point Point of the picture, whose colour is Colour.
     void PointerMoved(const TGXPoint& Point, const TBGRPixel& Colour);
+    // The pointer left the picture (or the view).
+    void PointerLeft();
     // Ctrl with the wheel: one zoom step in (Step > 0) or out.
     void ZoomStepRequested(int Step);
     // The view has its first real size and a fit was waiting for it.
@@ -83,4 +90,5 @@ private:
     TGXPoint FLastRecordedPoint;
     bool FMouseInside = false;
     bool FFitPending = false;
+    TFitMode FFitMode = TFitMode::None;
 };

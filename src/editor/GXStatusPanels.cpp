@@ -6,36 +6,33 @@
 
 namespace {
 
-QLabel* AddStatusPanel(QStatusBar* Bar, const QString& Text, int Width, Qt::Alignment Align,
-                       bool Framed) {
-    auto* label = new QLabel(Text, Bar);
-    label->setFixedWidth(Width);
-    label->setAlignment(Align | Qt::AlignVCenter);
-    label->setFrameStyle(Framed ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-    Bar->addWidget(label);
-    return label;
+// A label ("X:") and its value's panel, Width characters wide.
+QLabel* AddField(QStatusBar& Bar, const QString& Label, int Width) {
+    const int h = Bar.fontMetrics().height();
+    if (!Label.isEmpty()) {
+        auto* label = new QLabel(Label, &Bar);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Bar.addWidget(label);
+    }
+    auto* value = new QLabel(&Bar);
+    value->setFixedWidth(Width * h / 2);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bar.addWidget(value);
+    return value;
 }
 
 } // namespace
 
 TGXStatusPanels::TGXStatusPanels(QStatusBar& Bar) {
-    QStatusBar* bar = &Bar;
-    const int h = Bar.fontMetrics().height();
-    const int h15 = static_cast<int>(std::lround(1.5 * h));
-    AddStatusPanel(bar, QStringLiteral("X:"), 2 * h, Qt::AlignRight, false);
-    X = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("Y:"), h15, Qt::AlignRight, false);
-    Y = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
-    AddStatusPanel(bar, QStringLiteral("W:"), 2 * h, Qt::AlignRight, false);
-    W = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("H:"), h15, Qt::AlignRight, false);
-    H = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
-    AddStatusPanel(bar, QStringLiteral("R:"), h15, Qt::AlignRight, false);
-    R = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("G:"), h15, Qt::AlignRight, false);
-    G = AddStatusPanel(bar, {}, 4 * h, Qt::AlignLeft, false);
-    AddStatusPanel(bar, QStringLiteral("B:"), h15, Qt::AlignRight, false);
-    B = AddStatusPanel(bar, {}, 5 * h, Qt::AlignLeft, true);
+    X = AddField(Bar, QStringLiteral("X:"), 7);
+    Y = AddField(Bar, QStringLiteral("Y:"), 7);
+    W = AddField(Bar, QStringLiteral("W:"), 7);
+    H = AddField(Bar, QStringLiteral("H:"), 7);
+    R = AddField(Bar, QStringLiteral("R:"), 5);
+    G = AddField(Bar, QStringLiteral("G:"), 5);
+    B = AddField(Bar, QStringLiteral("B:"), 5);
+    Zoom = AddField(Bar, {}, 8);
 }
 
 void TGXStatusPanels::SetSize(std::int32_t Width, std::int32_t Height) {
@@ -49,4 +46,26 @@ void TGXStatusPanels::SetPointer(const TGXPoint& Point, const TBGRPixel& Colour)
     R->setText(QString::number(Colour.R));
     G->setText(QString::number(Colour.G));
     B->setText(QString::number(Colour.B));
+}
+
+void TGXStatusPanels::ClearPointer() {
+    for (QLabel* label : {X, Y, R, G, B})
+        label->clear();
+}
+
+void TGXStatusPanels::SetZoom(std::int32_t Numerator, std::int32_t Denominator) {
+    Zoom->setText(ZoomText(Numerator, Denominator));
+}
+
+void TGXStatusPanels::Clear() {
+    for (QLabel* label : {X, Y, W, H, R, G, B, Zoom})
+        label->clear();
+}
+
+QString TGXStatusPanels::ZoomText(std::int32_t Numerator, std::int32_t Denominator) {
+    if (Numerator < 1 || Denominator < 1)
+        return {};
+    const double percent = 100.0 * Numerator / Denominator;
+    return percent < 10 ? QString::number(percent, 'f', 1) + QLatin1Char('%')
+                        : QString::number(std::lround(percent)) + QLatin1Char('%');
 }

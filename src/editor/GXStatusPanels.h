@@ -3,17 +3,29 @@
 #include "gxl/core/GXColors.h"
 #include "gxl/core/GXTypes.h"
 
+#include <QString>
+
 class QLabel;
 class QStatusBar;
 
 // The status bar fields of the picture: the pointer's image position (X, Y) and the colour there
-// (R, G, B), and the picture's size (W, H).
+// (R, G, B) while it is over the picture, the picture's size (W, H) and the zoom. Every value
+// stands in a panel of one style after its label.
 class TGXStatusPanels {
 public:
     explicit TGXStatusPanels(QStatusBar& Bar);
 
     void SetSize(std::int32_t Width, std::int32_t Height);
     void SetPointer(const TGXPoint& Point, const TBGRPixel& Colour);
+    // The pointer left the picture: its position and colour are not shown any more.
+    void ClearPointer();
+    // View pixels per image pixel as a fraction, shown as a percentage.
+    void SetZoom(std::int32_t Numerator, std::int32_t Denominator);
+    // No picture: every field empty.
+    void Clear();
+
+    // "6.3%" below ten per cent, "33%" above.
+    static QString ZoomText(std::int32_t Numerator, std::int32_t Denominator);
 
     QLabel* X = nullptr;
     QLabel* Y = nullptr;
@@ -22,4 +34,5 @@ public:
     QLabel* R = nullptr;
     QLabel* G = nullptr;
     QLabel* B = nullptr;
+    QLabel* Zoom = nullptr;
 };

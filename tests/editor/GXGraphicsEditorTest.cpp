@@ -93,6 +93,50 @@ TEST_F(GXGraphicsEditorTest, ASmallPictureShowsAtActualSizeAndALargeOneFits) {
     EXPECT_EQ(Editor->StatusPanels().H->text(), "1000");
 }
 
+TEST_F(GXGraphicsEditorTest, AFittedPictureStaysFittedAsTheWindowChangesUntilAZoom) {
+    TGXGraphicsView* view = Open(MakePicture("wide.png", 3000, 1000));
+    ASSERT_NE(view, nullptr);
+    const auto fitted = [&] {
+        QCoreApplication::processEvents();
+        return view->MapMode().ViewportExtX == view->width() && view->MapMode().WindowExtX == 3000;
+    };
+    EXPECT_TRUE(fitted());
+    Form->resize(700, 600);
+    EXPECT_TRUE(fitted()) << "opened fitted: refitted";
+    Editor->BestFit();
+    Form->resize(1000, 650);
+    EXPECT_TRUE(fitted()) << "Best Fit: refitted";
+    Editor->ZoomIn();
+    const TGXMapMode zoomed = view->MapMode();
+    Form->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->MapMode().ViewportExtX, zoomed.ViewportExtX) << "a zoom ends the fitting";
+    EXPECT_EQ(view->MapMode().WindowExtX, zoomed.WindowExtX);
+}
+
+TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoom) {
+    TGXGraphicsView* view = Open(MakePicture("p.png", 100, 80));
+    ASSERT_NE(view, nullptr);
+    TGXStatusPanels& status = Editor->StatusPanels();
+    EXPECT_EQ(status.Zoom->text(), "100%");
+    QTest::mouseMove(view, view->ImageToView({10, 20}));
+    EXPECT_EQ(status.X->text(), "10");
+    EXPECT_EQ(status.Y->text(), "20");
+    EXPECT_FALSE(status.R->text().isEmpty());
+    // Beside the picture, and after the picture is closed, nothing stale is shown.
+    QTest::mouseMove(view, view->ImageToView({300, 20}));
+    EXPECT_TRUE(status.X->text().isEmpty());
+    QTest::mouseMove(view, view->ImageToView({10, 20}));
+    Editor->ZoomOut();
+    EXPECT_EQ(status.Zoom->text(), "75%");
+    Editor->CurrentDocument()->Close();
+    Editor->UpdateControls();
+    for (QLabel* panel : {status.X, status.Y, status.W, status.H, status.R, status.Zoom})
+        EXPECT_TRUE(panel->text().isEmpty());
+    EXPECT_EQ(TGXStatusPanels::ZoomText(1, 16), "6.3%");
+    EXPECT_EQ(TGXStatusPanels::ZoomText(1, 3), "33%");
+}
+
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
     TGXGraphicsView* view = Open(MakePicture("p.png", 1200, 900));
     ASSERT_NE(view, nullptr);
