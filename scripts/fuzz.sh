@@ -15,10 +15,17 @@ command -v clang++ >/dev/null || { echo "clang++ is needed for fuzzing (apt-get 
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DLUMIVEX_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd "$root/build-fuzz"
+# A finding ends that target's run, not the others'; the status says whether any had one.
+failed=()
 for target in "${targets[@]}"; do
     corpus=$root/build-fuzz/corpus-$target
     mkdir -p "$corpus"
     echo "== $target ($seconds s)"
     "$root/build-fuzz/bin/$target" -max_total_time="$seconds" -max_len=65536 \
-        -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "$root/fuzz/seeds/$target"
+        -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "$root/fuzz/seeds/$target" ||
+        failed+=("$target")
 done
+if [[ ${#failed[@]} -gt 0 ]]; then
+    echo "findings in: ${failed[*]} (see build-fuzz/crash-*, leak-*, timeout-*)" >&2
+    exit 1
+fi

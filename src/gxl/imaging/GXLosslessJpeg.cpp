@@ -180,8 +180,12 @@ TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes) {
             if (!table)
                 return TGXCodecResult::Fail(TGXCodecStatus::Damaged,
                                             "damaged JPEG file (a component has no data)");
-            for (int k = 0; k < DCTSIZE2; ++k)
+            for (int k = 0; k < DCTSIZE2; ++k) {
+                // The encoder divides by every entry; a decoder takes a zero without complaint.
+                if (table->quantval[k] == 0)
+                    return unsupported("a JPEG file whose quantisation tables hold zeros");
                 target.Table[k] = table->quantval[k];
+            }
         }
         std::int32_t params = EstimateQuality(source->Components[0].Table, kStandardLuminance);
         if (!grey)

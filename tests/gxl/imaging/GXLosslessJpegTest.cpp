@@ -641,6 +641,13 @@ TEST_F(GXLosslessJpeg, BrokenAndForeignDataIsRefused) {
     TBytes cmyk;
     for (int i = 0; i < 256; ++i)
         cmyk.insert(cmyk.end(), {255, 0, 0, 255});
+    // A table entry of zero: decoders take it, an encoder would divide by it.
+    TBytes zeroTable = MakeFixture(k444);
+    for (std::size_t i = 2; i + 6 < zeroTable.size(); ++i)
+        if (zeroTable[i] == 0xFF && zeroTable[i + 1] == 0xDB) {
+            zeroTable[i + 5 + 10] = 0;
+            break;
+        }
     TGXPixelBuffer small;
     FillCamera(small, 8, 8);
     std::vector<std::uint8_t> png;
@@ -658,6 +665,7 @@ TEST_F(GXLosslessJpeg, BrokenAndForeignDataIsRefused) {
         {"JPEG signature, then garbage", fakeJpeg, TGXCodecStatus::Damaged},
         // Its first coefficients are not all there: only the general decoder takes it.
         {"cut progressive JPEG", cut, TGXCodecStatus::Unsupported},
+        {"zero in a quantisation table", zeroTable, TGXCodecStatus::Unsupported},
         {"CMYK JPEG", fixtures::MakeJpeg(16, 16, 4, JCS_CMYK, cmyk, 90),
          TGXCodecStatus::Unsupported},
     };
