@@ -66,13 +66,18 @@ TMainForm::TMainForm() {
 
     FileMenuItem = AddSubmenu(QStringLiteral("File"), nullptr, nullptr);
     FileMenuSeparator = AddSeparator(FileMenuItem, nullptr);
-    ExitMenuItem = AddMenuItem(QStringLiteral("Exit"), {}, nullptr, FileMenuItem, -1,
+    ExitMenuItem = AddMenuItem(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr,
+                               FileMenuItem, -1,
                                TGXNotifyEvent::Bind<&TMainForm::ExitMenuItemClick>(this));
     ExitMenuItem->setMenuRole(QAction::QuitRole);
     ViewMenuItem = AddSubmenu(QStringLiteral("View"), nullptr, nullptr);
     ToolbarsMenuItem = AddSubmenu(QStringLiteral("Toolbars"), ViewMenuItem, nullptr);
     ViewMenuSeparator = AddSeparator(ViewMenuItem, nullptr);
     LanguageMenuItem = AddSubmenu(QStringLiteral("Language"), ViewMenuItem, nullptr);
+    FullScreenMenuItem = AddMenuItem(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11),
+                                     ViewMenuSeparator, ViewMenuItem, -1,
+                                     TGXNotifyEvent::Bind<&TMainForm::FullScreenClick>(this));
+    FullScreenMenuItem->setCheckable(true);
     HelpMenuItem = AddSubmenu(QStringLiteral("Help"), nullptr, nullptr);
 }
 
@@ -173,6 +178,7 @@ void TMainForm::Localize() {
     ExitMenuItem->setText(LocalText(23, "E&xit"));
     ViewMenuItem->setTitle(LocalText(34, "&View"));
     ToolbarsMenuItem->setTitle(LocalText(163, "&Toolbars"));
+    FullScreenMenuItem->setText(LocalText(1046, "F&ull Screen"));
     LanguageMenuItem->setTitle(LocalText(41, "&Language"));
     HelpMenuItem->setTitle(LocalText(46, "&Help"));
     const int current = GXLocalizer ? GXLocalizer->CurrentLanguage() : 0;
@@ -252,6 +258,14 @@ void TMainForm::ApplyPlacement(const TGXWindowPlacement& Placement) {
     // A window is never brought back minimised.
     setWindowState(Placement.ShowCmd == TGXWindowPlacement::ShowMaximized ? Qt::WindowMaximized
                                                                           : Qt::WindowNoState);
+}
+
+void TMainForm::FullScreenClick(QObject*) {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+    FullScreenMenuItem->setChecked(isFullScreen());
 }
 
 void TMainForm::ExitMenuItemClick(QObject*) {

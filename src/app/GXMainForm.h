@@ -44,6 +44,7 @@ public:
     QMenu* FileMenuItem = nullptr;
     QAction* FileMenuSeparator = nullptr;
     QAction* ExitMenuItem = nullptr;
+    QAction* FullScreenMenuItem = nullptr;
     QMenu* ViewMenuItem = nullptr;
     QMenu* ToolbarsMenuItem = nullptr;
     QAction* ViewMenuSeparator = nullptr;
@@ -93,6 +94,7 @@ public:
     void ApplyPlacement(const TGXWindowPlacement& Placement);
 
     void ExitMenuItemClick(QObject* Sender);
+    void FullScreenClick(QObject* Sender);
     void LanguageClick(QObject* Sender);
 
 protected:

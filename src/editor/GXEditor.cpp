@@ -181,8 +181,11 @@ TGXEditor::TGXEditor() {
     SaveAsMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_S),
                                        form->FileMenuSeparator, form->FileMenuItem, 2,
                                        TGXNotifyEvent::Bind<&TGXEditor::SaveAsCommand>(this));
-    CloseMenuItem = form->AddMenuItem({}, {}, form->FileMenuSeparator, form->FileMenuItem, -1,
-                                      TGXNotifyEvent::Bind<&TGXEditor::CloseCommand>(this));
+    SaveAsMenuItem->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    CloseMenuItem =
+        form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_W), form->FileMenuSeparator,
+                          form->FileMenuItem, -1, TGXNotifyEvent::Bind<&TGXEditor::CloseCommand>(this));
     RecentFilesMenuSeparator = form->AddSeparator(form->FileMenuItem, form->ExitMenuItem);
 
     StandardToolbar = form->AddToolbar(LocalText(162, "Standard"));
@@ -519,6 +522,8 @@ void TGXEditor::EnterPluginMode(bool Value) {
     OpenToolButton->setVisible(false);
     SaveToolButton->setVisible(false);
     EditToolbarSeparator->setVisible(false);
+    // The host's picture is closed with Cancel, whose key this was.
+    CloseMenuItem->setShortcut({});
     FPluginMode = Value;
     // Until the picture has really been written back, the host is told it was cancelled.
     if (GXApplication)

@@ -72,6 +72,8 @@ TGXGraphicsEditor::TGXGraphicsEditor() {
         form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, SaveToolButton, {},
                             form->AddGlyph(QStringLiteral("NextImage")),
                             TGXNotifyEvent::Bind<&TGXGraphicsEditor::NextImageCommand>(this));
+    PrevImageButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    NextImageButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
 
     ZoomMenuSeparator =
         form->AddSeparator(form->ViewMenuItem, form->ToolbarsMenuItem->menuAction());
@@ -95,7 +97,8 @@ TGXGraphicsEditor::TGXGraphicsEditor() {
     addZoom(ActualSizeMenuItem, ActualSizeButton, "ActualSize",
             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
             TGXNotifyEvent::Bind<&TGXGraphicsEditor::ActualSizeCommand>(this));
-    addZoom(ScaleToBestFitMenuItem, ScaleToBestFitButton, "BestFit", {},
+    addZoom(ScaleToBestFitMenuItem, ScaleToBestFitButton, "BestFit",
+            {QKeySequence(Qt::CTRL | Qt::Key_0)},
             TGXNotifyEvent::Bind<&TGXGraphicsEditor::BestFitCommand>(this));
     ActualSizeMenuItem->setText(LocalText(133, "&Actual Size"));
 
@@ -165,8 +168,8 @@ void TGXGraphicsEditor::UpdateControls() {
          {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem, ScaleToBestFitMenuItem, ZoomInButton,
           ZoomOutButton, ActualSizeButton, ScaleToBestFitButton})
         item->setEnabled(open);
-    PrevImageButton->setEnabled(FFolder.HasPrevious());
-    NextImageButton->setEnabled(FFolder.HasNext());
+    PrevImageButton->setEnabled(open && FFolder.HasPrevious());
+    NextImageButton->setEnabled(open && FFolder.HasNext());
 }
 
 std::unique_ptr<TGXDocument> TGXGraphicsEditor::CreateDocument() {

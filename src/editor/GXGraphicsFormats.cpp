@@ -88,7 +88,9 @@ bool TGXGraphicsFormats::GetFileInfo(const std::string& FileName,
     Info.reset();
     if (!ReadPictureBytes(FileName, data, project, error))
         return false;
-    Info = std::make_unique<TGXGraphicsFileInfo>(FileName, data, GetLocalString);
+    Info = std::make_unique<TGXGraphicsFileInfo>(
+        FileName, data, GetLocalString,
+        project ? GetLocalString(1047, "Lumivex project") : std::string());
     return true;
 }
 
@@ -105,6 +107,20 @@ bool TGXGraphicsFormats::GetThumbnail(const std::string& FileName, std::int32_t 
         return false;
     Thumbnail = std::move(thumbnail);
     return true;
+}
+
+std::string TGXGraphicsFormats::ExtraOpenMask() const {
+    std::string own;
+    for (const TGXFileFormatInfo& format : FFormats)
+        own += format.Mask + ';';
+    std::string extra;
+    for (const std::string& extension : GXReadableExtensions()) {
+        const std::string pattern = "*." + QString::fromStdString(extension).toUpper().toStdString();
+        if ((";" + own).find(";" + pattern + ";") != std::string::npos)
+            continue;
+        extra += (extra.empty() ? "" : ";") + pattern;
+    }
+    return extra;
 }
 
 void TGXGraphicsFormats::SetJpegQuality(std::int32_t Value) {

@@ -55,6 +55,9 @@ public:
     // Replaces the JPEG options dialog (tests script it).
     void SetQualityQuery(TQualityQuery Query) { FQualityQuery = std::move(Query); }
 
+    // Every other kind of picture the codecs read (GIF, WebP, PPM...).
+    std::string ExtraOpenMask() const override;
+
     // The last picture loaded had missing or damaged data: what decoded was taken.
     bool LastPictureIncomplete() const { return FLastPictureIncomplete; }
 

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QTest>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -135,6 +136,46 @@ TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoo
         EXPECT_TRUE(panel->text().isEmpty());
     EXPECT_EQ(TGXStatusPanels::ZoomText(1, 16), "6.3%");
     EXPECT_EQ(TGXStatusPanels::ZoomText(1, 3), "33%");
+}
+
+// Every key belongs to one action of the window, so none is ambiguous (and then dead).
+void ExpectNoKeyTwice(QWidget& Window) {
+    std::map<QString, QString> owners;
+    for (QAction* action : Window.findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString name = key.toString();
+            EXPECT_FALSE(owners.count(name)) << name.toStdString() << ": "
+                                              << owners[name].toStdString() << " and "
+                                              << action->text().toStdString();
+            owners[name] = action->text();
+        }
+}
+
+TEST_F(GXGraphicsEditorTest, TheUsualKeysReachTheirCommands) {
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {Editor->SaveAsMenuItem, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {Editor->SaveAsMenuItem, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {Editor->CloseMenuItem, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {Form->ExitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {Form->FullScreenMenuItem, QKeySequence(Qt::Key_F11)},
+        {Editor->ScaleToBestFitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {Editor->ActualSizeMenuItem, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
+        {Editor->PrevImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {Editor->NextImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+    };
+    for (const auto& [action, key] : keys)
+        EXPECT_TRUE(action->shortcuts().contains(key)) << key.toString().toStdString();
+    ExpectNoKeyTwice(*Form);
+
+    // Stepping through a folder needs an open picture.
+    const QString first = MakePicture("a1.png", 8, 8);
+    MakePicture("a2.png", 8, 8);
+    Open(first);
+    Editor->UpdateControls();
+    EXPECT_TRUE(Editor->NextImageButton->isEnabled());
+    Editor->CurrentDocument()->Close();
+    Editor->UpdateControls();
+    EXPECT_FALSE(Editor->NextImageButton->isEnabled());
 }
 
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
@@ -407,6 +448,7 @@ protected:
 };
 
 TEST_F(GXPluginModeTest, TheWindowBecomesAPlugInWithOkAndCancel) {
+    ExpectNoKeyTwice(*Form); // Ctrl+W is Cancel now, not Close
     EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in");
     EXPECT_FALSE(Form->FileMenuItem->menuAction()->isVisible());
     ASSERT_NE(Editor->OkButton, nullptr);

@@ -292,12 +292,13 @@ TEST_F(GXGraphicsFormatsTest, TheOpenDialogPreviewsPicturesAndProjectFiles) {
     MakePicture(source);
     ASSERT_TRUE(Formats.SaveDocument(source, Path("p.gxi"), TGXGraphicsFormats::kProject));
     ASSERT_TRUE(Formats.SaveDocument(source, Path("p.png"), TGXGraphicsFormats::kPng));
-    for (const char* name : {"p.gxi", "p.png"}) {
+    for (const auto& [name, kind] : {std::pair{"p.gxi", "Lumivex project"}, {"p.png", "PNG"}}) {
         SCOPED_TRACE(name);
         std::unique_ptr<TGXFileInfo> info;
         ASSERT_TRUE(Formats.GetFileInfo((FFolder / name).string(), info));
         std::string text;
         info->GetDescription(text);
+        EXPECT_NE(text.find(std::string("Format: ") + kind + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("48 x 32"), std::string::npos) << text;
         EXPECT_NE(text.find("Cam X1"), std::string::npos) << text;
         std::unique_ptr<TGXThumbnail> thumbnail;
@@ -310,6 +311,16 @@ TEST_F(GXGraphicsFormatsTest, TheOpenDialogPreviewsPicturesAndProjectFiles) {
     }
     std::unique_ptr<TGXThumbnail> none;
     EXPECT_FALSE(Formats.GetThumbnail((FFolder / "missing.png").string(), 24, 24, none));
+}
+
+TEST_F(GXGraphicsFormatsTest, AllSupportedListsEveryKindThatOpens) {
+    TGXFileFormatArray formats;
+    Formats.GetOpenFormats(formats);
+    ASSERT_EQ(formats.size(), 7u);
+    const std::string all = ";" + formats[5].Mask + ";";
+    for (const char* pattern : {"*.JPG", "*.GXI", "*.GIF", "*.PPM", "*.PGM"})
+        EXPECT_NE(all.find(std::string(";") + pattern + ";"), std::string::npos) << pattern;
+    EXPECT_EQ(all.find(";*.PNG;", all.find(";*.PNG;") + 1), std::string::npos) << "once each";
 }
 
 TEST_F(GXGraphicsFormatsTest, APictureOfNoneOfTheFiveFormatsGetsAnIdOfItsOwn) {

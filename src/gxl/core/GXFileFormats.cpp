@@ -71,6 +71,8 @@ void TGXFileFormats::GetOpenFormats(TGXFileFormatArray& Formats) const {
             all += ';';
         all += format.Mask;
     }
+    if (const std::string extra = ExtraOpenMask(); !extra.empty())
+        all += (all.empty() ? "" : ";") + extra;
     // A dialog entry without patterns would offer nothing to pick.
     if (!all.empty())
         Formats.push_back(MakeFormatInfo(0, FTextLookup(146, "All Supported Images"), all, {}));

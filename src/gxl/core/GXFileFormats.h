@@ -52,8 +52,11 @@ public:
                               std::unique_ptr<TGXThumbnail>& Thumbnail);
     // Every format in catalogue order.
     virtual void GetSaveFormats(TGXFileFormatArray& Formats) const;
-    // Every format, then "all supported" (every mask) and "all files" (Id 0, no extension).
+    // Every format, then "all supported" (every mask and ExtraOpenMask) and "all files" (Id 0,
+    // no extension).
     virtual void GetOpenFormats(TGXFileFormatArray& Formats) const;
+    // Patterns of the files that open though no format of the catalogue saves them.
+    virtual std::string ExtraOpenMask() const { return {}; }
 
     // The catalogue index of the first format with Id, or -1.
     std::int32_t IndexOfFormat(std::int32_t Id) const;

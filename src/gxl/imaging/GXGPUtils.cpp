@@ -3,6 +3,7 @@
 #include "gxl/core/GXFileUtils.h"
 #include "gxl/imaging/GXPictureCodecs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -242,4 +243,13 @@ TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileNam
     if (const TGXFileResult written = GXWriteFileAtomically(FileName, encoded); !written)
         return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, written.Text());
     return {};
+}
+
+std::vector<std::string> GXReadableExtensions() {
+    std::vector<std::string> extensions = {"jpg", "jpeg", "jpe", "tif", "tiff", "png",
+                                           "bmp", "rle", "dib", "gxi"};
+    for (std::string& extension : GXCodec::QtReadableExtensions())
+        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            extensions.push_back(std::move(extension));
+    return extensions;
 }

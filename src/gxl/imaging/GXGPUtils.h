@@ -116,3 +116,6 @@ TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileNam
 
 // "JPEG", "TIFF", "PNG", "BMP" for the format index; empty for any other.
 const char* GXFormatName(std::int32_t FormatIndex);
+// The file name extensions of every format the layer reads, lower case, without the dot: the
+// five of its own and whatever Qt reads besides (GIF, WebP, PPM...).
+std::vector<std::string> GXReadableExtensions();

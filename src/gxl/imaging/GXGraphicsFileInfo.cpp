@@ -27,18 +27,20 @@ TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName, const TGXT
 
 TGXGraphicsFileInfo::TGXGraphicsFileInfo(const std::string& FileName,
                                          std::span<const std::uint8_t> Data,
-                                         const TGXTextLookup& Texts)
+                                         const TGXTextLookup& Texts,
+                                         const std::string& FormatName)
     : TGXFileInfo(FileName) {
-    Describe(Data, Texts);
+    Describe(Data, Texts, FormatName);
 }
 
-void TGXGraphicsFileInfo::Describe(std::span<const std::uint8_t> Data, const TGXTextLookup& Texts) {
+void TGXGraphicsFileInfo::Describe(std::span<const std::uint8_t> Data,
+                                   const TGXTextLookup& Texts, const std::string& FormatName) {
     TGXPictureInfo info;
     if (!GXProbePicture(Data, info))
         return;
     TGXMetadata metadata;
     GXReadMetadata(Data, metadata);
-    FFormatName = GXFormatName(info.Format);
+    FFormatName = FormatName.empty() ? GXFormatName(info.Format) : FormatName;
     FWidth = info.Width;
     FHeight = info.Height;
     FDate = metadata.GetText(GXTag::DateTime);

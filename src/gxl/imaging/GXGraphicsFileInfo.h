@@ -15,9 +15,11 @@ public:
     // The labels come from Texts (English without it).
     explicit TGXGraphicsFileInfo(const std::string& FileName,
                                  const TGXTextLookup& Texts = GXDefaultText);
-    // The same from the file's bytes already in memory.
+    // The same from the file's bytes already in memory; FormatName, when given, names the kind
+    // of file instead of the picture format inside it (a project file holds a JPEG).
     TGXGraphicsFileInfo(const std::string& FileName, std::span<const std::uint8_t> Data,
-                        const TGXTextLookup& Texts = GXDefaultText);
+                        const TGXTextLookup& Texts = GXDefaultText,
+                        const std::string& FormatName = {});
 
     void GetDescription(std::string& Text) const override { Text = FText; }
     const std::string& Text() const { return FText; }
@@ -29,7 +31,8 @@ public:
     const std::string& Camera() const { return FCamera; }
 
 private:
-    void Describe(std::span<const std::uint8_t> Data, const TGXTextLookup& Texts);
+    void Describe(std::span<const std::uint8_t> Data, const TGXTextLookup& Texts,
+                  const std::string& FormatName = {});
 
     std::string FText;
     std::string FFormatName;

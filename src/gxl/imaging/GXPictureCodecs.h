@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace GXCodec {
@@ -46,6 +47,8 @@ TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info);
 TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
                         const TGXDecodeOptions& Options);
 void InitializeQt();
+// The file name extensions of the formats Qt reads, lower case, without the dot.
+std::vector<std::string> QtReadableExtensions();
 
 // Encoders take fmtBGR24 pixels; Metadata (may be null) gives the resolution and the profile.
 TGXCodecResult EncodeJpeg(const TGXPixels& Pixels, int Quality, const TGXMetadata* Metadata,

@@ -49,6 +49,13 @@ void InitializeQt() {
     QImageReader::setAllocationLimit(static_cast<int>(GXMaxPicturePixels * 4 / (1 << 20)) + 1);
 }
 
+std::vector<std::string> QtReadableExtensions() {
+    std::vector<std::string> extensions;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        extensions.push_back(format.toLower().toStdString());
+    return extensions;
+}
+
 TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info) {
     TQtReader qt(Data);
     if (TGXCodecResult header = Header(qt, Data, Info); !header)
@@ -114,6 +121,10 @@ TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Inf
 namespace GXCodec {
 
 void InitializeQt() {}
+
+std::vector<std::string> QtReadableExtensions() {
+    return {};
+}
 
 TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info) {
     if (DetectFormat(Data) == gxfBMP)
