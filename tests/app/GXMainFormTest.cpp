@@ -46,7 +46,8 @@ TEST_F(GXMainForm, StartsWithFileViewHelp) {
     EXPECT_EQ(Application().MainWindow(), MainForm);
     EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Texts(MainForm->FileMenuItem), (QStringList{"-", "E&xit"}));
-    EXPECT_EQ(Texts(MainForm->ViewMenuItem), (QStringList{"Tool&bars", "-", "&Language"}));
+    EXPECT_EQ(Texts(MainForm->ViewMenuItem),
+              (QStringList{"Tool&bars", "F&ull Screen", "-", "&Language"}));
     EXPECT_EQ(Texts(MainForm->LanguageMenuItem), (QStringList{"English", "Deutsch", "Русский"}));
 }
 
@@ -61,7 +62,7 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
                            "E&xit"}));
     EXPECT_EQ(Texts(MainForm->ViewMenuItem),
               (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool&bars",
-                           "-", "&Language"}));
+                           "F&ull Screen", "-", "&Language"}));
     EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
     EXPECT_EQ(fixture.Application().VersionText(), "3.1");
 }

@@ -242,9 +242,8 @@ TEST_F(GXGraphicsEditorTest, AFileMissingFromTheListingStartsBeforeTheFirst) {
     const QString first = MakePicture("b.png", 8, 8);
     Editor->Folder().List(QString::fromStdString((FFolder / "B.png").string()));
     EXPECT_EQ(Editor->Folder().Index(), -1);
-    Editor->UpdateControls();
-    EXPECT_FALSE(Editor->PrevImageButton->isEnabled());
-    EXPECT_TRUE(Editor->NextImageButton->isEnabled());
+    EXPECT_FALSE(Editor->Folder().HasPrevious());
+    EXPECT_TRUE(Editor->Folder().HasNext());
     Editor->NextImage();
     ASSERT_NE(Editor->CurrentDocument(), nullptr);
     EXPECT_EQ(Editor->CurrentDocument()->FileName(), first);
