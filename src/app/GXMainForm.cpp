@@ -66,17 +66,17 @@ TMainForm::TMainForm() {
 
     FileMenuItem = AddSubmenu(QStringLiteral("File"), nullptr, nullptr);
     FileMenuSeparator = AddSeparator(FileMenuItem, nullptr);
-    ExitMenuItem = AddMenuItem(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr,
-                               FileMenuItem, -1,
-                               TGXNotifyEvent::Bind<&TMainForm::ExitMenuItemClick>(this));
+    ExitMenuItem =
+        AddMenuItem(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr,
+                    FileMenuItem, -1, TGXNotifyEvent::Bind<&TMainForm::ExitMenuItemClick>(this));
     ExitMenuItem->setMenuRole(QAction::QuitRole);
     ViewMenuItem = AddSubmenu(QStringLiteral("View"), nullptr, nullptr);
     ToolbarsMenuItem = AddSubmenu(QStringLiteral("Toolbars"), ViewMenuItem, nullptr);
     ViewMenuSeparator = AddSeparator(ViewMenuItem, nullptr);
     LanguageMenuItem = AddSubmenu(QStringLiteral("Language"), ViewMenuItem, nullptr);
-    FullScreenMenuItem = AddMenuItem(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11),
-                                     ViewMenuSeparator, ViewMenuItem, -1,
-                                     TGXNotifyEvent::Bind<&TMainForm::FullScreenClick>(this));
+    FullScreenMenuItem =
+        AddMenuItem(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11), ViewMenuSeparator,
+                    ViewMenuItem, -1, TGXNotifyEvent::Bind<&TMainForm::FullScreenClick>(this));
     FullScreenMenuItem->setCheckable(true);
     HelpMenuItem = AddSubmenu(QStringLiteral("Help"), nullptr, nullptr);
 }

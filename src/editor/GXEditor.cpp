@@ -183,9 +183,9 @@ TGXEditor::TGXEditor() {
                                        TGXNotifyEvent::Bind<&TGXEditor::SaveAsCommand>(this));
     SaveAsMenuItem->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    CloseMenuItem =
-        form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_W), form->FileMenuSeparator,
-                          form->FileMenuItem, -1, TGXNotifyEvent::Bind<&TGXEditor::CloseCommand>(this));
+    CloseMenuItem = form->AddMenuItem({}, QKeySequence(Qt::CTRL | Qt::Key_W),
+                                      form->FileMenuSeparator, form->FileMenuItem, -1,
+                                      TGXNotifyEvent::Bind<&TGXEditor::CloseCommand>(this));
     RecentFilesMenuSeparator = form->AddSeparator(form->FileMenuItem, form->ExitMenuItem);
 
     StandardToolbar = form->AddToolbar(LocalText(162, "Standard"));

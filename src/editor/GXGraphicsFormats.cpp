@@ -88,9 +88,9 @@ bool TGXGraphicsFormats::GetFileInfo(const std::string& FileName,
     Info.reset();
     if (!ReadPictureBytes(FileName, data, project, error))
         return false;
-    Info = std::make_unique<TGXGraphicsFileInfo>(
-        FileName, data, GetLocalString,
-        project ? GetLocalString(1047, "Lumivex project") : std::string());
+    Info = std::make_unique<TGXGraphicsFileInfo>(FileName, data, GetLocalString,
+                                                 project ? GetLocalString(1047, "Lumivex project")
+                                                         : std::string());
     return true;
 }
 
@@ -115,7 +115,8 @@ std::string TGXGraphicsFormats::ExtraOpenMask() const {
         own += format.Mask + ';';
     std::string extra;
     for (const std::string& extension : GXReadableExtensions()) {
-        const std::string pattern = "*." + QString::fromStdString(extension).toUpper().toStdString();
+        const std::string pattern =
+            "*." + QString::fromStdString(extension).toUpper().toStdString();
         if ((";" + own).find(";" + pattern + ";") != std::string::npos)
             continue;
         extra += (extra.empty() ? "" : ";") + pattern;

@@ -236,8 +236,7 @@ void TGXGraphicsView::showEvent(QShowEvent* Event) {
 }
 
 void TGXGraphicsView::RunPendingFit() {
-    if (!(FFitPending || FFitMode != TFitMode::None) || !isVisible() || width() < 1 ||
-        height() < 1)
+    if (!(FFitPending || FFitMode != TFitMode::None) || !isVisible() || width() < 1 || height() < 1)
         return;
     FFitPending = false;
     emit FitRequested(this);

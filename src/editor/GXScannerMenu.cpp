@@ -35,11 +35,11 @@ void TGXScannerMenu::Rebuild() {
     }
     // While the network is searched, the scanners found so far can be chosen already.
     if (FScanners->IsListing() || devices.empty()) {
-        QAction* note = FMenu.addAction(
-            FScanners->IsListing()
-                ? (devices.empty() ? LocalText(1040, "Looking for scanners…")
-                                   : LocalText(1041, "Looking for more scanners…"))
-                : LocalText(1042, "No scanner found"));
+        QAction* note =
+            FMenu.addAction(FScanners->IsListing()
+                                ? (devices.empty() ? LocalText(1040, "Looking for scanners…")
+                                                   : LocalText(1041, "Looking for more scanners…"))
+                                : LocalText(1042, "No scanner found"));
         note->setEnabled(false);
     }
 }

@@ -5,10 +5,10 @@
 #include "output/scan/GXScanner.h"
 
 #include <QDialog>
-#include <QProcess>
-#include <QTimer>
 #include <QObject>
+#include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>

@@ -22,9 +22,9 @@
 #include <QMenu>
 #include <QTest>
 #include <deque>
-#include <map>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 
@@ -144,9 +144,9 @@ void ExpectNoKeyTwice(QWidget& Window) {
     for (QAction* action : Window.findChildren<QAction*>())
         for (const QKeySequence& key : action->shortcuts()) {
             const QString name = key.toString();
-            EXPECT_FALSE(owners.count(name)) << name.toStdString() << ": "
-                                              << owners[name].toStdString() << " and "
-                                              << action->text().toStdString();
+            EXPECT_FALSE(owners.count(name))
+                << name.toStdString() << ": " << owners[name].toStdString() << " and "
+                << action->text().toStdString();
             owners[name] = action->text();
         }
 }

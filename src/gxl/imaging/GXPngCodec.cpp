@@ -2,6 +2,7 @@
 // called it; those functions hold no object with a destructor, and the caller owns and destroys
 // the library objects whatever happened.
 #include "gxl/imaging/GXPictureCodecs.h"
+#include "gxl/imaging/GXPngEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,67 +159,6 @@ TGXCodecResult OpenReader(TReader& R, TBytes Data, TGXPictureInfo& Info) {
     return {};
 }
 
-struct TWriter {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    std::vector<std::uint8_t>* Out = nullptr;
-    bool OutOfMemory = false;
-    char Message[160] = {};
-
-    ~TWriter() {
-        if (Png)
-            png_destroy_write_struct(&Png, Info ? &Info : nullptr);
-    }
-};
-
-[[noreturn]] void WriteError(png_structp Png, png_const_charp Message) {
-    auto* writer = static_cast<TWriter*>(png_get_error_ptr(Png));
-    KeepMessage(writer->Message, sizeof writer->Message, Message);
-    png_longjmp(Png, 1);
-}
-
-// Called from libpng: a failed allocation must not throw through it.
-void WriteData(png_structp Png, png_bytep Data, std::size_t Count) {
-    auto* writer = static_cast<TWriter*>(png_get_io_ptr(Png));
-    try {
-        writer->Out->insert(writer->Out->end(), Data, Data + Count);
-    } catch (...) {
-        writer->OutOfMemory = true;
-        png_error(Png, "not enough memory");
-    }
-}
-
-void FlushData(png_structp) {}
-
-bool StepWrite(TWriter* W, const TGXPixels* Pixels, int XDpi, int YDpi, const std::uint8_t* Icc,
-               std::size_t IccSize) {
-    if (setjmp(png_jmpbuf(W->Png)))
-        return false;
-    png_structp png = W->Png;
-    png_infop info = W->Info;
-    png_set_write_fn(png, W, WriteData, FlushData);
-    // A colour profile that libpng finds fault with is left out instead of failing the save.
-    png_set_benign_errors(png, 1);
-    // Photographs: a middle compression level is several times faster than the highest and
-    // hardly larger.
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(Pixels->Width()),
-                 static_cast<png_uint_32>(Pixels->Height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (XDpi > 0 && YDpi > 0)
-        png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(XDpi / 0.0254)),
-                     static_cast<png_uint_32>(std::lround(YDpi / 0.0254)), PNG_RESOLUTION_METER);
-    if (IccSize > 0)
-        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, Icc,
-                     static_cast<png_uint_32>(IccSize));
-    png_write_info(png, info);
-    png_set_bgr(png);
-    for (std::int32_t y = 0; y < Pixels->Height(); ++y)
-        png_write_row(png, Pixels->PixelAddress(Pixels->Left(), Pixels->Top() + y));
-    png_write_end(png, info);
-    return true;
-}
-
 } // namespace
 
 TGXCodecResult ProbePng(TBytes Data, TGXPictureInfo& Info) {
@@ -261,23 +201,13 @@ TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& In
 
 TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXMetadata* Metadata,
                          std::vector<std::uint8_t>& Encoded) {
-    TWriter writer;
-    std::vector<std::uint8_t> out;
-    writer.Out = &out;
-    writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, WriteError, IgnoreWarning);
-    if (writer.Png)
-        writer.Info = png_create_info_struct(writer.Png);
-    if (!writer.Png || !writer.Info)
-        return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
-    const std::vector<std::uint8_t> noProfile;
-    const std::vector<std::uint8_t>& icc = Metadata ? Metadata->IccProfile() : noProfile;
-    if (!StepWrite(&writer, &Pixels, Metadata ? Metadata->XResolution() : 0,
-                   Metadata ? Metadata->YResolution() : 0, icc.data(), icc.size()))
-        return TGXCodecResult::Fail(
-            writer.OutOfMemory ? TGXCodecStatus::OutOfMemory : TGXCodecStatus::Unsupported,
-            std::string("can't encode the PNG file (") + writer.Message + ")");
-    Encoded = std::move(out);
-    return {};
+    TGXPngOptions options;
+    if (Metadata) {
+        options.XDpi = Metadata->XResolution();
+        options.YDpi = Metadata->YResolution();
+        options.IccProfile = Metadata->IccProfile();
+    }
+    return GXEncodePngFile(Pixels, options, Encoded);
 }
 
 } // namespace GXCodec
