@@ -107,6 +107,8 @@ TGXGraphicsEditor::TGXGraphicsEditor() {
     FScannerMenu = std::make_unique<TGXScannerMenu>(
         *ImportSubmenu, [this](const std::string& Device) { ImportFromScanner(Device); });
     FStatus = std::make_unique<TGXStatusPanels>(*form->StatusBar);
+    FLoadSaveProgress = std::make_unique<TGXStatusProgress>(*FStatus->Progress);
+    FFormats.SetProgressDisplay(FLoadSaveProgress.get());
 
     form->SetDroppedFileHandler(TGXFileEvent::Bind<&TGXGraphicsEditor::OpenDroppedFile>(this));
 }

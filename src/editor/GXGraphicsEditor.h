@@ -15,6 +15,7 @@ class TGXGraphicsView;
 class TGXScannerList;
 class TGXScannerMenu;
 class TGXStatusPanels;
+class TGXStatusProgress;
 
 // The module that edits photographs: zoom, stepping through the pictures of a folder, the
 // status bar fields, scanning, plug-in mode for host programs, the current tool, and the
@@ -131,6 +132,7 @@ private:
     TGXToolManager FTools;
     TGXFolderBrowser FFolder;
     std::unique_ptr<TGXStatusPanels> FStatus;
+    std::unique_ptr<TGXStatusProgress> FLoadSaveProgress;
     std::unique_ptr<TGXScannerMenu> FScannerMenu;
 };
 

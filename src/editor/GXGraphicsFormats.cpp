@@ -23,6 +23,30 @@ namespace {
 // each), the screen's copy and room for a first undo step.
 constexpr std::int64_t kWorkingBytesPerPixel = 16;
 
+// A load or save from begin to end as the display sees it; Report tells it how far.
+class TProgressRun {
+public:
+    explicit TProgressRun(IGXProgressDisplay* Display) : FDisplay(Display) {
+        if (FDisplay) {
+            FDisplay->Begin();
+            Report = [this](double Fraction) {
+                FDisplay->Show(Fraction);
+            };
+        }
+    }
+    ~TProgressRun() {
+        if (FDisplay)
+            FDisplay->End();
+    }
+    TProgressRun(const TProgressRun&) = delete;
+    TProgressRun& operator=(const TProgressRun&) = delete;
+
+    TGXProgress Report;
+
+private:
+    IGXProgressDisplay* FDisplay;
+};
+
 // The hourglass while a file is read or written.
 class TWaitCursor {
 public:
@@ -135,11 +159,12 @@ bool TGXGraphicsFormats::LoadDocument(TGXDocument& Document, const QString& File
     if (!document)
         return Fail(QStringLiteral("not a picture document"));
     TWaitCursor wait;
-    return LoadPicture(*document, FileName, FormatId);
+    TProgressRun progress(FProgressDisplay);
+    return LoadPicture(*document, FileName, FormatId, progress.Report);
 }
 
 bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QString& FileName,
-                                     std::int32_t& FormatId) {
+                                     std::int32_t& FormatId, const TGXProgress& Progress) {
     const std::string name = FileName.toStdString();
     TGXPixelBuffer pixels;
     pixels.SetFormat(fmtBGR24);
@@ -180,10 +205,10 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
     std::int32_t format = kOther;
     FLastPictureIncomplete = false;
     TGXLosslessJpeg& jpeg = Document.Jpeg();
-    if (jpeg.LoadFromMemory(data)) {
+    if (jpeg.LoadFromMemory(data, GXProgressPart(Progress, 0, 0.4))) {
         if (!pixels.SetFormatAndBounds(fmtBGR24, {0, 0, jpeg.Width(), jpeg.Height()}))
             return Fail(QStringLiteral("not enough memory for the picture"));
-        const TGXCodecResult read = jpeg.ReadPixels(pixels);
+        const TGXCodecResult read = jpeg.ReadPixels(pixels, GXProgressPart(Progress, 0.4, 1));
         if (!read) {
             jpeg.Unload();
             return Fail(QString::fromStdString(read.Message));
@@ -192,7 +217,9 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
         FLastPictureIncomplete = jpeg.Incomplete();
     } else {
         TGXPictureInfo info;
-        const TGXCodecResult decoded = GXDecodePicture(data, pixels, &info);
+        TGXDecodeOptions options;
+        options.Progress = Progress;
+        const TGXCodecResult decoded = GXDecodePicture(data, pixels, &info, options);
         if (!decoded)
             return Fail(QString::fromStdString(decoded.Message));
         FLastPictureIncomplete = info.Incomplete;
@@ -277,6 +304,8 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
     }
 
     TWaitCursor wait;
+    TProgressRun progress(FProgressDisplay);
+    const TGXProgress encoding = GXProgressPart(progress.Report, 0, 0.95);
     Document.NotifyBeforeSave();
     const TGXPixels& pixels = *Document.GetImagePixels();
 
@@ -293,9 +322,9 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
     TGXCodecResult result;
     if (throughComponent) {
         jpeg.SetRect(0, 0, pixels.Width(), pixels.Height());
-        result = jpeg.Encode(pixels, &metadata, encoded);
+        result = jpeg.Encode(pixels, &metadata, encoded, encoding);
     } else {
-        result = GXEncodePicture(pixels, saveFormat, quality, &metadata, encoded);
+        result = GXEncodePicture(pixels, saveFormat, quality, &metadata, encoded, encoding);
     }
     if (!result)
         return Fail(QString::fromStdString(result.Message));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GXEditor.h"
+#include "gxl/core/GXProgress.h"
 
 #include <QString>
 #include <cstdint>
@@ -58,12 +59,15 @@ public:
     // Every other kind of picture the codecs read (GIF, WebP, PPM...).
     std::string ExtraOpenMask() const override;
 
+    // Where loads and saves show how far they have come (none: nowhere).
+    void SetProgressDisplay(IGXProgressDisplay* Display) { FProgressDisplay = Display; }
+
     // The last picture loaded had missing or damaged data: what decoded was taken.
     bool LastPictureIncomplete() const { return FLastPictureIncomplete; }
 
 private:
-    bool LoadPicture(TGXGraphicsDocument& Document, const QString& FileName,
-                     std::int32_t& FormatId);
+    bool LoadPicture(TGXGraphicsDocument& Document, const QString& FileName, std::int32_t& FormatId,
+                     const TGXProgress& Progress);
     bool SavePicture(TGXGraphicsDocument& Document, const QString& FileName, std::int32_t FormatId);
 
     std::vector<TGXFileFormatInfo> FFormats;
@@ -71,4 +75,5 @@ private:
     bool FExchangeAllowed = false;
     TQualityQuery FQualityQuery;
     bool FLastPictureIncomplete = false;
+    IGXProgressDisplay* FProgressDisplay = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "editor/GXStatusPanels.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,12 @@ TGXStatusPanels::TGXStatusPanels(QStatusBar& Bar) {
     G = AddField(Bar, QStringLiteral("G:"), 5);
     B = AddField(Bar, QStringLiteral("B:"), 5);
     Zoom = AddField(Bar, {}, 8);
+    Progress = new QProgressBar(&Bar);
+    Progress->setRange(0, TGXStatusProgress::kSteps);
+    Progress->setTextVisible(false);
+    Progress->setFixedWidth(12 * Bar.fontMetrics().height());
+    Progress->setVisible(false);
+    Bar.addPermanentWidget(Progress);
 }
 
 void TGXStatusPanels::SetSize(std::int32_t Width, std::int32_t Height) {
@@ -68,4 +76,28 @@ QString TGXStatusPanels::ZoomText(std::int32_t Numerator, std::int32_t Denominat
     const double percent = 100.0 * Numerator / Denominator;
     return percent < 10 ? QString::number(percent, 'f', 1) + QLatin1Char('%')
                         : QString::number(std::lround(percent)) + QLatin1Char('%');
+}
+
+void TGXStatusProgress::Begin() {
+    FTimer.start();
+    FShown = -1;
+}
+
+void TGXStatusProgress::Show(double Fraction) {
+    if (!FTimer.isValid() || FTimer.elapsed() < kDelayMs)
+        return;
+    const int value = static_cast<int>(std::lround(std::clamp(Fraction, 0.0, 1.0) * kSteps));
+    // A step of a hundredth at least: painting is not free.
+    if (FShown >= 0 && std::abs(value - FShown) < kSteps / 100)
+        return;
+    FShown = value;
+    FBar.setValue(value);
+    FBar.setVisible(true);
+    FBar.repaint();
+}
+
+void TGXStatusProgress::End() {
+    FTimer.invalidate();
+    FShown = -1;
+    FBar.setVisible(false);
 }

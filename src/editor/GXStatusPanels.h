@@ -1,11 +1,14 @@
 #pragma once
 
 #include "gxl/core/GXColors.h"
+#include "gxl/core/GXProgress.h"
 #include "gxl/core/GXTypes.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QLabel;
+class QProgressBar;
 class QStatusBar;
 
 // The status bar fields of the picture: the pointer's image position (X, Y) and the colour there
@@ -35,4 +38,25 @@ public:
     QLabel* G = nullptr;
     QLabel* B = nullptr;
     QLabel* Zoom = nullptr;
+    QProgressBar* Progress = nullptr; // shown while a long load or save runs
+};
+
+// Shows how far a load or save has come in the status bar, once it has taken half a second: a
+// quick one shows nothing. The work runs on the user-interface thread, so the bar is painted at
+// once rather than when the events are next handled.
+class TGXStatusProgress : public IGXProgressDisplay {
+public:
+    explicit TGXStatusProgress(QProgressBar& Bar) : FBar(Bar) {}
+
+    void Begin() override;
+    void Show(double Fraction) override;
+    void End() override;
+
+    static constexpr int kDelayMs = 500;
+    static constexpr int kSteps = 1000;
+
+private:
+    QProgressBar& FBar;
+    QElapsedTimer FTimer;
+    int FShown = -1;
 };

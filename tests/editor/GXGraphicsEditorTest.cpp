@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTest>
 #include <deque>
 #include <filesystem>
@@ -176,6 +177,20 @@ TEST_F(GXGraphicsEditorTest, TheUsualKeysReachTheirCommands) {
     Editor->CurrentDocument()->Close();
     Editor->UpdateControls();
     EXPECT_FALSE(Editor->NextImageButton->isEnabled());
+}
+
+TEST_F(GXGraphicsEditorTest, OnlyALongLoadOrSaveShowsItsProgress) {
+    QProgressBar& bar = *Editor->StatusPanels().Progress;
+    TGXStatusProgress progress(bar);
+    progress.Begin();
+    progress.Show(0.5);
+    EXPECT_FALSE(bar.isVisible()) << "quick work shows nothing";
+    QTest::qWait(TGXStatusProgress::kDelayMs + 100);
+    progress.Show(0.6);
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.value(), 600);
+    progress.End();
+    EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {

@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -149,6 +150,49 @@ TEST_F(GXGraphicsFormatsTest, EveryExifOrientationOpensUprightAndSavesAsStored) 
         EXPECT_NE(backMetadata.Xmp().find("tiff:Orientation=\"1\""), std::string::npos);
         // Turned blocks decode a rounding step apart from turned pixels, as any lossless turn.
         EXPECT_LE(MaxDifference(back, *Upright(decoded, orientation)), 2);
+    }
+}
+
+// What a load or save tells the status bar.
+class TRecordedProgress : public IGXProgressDisplay {
+public:
+    std::vector<std::string> Calls;
+    std::vector<double> Fractions;
+    void Begin() override { Calls.push_back("begin"); }
+    void Show(double Fraction) override { Fractions.push_back(Fraction); }
+    void End() override { Calls.push_back("end"); }
+};
+
+TEST_F(GXGraphicsFormatsTest, LoadsAndSavesTellHowFarTheyHaveCome) {
+    TRecordedProgress progress;
+    Formats.SetProgressDisplay(&progress);
+    TGXGraphicsDocument source;
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 1200, 900); // a few PNG bands
+    ASSERT_TRUE(source.SetLoadedPicture(picture));
+    struct TCase {
+        const char* File;
+        std::int32_t Format;
+    };
+    for (const TCase& c :
+         {TCase{"p.jpg", TGXGraphicsFormats::kJpeg}, TCase{"p.png", TGXGraphicsFormats::kPng},
+          TCase{"p.tif", TGXGraphicsFormats::kTiff}}) {
+        SCOPED_TRACE(c.File);
+        for (const bool save : {true, false}) {
+            progress = {};
+            if (save) {
+                ASSERT_TRUE(Formats.SaveDocument(source, Path(c.File), c.Format));
+            } else {
+                TGXGraphicsDocument document;
+                std::int32_t format = 0;
+                ASSERT_TRUE(Load(document, Path(c.File), format));
+            }
+            EXPECT_EQ(progress.Calls, (std::vector<std::string>{"begin", "end"}));
+            ASSERT_GE(progress.Fractions.size(), 2u) << (save ? "save" : "load");
+            EXPECT_TRUE(std::is_sorted(progress.Fractions.begin(), progress.Fractions.end()));
+            EXPECT_GE(progress.Fractions.front(), 0.0);
+            EXPECT_LE(progress.Fractions.back(), 1.0);
+        }
     }
 }
 

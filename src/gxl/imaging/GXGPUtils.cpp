@@ -202,7 +202,7 @@ TGXCodecResult GXLoadPicture(const std::string& FileName, TGXPixelBuffer& Pixels
 
 TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
                                std::int32_t Quality, const TGXMetadata* Metadata,
-                               std::vector<std::uint8_t>& Encoded) {
+                               std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
     if (Pixels.Format() != fmtBGR24 || !Pixels.Data() || Pixels.Width() <= 0 ||
         Pixels.Height() <= 0)
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "no 24-bit picture to save");
@@ -211,14 +211,14 @@ TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
         switch (SaveFormat) {
         case gxsJPEG:
         case gxsJPEG100:
-            result =
-                EncodeJpeg(Pixels, SaveFormat == gxsJPEG100 ? 100 : Quality, Metadata, Encoded);
+            result = EncodeJpeg(Pixels, SaveFormat == gxsJPEG100 ? 100 : Quality, Metadata, Encoded,
+                                Progress);
             break;
         case gxsTIFF:
-            result = EncodeTiff(Pixels, Metadata, Encoded);
+            result = EncodeTiff(Pixels, Metadata, Encoded, Progress);
             break;
         case gxsPNG:
-            result = EncodePng(Pixels, Metadata, Encoded);
+            result = EncodePng(Pixels, Metadata, Encoded, Progress);
             break;
         case gxsBMP:
             return EncodeBmp(Pixels, Metadata, Encoded);
@@ -246,8 +246,8 @@ TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileNam
 }
 
 std::vector<std::string> GXReadableExtensions() {
-    std::vector<std::string> extensions = {"jpg", "jpeg", "jpe", "tif", "tiff", "png",
-                                           "bmp", "rle", "dib", "gxi"};
+    std::vector<std::string> extensions = {"jpg", "jpeg", "jpe", "tif", "tiff",
+                                           "png", "bmp",  "rle", "dib", "gxi"};
     for (std::string& extension : GXCodec::QtReadableExtensions())
         if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
             extensions.push_back(std::move(extension));

@@ -5,6 +5,7 @@
 
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMetadata.h"
+#include "gxl/core/GXProgress.h"
 
 #include <cstdint>
 #include <span>
@@ -75,6 +76,8 @@ struct TGXDecodeOptions {
     // that is smaller): JPEG files are then decoded scaled down, quickly.
     std::int32_t MinWidth = 0;
     std::int32_t MinHeight = 0;
+    // Told how far the decoding has come (JPEG, PNG and TIFF files).
+    TGXProgress Progress;
 };
 
 // Once, on the main thread, before any other thread uses this layer: prepares exiv2's XMP parser,
@@ -107,7 +110,8 @@ TGXCodecResult GXReadPictureFile(const std::string& FileName, std::vector<std::u
 // embedded thumbnail's, its XMP and IPTC go into the file.
 TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
                                std::int32_t Quality, const TGXMetadata* Metadata,
-                               std::vector<std::uint8_t>& Encoded);
+                               std::vector<std::uint8_t>& Encoded,
+                               const TGXProgress& Progress = {});
 // Encodes into memory and replaces FileName through a temporary file and a rename: a failure
 // leaves an existing file as it was.
 TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileName,

@@ -103,6 +103,7 @@ TGXCodecResult DecodeJpeg(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
                           const TGXDecodeOptions& Options) {
     TDecoder decoder;
     jpeg_decompress_struct& info = decoder.Info;
+    decoder.Progress.Report = &Options.Progress;
     if (TGXCodecResult header = OpenHeader(decoder, Data, Info); !header)
         return header;
     if (TGXCodecResult size = CheckSize(info.image_width, info.image_height, Options); !size)
@@ -185,11 +186,12 @@ bool StepEncode(TEncoder* E, const TGXPixels* Pixels, int Quality, int XDpi, int
 } // namespace
 
 TGXCodecResult EncodeJpeg(const TGXPixels& Pixels, int Quality, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded) {
+                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
     if (Pixels.Width() > JPEG_MAX_DIMENSION || Pixels.Height() > JPEG_MAX_DIMENSION)
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
                                     "JPEG pictures are at most 65500 pixels wide and high");
     TEncoder encoder;
+    encoder.Progress.Report = &Progress;
     // A first guess of the size saves most re-allocations.
     if (!encoder.Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
             std::int64_t{Pixels.Width()} * Pixels.Height() / 2, 1 << 16, 1 << 28))))

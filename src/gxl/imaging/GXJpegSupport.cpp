@@ -82,6 +82,13 @@ void ProgressMonitor(j_common_ptr Info) {
     if (Info->is_decompressor &&
         reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > kMaxScans)
         ERREXIT(Info, JERR_BAD_SCAN_SCRIPT);
+    const auto* progress = reinterpret_cast<const TProgress*>(Info->progress);
+    const jpeg_progress_mgr& m = progress->Manager;
+    if (progress->Report && m.total_passes > 0 && m.pass_limit > 0)
+        GXReport(progress->Report,
+                 std::clamp((m.completed_passes + double(m.pass_counter) / double(m.pass_limit)) /
+                                m.total_passes,
+                            0.0, 1.0));
 }
 
 TDecoder::TDecoder() {
@@ -104,6 +111,7 @@ TGXCodecResult TDecoder::Failure() const {
 TEncoder::TEncoder() {
     std::memset(&Info, 0, sizeof Info);
     std::memset(&Destination, 0, sizeof Destination);
+    std::memset(&Progress, 0, sizeof Progress);
     InstallErrorManager(Error);
     Info.err = &Error.Manager;
 }
@@ -130,6 +138,8 @@ void TEncoder::Create() {
     Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
     Destination.Manager.term_destination = TermDestination;
     Info.dest = &Destination.Manager;
+    Progress.Manager.progress_monitor = ProgressMonitor;
+    Info.progress = &Progress.Manager;
 }
 
 bool StepCreateDecoder(TDecoder* D) {
@@ -137,8 +147,8 @@ bool StepCreateDecoder(TDecoder* D) {
         return false;
     jpeg_create_decompress(&D->Info);
     D->Created = true;
-    D->Progress.progress_monitor = ProgressMonitor;
-    D->Info.progress = &D->Progress;
+    D->Progress.Manager.progress_monitor = ProgressMonitor;
+    D->Info.progress = &D->Progress.Manager;
     return true;
 }
 

@@ -5,6 +5,7 @@
 // buffer that grows in memory. libjpeg reports errors by calling error_exit, which must not
 // return: it longjmps back to a setjmp in one of the callers' small step functions. Those hold
 // no object with a destructor, so the jump skips nothing that needs cleaning up.
+#include "gxl/core/GXProgress.h"
 #include "gxl/imaging/GXGPUtils.h"
 
 #include <array>
@@ -31,13 +32,20 @@ struct TJpegError {
 // Errors longjmp back; warnings about missing or corrupt data only set Damaged, so that what
 // decodes can still be shown, and the caller decides whether a damaged picture is refused.
 void InstallErrorManager(TJpegError& Error);
-// Ends reading after kMaxScans scans.
+// libjpeg's progress callback with the report it passes on (Manager first: libjpeg reaches it
+// through cinfo->progress).
+struct TProgress {
+    jpeg_progress_mgr Manager;
+    const TGXProgress* Report;
+};
+
+// Ends reading after kMaxScans scans, and tells Report how far the work has come.
 void ProgressMonitor(j_common_ptr Info);
 
 struct TDecoder {
     jpeg_decompress_struct Info;
     TJpegError Error;
-    jpeg_progress_mgr Progress;
+    TProgress Progress;
     bool Created = false;
     jvirt_barray_ptr* Arrays = nullptr; // the coefficients, once read
 
@@ -61,6 +69,7 @@ struct TEncoder {
     jpeg_compress_struct Info;
     TJpegError Error;
     TDestination Destination;
+    TProgress Progress;
     bool Created = false;
 
     TEncoder();

@@ -96,19 +96,21 @@ TGXCodecResult TGXLosslessJpeg::LoadFromFile(const std::string& FileName) {
     std::vector<std::uint8_t> data;
     if (TGXCodecResult read = GXReadPictureFile(FileName, data); !read)
         return read;
-    return Load(std::move(data));
+    return Load(std::move(data), {});
 }
 
-TGXCodecResult TGXLosslessJpeg::LoadFromMemory(std::span<const std::uint8_t> Data) {
+TGXCodecResult TGXLosslessJpeg::LoadFromMemory(std::span<const std::uint8_t> Data,
+                                               const TGXProgress& Progress) {
     Unload();
     try {
-        return Load(std::vector<std::uint8_t>(Data.begin(), Data.end()));
+        return Load(std::vector<std::uint8_t>(Data.begin(), Data.end()), Progress);
     } catch (const std::bad_alloc&) {
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     }
 }
 
-TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes) {
+TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes,
+                                     const TGXProgress& Progress) {
     Unload();
     if (GXCodec::DetectFormat(Bytes) != gxfJPEG)
         return TGXCodecResult::Fail(TGXCodecStatus::NotAPicture, "not a JPEG file");
@@ -144,7 +146,10 @@ TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes) {
         // As the general decoder: whole-image buffers grow with the picture.
         const long maxMemory = static_cast<long>(std::min<std::int64_t>(
             std::max<std::int64_t>(GXMaxPicturePixels, 1 << 20) * 8, 0x7fffffff'ffffffff / 2));
-        if (!StepReadCoefficients(&decoder, maxMemory))
+        decoder.Progress.Report = &Progress;
+        const bool read = StepReadCoefficients(&decoder, maxMemory);
+        decoder.Progress.Report = nullptr; // the decoder outlives this call
+        if (!read)
             return ErrorResult(decoder.Error, TGXCodecStatus::Damaged, "damaged JPEG file");
 
         if (info.progressive_mode) {
@@ -231,7 +236,8 @@ std::int32_t TGXLosslessJpeg::GetSourceParams() const {
     return FSource ? FSource->Params : 0;
 }
 
-TGXCodecResult TGXLosslessJpeg::ReadPixels(TGXPixelBuffer& Pixels) const {
+TGXCodecResult TGXLosslessJpeg::ReadPixels(TGXPixelBuffer& Pixels,
+                                           const TGXProgress& Progress) const {
     if (!FSource || !IsUntransformed()) {
         Pixels.Clear();
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
@@ -240,7 +246,9 @@ TGXCodecResult TGXLosslessJpeg::ReadPixels(TGXPixelBuffer& Pixels) const {
     TGXCodecResult result;
     try {
         TGXPictureInfo info;
-        result = GXCodec::DecodeJpeg(FSource->Bytes, Pixels, info, {});
+        TGXDecodeOptions options;
+        options.Progress = Progress;
+        result = GXCodec::DecodeJpeg(FSource->Bytes, Pixels, info, options);
     } catch (const std::bad_alloc&) {
         result = TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     }
@@ -294,7 +302,8 @@ void TGXLosslessJpeg::SetRect(std::int32_t Left, std::int32_t Top, std::int32_t 
 }
 
 TGXCodecResult TGXLosslessJpeg::Encode(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                                       std::vector<std::uint8_t>& Encoded) const {
+                                       std::vector<std::uint8_t>& Encoded,
+                                       const TGXProgress& Progress) const {
     FStatistics = {};
     if (!FSource)
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "no JPEG file is loaded");
@@ -308,7 +317,7 @@ TGXCodecResult TGXLosslessJpeg::Encode(const TGXPixels& Pixels, const TGXMetadat
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
                                     "JPEG pictures are at most 65500 pixels wide and high");
     try {
-        TGXLosslessJpegEncoder encoder(*FSource, FGeometry, Pixels);
+        TGXLosslessJpegEncoder encoder(*FSource, FGeometry, Pixels, Progress);
         return encoder.Encode(Metadata, Encoded, FStatistics);
     } catch (const std::bad_alloc&) {
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");

@@ -40,6 +40,7 @@
 //
 // libjpeg's errors never leave this class: every libjpeg call runs in a small step function with a
 // setjmp, and every library object is destroyed on every path.
+#include "gxl/core/GXProgress.h"
 #include "gxl/imaging/GXGPUtils.h"
 
 #include <cstdint>
@@ -68,7 +69,8 @@ public:
     // reason (NotAPicture, Damaged, TooLarge, OutOfMemory, Unsupported). The geometry starts as
     // the source's own: Width() × Height() of the source, no transform.
     TGXCodecResult LoadFromFile(const std::string& FileName);
-    TGXCodecResult LoadFromMemory(std::span<const std::uint8_t> Data);
+    TGXCodecResult LoadFromMemory(std::span<const std::uint8_t> Data,
+                                  const TGXProgress& Progress = {});
     bool IsLoaded() const;
     // The loaded file's data was missing or corrupt somewhere: libjpeg made up the blocks it
     // could not decode (grey, or left over from an earlier scan).
@@ -87,7 +89,7 @@ public:
     // Re-sizes Pixels to the source picture and fills it with the decoded source pixels
     // (fmtBGR24), exactly as GXDecodePicture decodes the same file. Only before any geometry
     // operation (Unsupported otherwise); on failure Pixels is left empty.
-    TGXCodecResult ReadPixels(TGXPixelBuffer& Pixels) const;
+    TGXCodecResult ReadPixels(TGXPixelBuffer& Pixels, const TGXProgress& Progress = {}) const;
 
     // Whole-picture operations, mirrored from the document.
     void FlipHorizontal();
@@ -115,7 +117,8 @@ public:
     // dropped, its resolution goes into JFIF, its colour profile replaces the source's, and then
     // GXCodec::WriteMetadataItems writes its items, IPTC and XMP, as the general codec does.
     TGXCodecResult Encode(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded) const;
+                          std::vector<std::uint8_t>& Encoded,
+                          const TGXProgress& Progress = {}) const;
     // Encode, then replace FileName atomically (a failure leaves an existing file as it was).
     TGXCodecResult SaveToFile(const std::string& FileName, const TGXPixels& Pixels,
                               const TGXMetadata* Metadata) const;
@@ -137,7 +140,7 @@ public:
     struct TSource; // the loaded file; defined in the .cpp
 
 private:
-    TGXCodecResult Load(std::vector<std::uint8_t>&& Bytes);
+    TGXCodecResult Load(std::vector<std::uint8_t>&& Bytes, const TGXProgress& Progress);
     // Right-composes the geometry with Window ↦ M·Window + C; the window becomes NewW × NewH.
     void Compose(const std::int32_t (&M)[2][2], std::int64_t Cx, std::int64_t Cy,
                  std::int32_t NewWidth, std::int32_t NewHeight);

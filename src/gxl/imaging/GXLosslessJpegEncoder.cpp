@@ -135,7 +135,8 @@ bool IsGreyPicture(const TGXPixels& Pixels) {
 // Which output MCUs may keep the source's coefficients (one byte each, rows of MCUs). Empty
 // when the window is not on the source's MCU grid.
 TGXCodecResult FindReusableMcus(const TSource& S, const TGeometry& G, const TPlan& Plan,
-                                const TGXPixels& Pixels, std::vector<std::uint8_t>& Reuse) {
+                                const TGXPixels& Pixels, std::vector<std::uint8_t>& Reuse,
+                                const TGXProgress& Progress) {
     Reuse.clear();
     std::int64_t low[2], high[2];
     MapRect(G, 0, 0, Plan.McuWidth - 1, Plan.McuHeight - 1, low, high);
@@ -146,7 +147,9 @@ TGXCodecResult FindReusableMcus(const TSource& S, const TGeometry& G, const TPla
     // The reference: the source's pixels as the document got them.
     TGXPixelBuffer reference;
     TGXPictureInfo info;
-    if (TGXCodecResult decoded = GXCodec::DecodeJpeg(S.Bytes, reference, info, {}); !decoded)
+    TGXDecodeOptions options;
+    options.Progress = Progress;
+    if (TGXCodecResult decoded = GXCodec::DecodeJpeg(S.Bytes, reference, info, options); !decoded)
         return decoded;
     if (reference.Width() != S.Width || reference.Height() != S.Height)
         return TGXCodecResult::Fail(TGXCodecStatus::Damaged, "the JPEG file changed its size");
@@ -309,8 +312,8 @@ const char* const kCantEncode = "can't encode the JPEG file";
 } // namespace
 
 TGXLosslessJpegEncoder::TGXLosslessJpegEncoder(const TSource& Source, const TGeometry& Geometry,
-                                               const TGXPixels& Pixels)
-    : FSource(Source), FGeometry(Geometry), FPixels(Pixels),
+                                               const TGXPixels& Pixels, const TGXProgress& Progress)
+    : FSource(Source), FGeometry(Geometry), FPixels(Pixels), FProgress(Progress),
       FTransform(MakeBlockTransform(Geometry)),
       FPlan(MakePlan(Source, Geometry, FTransform,
                      Source.Components.size() == 1 && !IsGreyPicture(Pixels))),
@@ -352,7 +355,10 @@ TGXCodecResult TGXLosslessJpegEncoder::Encode(const TGXMetadata* Metadata,
 }
 
 TGXCodecResult TGXLosslessJpegEncoder::MarkUnchangedMcus() {
-    if (TGXCodecResult found = FindReusableMcus(FSource, FGeometry, FPlan, FPixels, FReuse); !found)
+    const TGXProgress decoding = GXProgressPart(FProgress, 0, 0.5);
+    if (TGXCodecResult found =
+            FindReusableMcus(FSource, FGeometry, FPlan, FPixels, FReuse, decoding);
+        !found)
         return found;
     // A damaged source can hold coefficients that a JPEG file can't: such an MCU is shown as
     // decoded, so it is encoded from its pixels.
@@ -487,6 +493,8 @@ TGXCodecResult TGXLosslessJpegEncoder::EncodeToCoefficients(const TGXPixels& Pix
                                                             const TPlan& Layout,
                                                             TDecoder& Decoder) const {
     TEncoder fresh;
+    const TGXProgress encoding = GXProgressPart(FProgress, 0.5, 0.8);
+    fresh.Progress.Report = &encoding;
     if (!fresh.Reserve(FSource.Bytes.size() + (1 << 16)))
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     if (!StepEncodePixels(&fresh, &Pixels, &Layout))
@@ -530,6 +538,8 @@ TGXCodecResult TGXLosslessJpegEncoder::Write(TDecoder& Merged, const TGXMetadata
     settings.MarkerCount = markers.size();
 
     TEncoder writer;
+    const TGXProgress writing = GXProgressPart(FProgress, 0.8, 1);
+    writer.Progress.Report = &writing;
     if (!writer.Reserve(FSource.Bytes.size() + (1 << 16)))
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     if (!StepWrite(&writer, &Merged, &settings))

@@ -40,8 +40,9 @@ public:
     };
 
     // Pixels (fmtBGR24) are exactly Geometry's size.
+    // Progress is told how far the steps have come.
     TGXLosslessJpegEncoder(const TSource& Source, const TGeometry& Geometry,
-                           const TGXPixels& Pixels);
+                           const TGXPixels& Pixels, const TGXProgress& Progress = {});
 
     TGXCodecResult Encode(const TGXMetadata* Metadata, std::vector<std::uint8_t>& Encoded,
                           TGXLosslessJpeg::TStatistics& Statistics);
@@ -76,6 +77,7 @@ private:
     const TSource& FSource;
     const TGeometry& FGeometry;
     const TGXPixels& FPixels;
+    const TGXProgress& FProgress;
     TBlockTransform FTransform;
     TPlan FPlan;
     std::vector<TDims> FDims;

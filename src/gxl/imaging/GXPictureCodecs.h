@@ -52,11 +52,11 @@ std::vector<std::string> QtReadableExtensions();
 
 // Encoders take fmtBGR24 pixels; Metadata (may be null) gives the resolution and the profile.
 TGXCodecResult EncodeJpeg(const TGXPixels& Pixels, int Quality, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded);
+                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
 TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                         std::vector<std::uint8_t>& Encoded);
+                         std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
 TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded);
+                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
 TGXCodecResult EncodeBmp(const TGXPixels& Pixels, const TGXMetadata* Metadata,
                          std::vector<std::uint8_t>& Encoded);
 

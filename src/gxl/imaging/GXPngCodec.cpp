@@ -102,13 +102,22 @@ bool StepTransform(TReader* R, int* Passes, int* Channels) {
 }
 
 // Rows of B,G,R straight into the picture; libpng merges the interlace passes in place.
+// Rows are counted over all passes for Progress.
+void ReportRow(const TGXProgress* Progress, int Pass, int Passes, std::uint32_t Y,
+               std::uint32_t Height) {
+    if ((Y & 63) == 0)
+        GXReport(Progress, (double(Pass) * Height + Y) / (double(Passes) * Height));
+}
+
 bool StepReadRows(TReader* R, int Passes, std::uint8_t* First, std::ptrdiff_t Stride,
-                  std::uint32_t Height) {
+                  std::uint32_t Height, const TGXProgress* Progress) {
     if (setjmp(png_jmpbuf(R->Png)))
         return false;
     for (int pass = 0; pass < Passes; ++pass)
-        for (std::uint32_t y = 0; y < Height; ++y)
+        for (std::uint32_t y = 0; y < Height; ++y) {
             png_read_row(R->Png, First + Stride * y, nullptr);
+            ReportRow(Progress, pass, Passes, y, Height);
+        }
     return true;
 }
 
@@ -183,7 +192,8 @@ TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& In
     const auto width = static_cast<std::uint32_t>(Info.Width);
     const auto height = static_cast<std::uint32_t>(Info.Height);
     if (channels == 3) {
-        if (!StepReadRows(&reader, passes, Pixels.Data(), Pixels.Stride(), height))
+        if (!StepReadRows(&reader, passes, Pixels.Data(), Pixels.Stride(), height,
+                          &Options.Progress))
             return reader.Failure();
         return {};
     }
@@ -200,8 +210,9 @@ TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& In
 }
 
 TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                         std::vector<std::uint8_t>& Encoded) {
+                         std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
     TGXPngOptions options;
+    options.Progress = Progress;
     if (Metadata) {
         options.XDpi = Metadata->XResolution();
         options.YDpi = Metadata->YResolution();

@@ -3,6 +3,7 @@
 #include "gxl/core/GXParallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -170,10 +171,15 @@ TGXCodecResult GXEncodePngFile(const TGXPixels& Pixels, const TGXPngOptions& Opt
         std::vector<TBand> bands;
         for (std::int32_t first = 0; first < Pixels.Height(); first += rowsPerBand)
             bands.push_back(TBand{first, std::min(Pixels.Height(), first + rowsPerBand), {}});
+        std::atomic<int> done{0};
         GXParallelFor(GXThreadCount(Options.Threads), static_cast<int>(bands.size()),
-                      [&](int, int Index) {
+                      [&](int Worker, int Index) {
                           CompressBand(Pixels, Options, Index + 1 == int(bands.size()),
                                        bands[std::size_t(Index)]);
+                          const int count = ++done;
+                          // The calling thread is worker 0: only it may tell the caller.
+                          if (Worker == 0)
+                              GXReport(&Options.Progress, double(count) / double(bands.size()));
                       });
 
         std::vector<std::uint8_t> stream;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXProgress.h"
 #include "gxl/imaging/GXGPUtils.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct TGXPngOptions {
     // empty).
     std::int32_t XDpi = 0, YDpi = 0;
     std::vector<std::uint8_t> IccProfile;
+    // Told on the calling thread as bands are done.
+    TGXProgress Progress;
 };
 
 // Pixels (fmtBGR24) as an 8-bit RGB PNG file.

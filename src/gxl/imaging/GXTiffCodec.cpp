@@ -177,7 +177,8 @@ bool IsPlain(TIFF* Tiff, const TLayout& L) {
            L.Samples >= 1;
 }
 
-TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPixelBuffer& Pixels) {
+TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPixelBuffer& Pixels,
+                         const TGXProgress& Progress) {
     const bool rgb = L.Photometric == PHOTOMETRIC_RGB;
     const unsigned colours = rgb ? 3 : 1;
     // Alpha is the first extra sample when it says so; other extra samples are ignored.
@@ -199,6 +200,8 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
     for (int y = 0; y < Pixels.Height(); ++y) {
         if (TIFFReadScanline(Tiff, row.data(), static_cast<std::uint32_t>(y), 0) < 0)
             return Damaged(File);
+        if ((y & 63) == 0)
+            GXReport(&Progress, double(y) / Pixels.Height());
         std::uint8_t* out = Pixels.PixelAddress(0, y);
         const auto sample = [&](int X, unsigned S) -> unsigned {
             const std::size_t index = std::size_t(X) * L.Samples + S;
@@ -230,7 +233,8 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
 
 // Everything else through libtiff's RGBA reader, a band of whole strips or tiles at a time (a
 // band that splits a strip would decode it again for every band).
-TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels) {
+TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels,
+                        const TGXProgress& Progress) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(Tiff, message))
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
@@ -264,6 +268,7 @@ TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels) {
         const std::uint32_t rows = std::min(band, height - top);
         image.row_offset = static_cast<int>(top);
         image.col_offset = 0;
+        GXReport(&Progress, double(top) / height);
         if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) {
             result = Damaged(File);
             break;
@@ -340,11 +345,12 @@ TGXCodecResult DecodeTiff(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
         return fits;
     if (TGXCodecResult allocated = Allocate(Pixels, Info.Width, Info.Height); !allocated)
         return allocated;
-    return IsPlain(t, layout) ? ReadPlain(t, file, layout, Pixels) : ReadRgba(t, file, Pixels);
+    return IsPlain(t, layout) ? ReadPlain(t, file, layout, Pixels, Options.Progress)
+                              : ReadRgba(t, file, Pixels, Options.Progress);
 }
 
 TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded) {
+                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
     std::vector<std::uint8_t> out;
     TMemoryFile file;
     file.Out = &out;
@@ -386,6 +392,8 @@ TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
             row[i + 1] = in[i + 1];
             row[i + 2] = in[i];
         }
+        if ((y & 63) == 0)
+            GXReport(&Progress, double(y) / Pixels.Height());
         if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) < 0)
             return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory,
                                         std::string("can't encode the TIFF file (") + file.Message +
