@@ -101,6 +101,8 @@ public:
     [[nodiscard]] bool SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width,
                                  std::int32_t Height);
     TGXRect GetBounds() const { return TGXRect::FromSize(FLeft, FTop, FWidth, FHeight); }
+    // Moves the mask to another place of the picture, keeping its values.
+    void SetOrigin(std::int32_t Left, std::int32_t Top) { FLeft = Left, FTop = Top; }
     // Null outside the bounds or without memory.
     std::uint8_t* ValueAddress(std::int32_t X, std::int32_t Y) const;
     // Grows the mask to cover Rect too, keeping every value. False (unchanged) without memory.
