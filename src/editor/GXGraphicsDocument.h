@@ -60,6 +60,8 @@ public:
     bool OperationActive() const { return FOperationActive; }
     TGXGraphicsTool* OperationTool() const { return FOperationTool; }
     const TGXRect& DirtyRect() const { return FDirtyRect; }
+    // After a commit: what was dirty is now an undo step.
+    void ClearDirtyRect() { FDirtyRect = {}; }
     // False (nothing added) when State is null: it could not get its memory.
     bool AddCommandState(std::unique_ptr<TGXCommandState> State);
 

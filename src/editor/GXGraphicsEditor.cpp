@@ -9,6 +9,7 @@
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXScannerMenu.h"
+#include "editor/GXScrollTool.h"
 #include "editor/GXStatusPanels.h"
 #include "editor/core/GXExchangeFile.h"
 #include "gxl/core/GXProperties.h"
@@ -111,6 +112,7 @@ TGXGraphicsEditor::TGXGraphicsEditor() {
     FFormats.SetProgressDisplay(FLoadSaveProgress.get());
 
     form->SetDroppedFileHandler(TGXFileEvent::Bind<&TGXGraphicsEditor::OpenDroppedFile>(this));
+    GXApplication->CreateModule(ScrollTool);
 }
 
 TGXGraphicsEditor::~TGXGraphicsEditor() {

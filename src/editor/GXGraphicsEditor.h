@@ -11,6 +11,7 @@
 
 class TGXGraphicsDocument;
 class TGXGraphicsTool;
+class TGXScrollTool;
 class TGXGraphicsView;
 class TGXScannerList;
 class TGXScannerMenu;
@@ -35,6 +36,8 @@ public:
     QAction* ScaleToBestFitMenuItem = nullptr;
     QAction* ZoomMenuSeparator = nullptr;
     QAction* ZoomToolbarSeparator = nullptr;
+    // The hand tool, held at hand by the space bar.
+    TGXScrollTool* ScrollTool = nullptr;
     QAction* ZoomInButton = nullptr;
     QAction* ZoomOutButton = nullptr;
     QAction* ActualSizeButton = nullptr;

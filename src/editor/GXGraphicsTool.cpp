@@ -1,12 +1,22 @@
 #include "editor/GXGraphicsTool.h"
 
 #include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolPanel.h"
 
+#include <QAction>
 #include <QCursor>
+#include <utility>
 
-TGXGraphicsTool::~TGXGraphicsTool() = default;
+TGXGraphicsTool::~TGXGraphicsTool() {
+    // The views outlive a tool at shutdown; its controls go with it.
+    for (TGXGraphicsToolControl* control : std::vector(FControls))
+        control->View().RemoveViewObject(control);
+}
 
 void GXForEachGraphicsTool(const std::function<void(TGXGraphicsTool&)>& Visit) {
     if (!GXApplication)
@@ -14,6 +24,27 @@ void GXForEachGraphicsTool(const std::function<void(TGXGraphicsTool&)>& Visit) {
     for (int i = 0; i < GXApplication->ComponentCount(); ++i)
         if (auto* tool = dynamic_cast<TGXGraphicsTool*>(GXApplication->Components(i)))
             Visit(*tool);
+}
+
+void TGXGraphicsTool::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
+                                     TGXDemoScriptAction*, const TGXCustomProperties&) {
+    if (!FScriptName.isEmpty() && Name == FScriptName.toUpper()) {
+        Select();
+        Handled = true;
+    }
+}
+
+void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties&, bool&,
+                                      QPoint&) {}
+
+void TGXGraphicsTool::DocumentOpened(TGXGraphicsDocument*) {
+    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && editor->PluginMode())
+        SetEnabled(FAllowedInPluginMode);
+}
+
+void TGXGraphicsTool::BeginOperation(TGXGraphicsView& View) {
+    BeginOperation(View.Document());
+    FView = &View;
 }
 
 void TGXGraphicsTool::BeginOperation(TGXGraphicsDocument& Document) {
@@ -43,6 +74,8 @@ void TGXGraphicsTool::Commit() {
         before.CopyRect(dirty.Left, dirty.Top, *image, dirty);
     else
         (void)document.RebuildBeforeImage();
+    // Committed once: a later commit of the same operation must not repeat the step.
+    document.ClearDirtyRect();
 }
 
 void TGXGraphicsTool::EndOperation() {
@@ -68,6 +101,7 @@ void TGXGraphicsTool::CancelOperation() {
 }
 
 void TGXGraphicsTool::ClearOperation() {
+    FView = nullptr;
     FDocument = nullptr;
     FBeforeImage = nullptr;
     FImagePixels = nullptr;
@@ -82,10 +116,72 @@ void TGXGraphicsTool::RemoveControl(TGXGraphicsToolControl* Control) {
     std::erase(FControls, Control);
 }
 
+void TGXGraphicsTool::AttachView(TGXGraphicsView* View) {
+    if (FControlFactory && View)
+        View->AddToolControl(FControlFactory(*this, *View));
+}
+
 void TGXGraphicsTool::Activate() {
     for (TGXGraphicsToolControl* control : FControls)
         control->Activate();
     FActive = true;
+    if (FFrame && GXToolPanel)
+        GXToolPanel->ShowFrame(FFrame);
+}
+
+void TGXGraphicsTool::SetEnabled(bool Value) {
+    FEnabled = Value;
+    if (FButton)
+        FButton->setVisible(Value);
+    if (FFrame)
+        FFrame->setVisible(Value);
+}
+
+void TGXGraphicsTool::Select() {
+    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
+        editor->Tools().SetCurrentTool(this);
+    if (FRecorder && !FScriptName.isEmpty()) {
+        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
+        FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
+        FRecorder->InsertLine(FScriptName);
+    }
+}
+
+void TGXGraphicsTool::UpdateControls() {
+    if (!FButton)
+        return;
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    const bool current = editor && editor->Tools().CurrentTool() == this;
+    const bool usable = editor && editor->CanUseTool(this);
+    FButton->setChecked(current);
+    FButton->setEnabled(usable);
+    if (FFrame)
+        FFrame->SetEnabled(current && usable);
+}
+
+void TGXGraphicsTool::AddToolButton(const QString& GlyphName, const QKeySequence& Key,
+                                    TButtonPlace Place) {
+    FPendingButton = TButtonRequest{GlyphName, Key, Place};
+    if (GXToolPanel)
+        JoinToolPanel(*GXToolPanel);
+}
+
+void TGXGraphicsTool::JoinToolPanel(TGXToolPanelModule& Panel) {
+    if (!FPendingButton)
+        return;
+    const TButtonRequest request = *std::exchange(FPendingButton, std::nullopt);
+    FButton = Panel.AddToolButton(request.GlyphName, request.Key,
+                                  TGXNotifyEvent::Bind<&TGXGraphicsTool::SelectCommand>(this),
+                                  request.Place == TButtonPlace::PanelAndMenu);
+}
+
+TGXFrame* TGXGraphicsTool::AdoptFrame(TGXFrame* Frame) {
+    FFrame = Frame;
+    if (GXToolPanel)
+        GXToolPanel->AddFrame(Frame);
+    else
+        Frame->Initialize();
+    return Frame;
 }
 
 void TGXGraphicsTool::Deactivate() {

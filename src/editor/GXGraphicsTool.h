@@ -1,31 +1,55 @@
 #pragma once
 
+#include "app/GXForms.h"
 #include "app/GXModule.h"
+#include "demo/GXDemoInterfaces.h"
 #include "gxl/core/GXTypes.h"
 #include "gxl/view/GXView.h"
 
+#include <QKeySequence>
+#include <QPointer>
 #include <Qt>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class QAction;
 
 class TGXCommandState;
 class TGXGraphicsDocument;
+class TGXToolPanelModule;
 class TGXGraphicsToolControl;
 class TGXGraphicsView;
 class TGXPixelBuffer;
 class TGXPixels;
 
-// A tool that works on the picture. This is the part of it the document talks to: the
-// notifications every tool receives, and the operation protocol (begin, mark dirty areas,
-// commit as one undo step or cancel back to the before-image).
-class TGXGraphicsTool : public TGXModuleWithControls {
+// A tool that works on the picture: a module with (mostly) a button in the tool panel and the
+// Tools menu, an options frame in the panel, and one control on every view. The current tool's
+// controls take the view's input. A tool changes the picture inside an operation on the
+// document (begin, mark dirty areas, commit as one undo step or cancel back to the
+// before-image). A concrete tool's constructor adds its button (AddToolButton), makes its frame
+// (CreateFrame), names itself for scripts and says what control it puts on views.
+class TGXGraphicsTool : public TGXModuleWithControls, public IGXDemoParticipant {
     Q_OBJECT
 
 public:
+    using TControlFactory = std::function<std::unique_ptr<TGXGraphicsToolControl>(
+        TGXGraphicsTool& Tool, TGXGraphicsView& View)>;
+
     using TGXModuleWithControls::TGXModuleWithControls;
     ~TGXGraphicsTool() override;
 
-    virtual void DocumentOpened(TGXGraphicsDocument* /*Document*/) {}
+    // Demonstrations: the bare script name selects the tool.
+    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
+    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                         bool& Found, QPoint& Point) override;
+    void BeginRecording(IGXScriptRecorder* Playback) override { FRecorder = Playback; }
+    void EndRecording(IGXScriptRecorder*) override { FRecorder = nullptr; }
+
+    // In plug-in mode only the brushes are offered.
+    virtual void DocumentOpened(TGXGraphicsDocument* Document);
     virtual void DocumentClosing(TGXGraphicsDocument* /*Document*/) {}
     virtual void BeforeSave(TGXGraphicsDocument* /*Document*/) {}
     // An undo step of Tool covering Rect was made, undone or redone.
@@ -35,11 +59,17 @@ public:
     virtual void AfterUndo(TGXCommandState* /*State*/) {}
     virtual void BeforeRedo(TGXCommandState* /*State*/) {}
     virtual void AfterRedo(TGXCommandState* /*State*/) {}
+    // Once, after the constructor has finished.
+    virtual void InitTool() {}
+    // The tool panel was made after this tool: the tool's button joins it now.
+    void JoinToolPanel(TGXToolPanelModule& Panel);
 
-    // Starts changing Document's picture (ending any other tool's operation first).
+    // Starts changing the picture of View's document (ending any other tool's operation first).
+    void BeginOperation(TGXGraphicsView& View);
     void BeginOperation(TGXGraphicsDocument& Document);
     void AddDirtyRect(const TGXRect& Rect);
-    // One undo step for the dirty area, and the before-image brought up to date.
+    // One undo step for the dirty area (none when it is empty), and the before-image brought up
+    // to date.
     virtual void Commit();
     // Commits, then ends the document's operation.
     virtual void EndOperation();
@@ -47,6 +77,7 @@ public:
     virtual void CancelOperation();
 
     TGXGraphicsDocument* OperationDocument() const { return FDocument; }
+    TGXGraphicsView* OperationView() const { return FView; }
 
     // The controls, one per view; a control adds and removes itself.
     virtual void AddControl(TGXGraphicsToolControl* Control);
@@ -54,32 +85,73 @@ public:
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TGXGraphicsToolControl* Controls(int Index) const { return FControls[Index]; }
     // Puts a control of the tool's kind on a new view (tools without controls do nothing).
-    virtual void AttachView(TGXGraphicsView* /*View*/) {}
-    // Becoming the current tool, and ceasing to be it.
+    virtual void AttachView(TGXGraphicsView* View);
+    // Becoming the current tool (its frame comes to the front), and ceasing to be it.
     virtual void Activate();
     virtual void Deactivate();
-    virtual void SetEnabled(bool Value) { FEnabled = Value; }
+    // A tool not available (in plug-in mode) hides its button and frame.
+    virtual void SetEnabled(bool Value);
+    // Makes this the current tool; recorded in a demonstration being made.
+    virtual void Select();
+    // The button is checked while the tool is current and enabled while the editor lets it
+    // work; the frame is enabled when both hold.
+    void UpdateControls() override;
 
     bool Active() const { return FActive; }
     bool Enabled() const { return FEnabled; }
     // While an operation of an exclusive tool is in progress no other tool may start one.
     bool Exclusive() const { return FExclusive; }
     bool AllowedInPluginMode() const { return FAllowedInPluginMode; }
+    const QString& ScriptName() const { return FScriptName; }
+    QAction* Button() const { return FButton; }
+    TGXFrame* Frame() const { return FFrame; }
+    IGXScriptRecorder* Recorder() const { return FRecorder; }
 
 protected:
+    enum class TButtonPlace { PanelAndMenu, MenuOnly };
+    // The tool's button in the tool panel and entry in the Tools menu (one checkable action,
+    // selecting the tool), with Key as its shortcut; the caption is set in Localize. A tool made
+    // before the panel gets its button when the panel comes.
+    void AddToolButton(const QString& GlyphName, const QKeySequence& Key,
+                       TButtonPlace Place = TButtonPlace::PanelAndMenu);
+    // The tool's options frame in the tool panel.
+    template <class TFrame> TFrame* CreateFrame();
+    void SetControlFactory(TControlFactory Factory) { FControlFactory = std::move(Factory); }
+    template <class TControl> void SetControlClass() {
+        FControlFactory = [](TGXGraphicsTool& Tool, TGXGraphicsView& View) {
+            return std::unique_ptr<TGXGraphicsToolControl>(new TControl(Tool, View));
+        };
+    }
+
     bool FActive = false;
     bool FEnabled = true;
     bool FAllowedInPluginMode = false;
     bool FExclusive = false;
+    QString FScriptName;
+    IGXScriptRecorder* FRecorder = nullptr;
+    QAction* FButton = nullptr;
+    QPointer<TGXFrame> FFrame;
     std::vector<TGXGraphicsToolControl*> FControls;
 
+    TGXGraphicsView* FView = nullptr;
     TGXGraphicsDocument* FDocument = nullptr;
     TGXPixels* FImagePixels = nullptr;
     TGXPixels* FOriginalPixels = nullptr;
     TGXPixelBuffer* FBeforeImage = nullptr;
 
 private:
+    struct TButtonRequest {
+        QString GlyphName;
+        QKeySequence Key;
+        TButtonPlace Place;
+    };
+
     void ClearOperation();
+    TGXFrame* AdoptFrame(TGXFrame* Frame);
+    void SelectCommand(QObject*) { Select(); }
+
+    TControlFactory FControlFactory;
+    std::optional<TButtonRequest> FPendingButton;
 };
 
 // A tool's presence on one view: it draws the tool's marks and gets the view's input while
@@ -138,3 +210,9 @@ private:
 // Calls Visit for every component of the application that is a graphics tool, in the order
 // the components were created.
 void GXForEachGraphicsTool(const std::function<void(TGXGraphicsTool&)>& Visit);
+
+template <class TFrame> TFrame* TGXGraphicsTool::CreateFrame() {
+    auto* frame = new TFrame;
+    AdoptFrame(frame);
+    return frame;
+}

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cstdlib>
 
 namespace {
 
@@ -91,6 +92,11 @@ void TGXGraphicsView::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TGXGraphicsView::keyReleaseEvent(QKeyEvent* Event) {
+    // A held key repeats as release and press pairs; only the real release lets go of it.
+    if (Event->isAutoRepeat()) {
+        Event->accept();
+        return;
+    }
     const int key = Event->key();
     const Qt::KeyboardModifiers shift = Event->modifiers();
     if (Offer([&](TGXGraphicsToolControl& C) { return C.KeyUp(key, shift); }))
@@ -167,7 +173,18 @@ void TGXGraphicsView::wheelEvent(QWheelEvent* Event) {
         Event->ignore();
         return;
     }
-    if (HandleWheel(Event->modifiers(), delta, Event->position().toPoint()))
+    // One step per notch of 120; a touchpad's small deltas add up to steps. Turning back starts
+    // afresh.
+    if ((delta > 0) != (FWheelRemainder > 0))
+        FWheelRemainder = 0;
+    FWheelRemainder += delta;
+    bool stepped = false, handled = false;
+    for (; std::abs(FWheelRemainder) >= kWheelNotch;
+         FWheelRemainder -= FWheelRemainder > 0 ? kWheelNotch : -kWheelNotch) {
+        stepped = true;
+        handled |= HandleWheel(Event->modifiers(), FWheelRemainder, Event->position().toPoint());
+    }
+    if (handled || !stepped)
         Event->accept();
     else
         Event->ignore();

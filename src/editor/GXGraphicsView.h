@@ -90,5 +90,8 @@ private:
     TGXPoint FLastRecordedPoint;
     bool FMouseInside = false;
     bool FFitPending = false;
+    // Wheel angle not yet turned into a step.
+    int FWheelRemainder = 0;
+    static constexpr int kWheelNotch = 120;
     TFitMode FFitMode = TFitMode::None;
 };

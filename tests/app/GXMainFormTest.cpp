@@ -1,6 +1,7 @@
 #include "app/GXMainForm.h"
 
 #include "app/program/Model.h"
+#include "editor/GXToolPanel.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
@@ -56,13 +57,15 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
     fixture.Application().CreateForm(Module);
     fixture.Application().LoadSettings();
     EXPECT_EQ(fixture.Application().MainWindow(), MainForm);
-    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     EXPECT_EQ(Texts(MainForm->FileMenuItem),
               (QStringList{"&Open...", "&Save", "Save &As...", "&Close", "-", "&Import", "-", "-",
                            "E&xit"}));
     EXPECT_EQ(Texts(MainForm->ViewMenuItem),
-              (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool&bars",
-                           "F&ull Screen", "-", "&Language"}));
+              (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool &Panel",
+                           "Tool&bars", "F&ull Screen", "-", "&Language"}));
+    // One entry per tool, the hand tool first: it is made with the editor, before the panel.
+    EXPECT_EQ(Texts(GXToolPanel->ToolsMenu), (QStringList{"&Hand Tool"}));
     EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
     EXPECT_EQ(fixture.Application().VersionText(), "3.1");
 }

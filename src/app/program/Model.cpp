@@ -1,11 +1,15 @@
 #include "app/program/Model.h"
 
+#include "adjust/GXOriginalImageTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "editor/GXGraphicsEditor.h"
+#include "editor/GXScrollTool.h"
+#include "editor/GXToolPanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QToolBar>
 
 TModule* Module = nullptr;
 
@@ -23,6 +27,18 @@ void TModule::CreateModel() {
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
     editor->SetImageFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Images/"));
+
+    TGXToolPanelModule* toolPanel = nullptr;
+    GXApplication->CreateModule(toolPanel);
+    // The tools' own toolbar buttons come after a separator.
+    editor->StandardToolbar->addSeparator();
+
+    TGXOriginalImageTool* originalImageTool = nullptr;
+    GXApplication->CreateModule(originalImageTool);
+
+    GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
+    // Until hand inpainting joins (it becomes the start tool then), the hand tool is current.
+    editor->Tools().SetCurrentTool(editor->ScrollTool);
 
     GXApplication->SetTitle(QString::fromLatin1(kProductName));
     GXApplication->SetVersionText(QString::fromLatin1(kProductVersion));

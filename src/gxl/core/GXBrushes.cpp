@@ -88,8 +88,7 @@ bool GXBuildSoftDisc(TGXPixelMask& Mask, std::int32_t Size, std::int32_t Opacity
     return true;
 }
 
-bool GXBuildPowerDisc(TGXPixelMask& Mask, std::int32_t Size, std::uint8_t Value,
-                      std::int32_t P16) {
+bool GXBuildPowerDisc(TGXPixelMask& Mask, std::int32_t Size, std::uint8_t Value, std::int32_t P16) {
     std::int32_t half = 0;
     if (!PrepareStamp(Mask, Size, half))
         return false;
@@ -153,6 +152,31 @@ void GXPaintColorThroughMask(const TGXPixelMask& Mask, const TGXPixels& Source, 
     }
 }
 
+bool GXRenderBrushPreview(const TGXPixelMask& Stamp, bool Enabled, std::int32_t Width,
+                          std::int32_t Height, TGXPixelBuffer& Picture) {
+    Picture.SetFormat(fmtBGR24);
+    if (Width < 1 || Height < 1 || !Picture.Reallocate(TGXRect::FromSize(0, 0, Width, Height)))
+        return false;
+    for (std::int32_t y = 0; y < Height; ++y)
+        std::fill_n(Picture.PixelAddress(0, y), std::size_t(Width) * 3, std::uint8_t{255});
+    // The stamp's values, moved to the centre.
+    TGXPixelMask placed;
+    if (!placed.SetBounds((Width - Stamp.Width()) / 2, (Height - Stamp.Height()) / 2, Stamp.Width(),
+                          Stamp.Height()))
+        return false;
+    if (Stamp.Data())
+        std::copy_n(Stamp.Data(), std::size_t(Stamp.Width()) * std::size_t(Stamp.Height()),
+                    placed.Data());
+    GXPaintColorThroughMask(placed, Picture, TGXPaintMode::Normal, Enabled ? 0x000000 : 0xC0C0C0,
+                            placed.GetBounds(), Picture);
+    const TBGRPixel frame{128, 128, 128};
+    for (std::int32_t x = 0; x < Width; ++x)
+        Picture.Pixel(x, 0) = Picture.Pixel(x, Height - 1) = frame;
+    for (std::int32_t y = 0; y < Height; ++y)
+        Picture.Pixel(0, y) = Picture.Pixel(Width - 1, y) = frame;
+    return true;
+}
+
 bool TGXBlurSampler::SetRadius(std::int32_t Radius) {
     if (!GXBuildHardDisc(FMask, Radius, 255))
         return false;
@@ -184,8 +208,9 @@ TBGRPixel TGXBlurSampler::Colour(const TGXPixels& Picture, std::int32_t X, std::
     std::int64_t sum[3] = {0, 0, 0}, count = 0;
     if (IntersectRect(area, disc, Picture.GetBounds())) {
         for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
-            const std::uint8_t* coverage =
-                FMask.Data() + std::ptrdiff_t{y - disc.Top} * FMask.Width() + (area.Left - disc.Left);
+            const std::uint8_t* coverage = FMask.Data() +
+                                           std::ptrdiff_t{y - disc.Top} * FMask.Width() +
+                                           (area.Left - disc.Left);
             const std::uint8_t* pixel = Picture.PixelAddress(area.Left, y);
             for (std::int32_t x = area.Left; x < area.Right; ++x, ++coverage, pixel += 3)
                 if (*coverage != 0) {

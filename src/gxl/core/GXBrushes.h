@@ -40,6 +40,11 @@ enum class TGXPaintMode : int {
 void GXPaintColorThroughMask(const TGXPixelMask& Mask, const TGXPixels& Source, TGXPaintMode Mode,
                              std::uint32_t Colour, const TGXRect& Rect, TGXPixels& Target);
 
+// The brush preview: Picture becomes Width × Height of white with Stamp centred on it in black
+// (light grey when the brush can't be used now), framed in grey. False without memory.
+[[nodiscard]] bool GXRenderBrushPreview(const TGXPixelMask& Stamp, bool Enabled, std::int32_t Width,
+                                        std::int32_t Height, TGXPixelBuffer& Picture);
+
 // The mean colour of a disc around a pixel, leaving the pixel itself out, from a picture that does
 // not change while it is asked (the before-image during a stroke); computed colours are kept.
 class TGXBlurSampler {

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 TGXViewControl::TGXViewControl(QWidget* Parent)
     : QWidget(Parent), FViewCanvas(std::make_unique<TGXViewCanvas>()) {
@@ -17,6 +18,17 @@ TGXViewControl::~TGXViewControl() = default;
 TGXViewObject& TGXViewControl::AddViewObject(std::unique_ptr<TGXViewObject> Object) {
     FViewObjects.push_back(std::move(Object));
     return *FViewObjects.back();
+}
+
+void TGXViewControl::RemoveViewObject(const TGXViewObject* Object) {
+    const auto it = std::find_if(FViewObjects.begin(), FViewObjects.end(),
+                                 [Object](const auto& Owned) { return Owned.get() == Object; });
+    if (it == FViewObjects.end())
+        return;
+    // Out of the list first: the object's destructor may look at the view.
+    std::unique_ptr<TGXViewObject> removed = std::move(*it);
+    FViewObjects.erase(it);
+    update();
 }
 
 void TGXViewControl::paintEvent(QPaintEvent* Event) {

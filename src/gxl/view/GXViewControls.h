@@ -20,6 +20,8 @@ public:
 
     // Takes ownership; the object goes on top.
     TGXViewObject& AddViewObject(std::unique_ptr<TGXViewObject> Object);
+    // Destroys Object, when it is one of this view's.
+    void RemoveViewObject(const TGXViewObject* Object);
     std::size_t ViewObjectCount() const { return FViewObjects.size(); }
     TGXViewObject& ViewObject(std::size_t Index) const { return *FViewObjects[Index]; }
     TGXMapMode& MapMode() { return FViewCanvas->MapMode(); }

@@ -1,0 +1,152 @@
+#include "adjust/GXOriginalImageTool.h"
+
+#include "app/GXMainForm.h"
+#include "demo/core/GXScriptParams.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsEditor.h"
+#include "editor/GXGraphicsView.h"
+#include "gxl/view/GXBitmapPainter.h"
+
+#include <QToolBar>
+#include <QToolButton>
+
+TGXOriginalImageTool::TGXOriginalImageTool() {
+    SetControlClass<TGXOriginalImageToolControl>();
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    if (!editor || !MainForm)
+        return;
+    OriginalImageToolButton = MainForm->AddToolButton(
+        TGXToolItemKind::TextButton, editor->StandardToolbar, nullptr, nullptr, {}, -1, {});
+    OriginalImageToolButton->setCheckable(true);
+    // Shown while held: the button's own press and release, not its click.
+    if (QToolButton* button = ButtonWidget()) {
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(button, &QToolButton::pressed, this, &TGXOriginalImageTool::ShowOriginal);
+        connect(button, &QToolButton::released, this, &TGXOriginalImageTool::ShowCorrected);
+    }
+}
+
+QToolButton* TGXOriginalImageTool::ButtonWidget() const {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    if (!editor || !OriginalImageToolButton)
+        return nullptr;
+    return qobject_cast<QToolButton*>(
+        editor->StandardToolbar->widgetForAction(OriginalImageToolButton));
+}
+
+bool TGXOriginalImageTool::IsShowing() const {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    return editor && editor->Tools().CurrentTool() == this;
+}
+
+void TGXOriginalImageTool::ShowOriginal() {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    if (IsShowing() || !editor || !editor->CurrentGraphicsDocument())
+        return;
+    FPreviousTool = editor->Tools().CurrentTool();
+    editor->Tools().SetCurrentTool(this);
+    UpdateControls();
+}
+
+void TGXOriginalImageTool::ShowCorrected() {
+    if (!IsShowing())
+        return;
+    GXGraphicsEditor()->Tools().SetCurrentTool(FPreviousTool);
+    UpdateControls();
+}
+
+void TGXOriginalImageTool::Activate() {
+    TGXGraphicsTool::Activate();
+    if (FRecorder) {
+        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove OriginalImage"));
+        FRecorder->InsertLine(QStringLiteral("MouseDown"));
+        FRecorder->InsertLine(QStringLiteral("Message \"Original Image\""));
+        FRecorder->InsertLine(QStringLiteral("MouseUp"));
+        FRecorder->InsertLine(QStringLiteral("Message \"Corrected Image\""));
+    }
+}
+
+void TGXOriginalImageTool::ExecuteCommand(IGXScriptRecorder*, const QString&, bool&,
+                                          TGXDemoScriptAction*, const TGXCustomProperties&) {}
+
+void TGXOriginalImageTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
+                                           bool& Found, QPoint& Point) {
+    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
+    if (key != QLatin1String("ORIGINALIMAGEBUTTON") && key != QLatin1String("ORIGINALIMAGE"))
+        return;
+    if (QToolButton* button = ButtonWidget()) {
+        Point = button->mapToGlobal(button->rect().center());
+        Found = true;
+    }
+}
+
+void TGXOriginalImageTool::UpdateControls() {
+    if (!OriginalImageToolButton)
+        return;
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    OriginalImageToolButton->setEnabled(editor && editor->CurrentGraphicsDocument());
+    OriginalImageToolButton->setChecked(IsShowing());
+}
+
+void TGXOriginalImageTool::Localize() {
+    if (!OriginalImageToolButton)
+        return;
+    OriginalImageToolButton->setText(LocalText(2100));
+    OriginalImageToolButton->setToolTip(LocalText(2000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXOriginalImageToolControl
+
+TGXOriginalImageToolControl::TGXOriginalImageToolControl(TGXGraphicsTool& Tool,
+                                                         TGXGraphicsView& View)
+    : TGXGraphicsToolControl(Tool, View), FOriginal(View.Document().Original()) {
+    FFlags = vfBody | vfNoScrollExtent; // hidden until the original is asked for
+    FBounds = TGXRect::FromSize(0, 0, FOriginal.GetWidth(), FOriginal.GetHeight());
+}
+
+TGXOriginalImageTool& TGXOriginalImageToolControl::OriginalTool() const {
+    return static_cast<TGXOriginalImageTool&>(Tool());
+}
+
+void TGXOriginalImageToolControl::Activate() {
+    // The original takes the picture's place, scroll extent and all.
+    View().DocumentView().SetVisible(false);
+    FFlags = vfBody;
+    FBounds = TGXRect::FromSize(0, 0, FOriginal.GetWidth(), FOriginal.GetHeight());
+    SetVisible(true);
+    View().UpdateScrolling();
+    View().update();
+    TGXGraphicsToolControl::Activate();
+}
+
+void TGXOriginalImageToolControl::Deactivate() {
+    FFlags = vfBody | vfNoScrollExtent;
+    View().DocumentView().SetVisible(true);
+    View().UpdateScrolling();
+    View().update();
+    TGXGraphicsToolControl::Deactivate();
+}
+
+void TGXOriginalImageToolControl::PaintBody(TGXViewCanvas& Canvas) {
+    const TGXRect dest = Canvas.MapMode().ImageToViewRect(FBounds);
+    TGXRect drawn;
+    if (!IntersectRect(drawn, dest, Canvas.UpdateBox()))
+        return;
+    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FOriginal, dest, {}, drawn))
+        Canvas.ExcludeClipRect(drawn);
+}
+
+bool TGXOriginalImageToolControl::KeyDown(int Key, Qt::KeyboardModifiers) {
+    if (FActive || Key != kKey)
+        return false;
+    OriginalTool().ShowOriginal();
+    return true;
+}
+
+bool TGXOriginalImageToolControl::KeyUp(int Key, Qt::KeyboardModifiers) {
+    if (!FActive || Key != kKey)
+        return false;
+    OriginalTool().ShowCorrected();
+    return true;
+}

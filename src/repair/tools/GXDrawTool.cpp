@@ -1,0 +1,326 @@
+#include "repair/tools/GXDrawTool.h"
+
+#include "app/GXPaintBox.h"
+#include "demo/core/GXScriptParams.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsView.h"
+#include "repair/tools/GXDrawToolControl.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+
+constexpr std::int32_t kMaxByte = 255;
+
+bool InRange(std::int32_t Value, std::int32_t Minimum, std::int32_t Maximum) {
+    return Value >= Minimum && Value <= Maximum;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGXDrawTool
+
+TGXDrawTool::TGXDrawTool() {
+    // A host program hands over a picture to be retouched: the brushes stay.
+    FAllowedInPluginMode = true;
+}
+TGXDrawTool::~TGXDrawTool() = default;
+
+void TGXDrawTool::SetBrushSize(std::int32_t Value) {
+    if (Value == FBrushSize || !InRange(Value, FMinBrushSize, FMaxBrushSize))
+        return;
+    // The outlines at the old size go before the size changes.
+    for (TGXGraphicsToolControl* control : FControls)
+        if (auto* drawControl = dynamic_cast<TGXDrawToolControl*>(control))
+            drawControl->InvalidateOutline();
+    FBrushSize = Value;
+    BrushChanged();
+    MoveTrackBar(FSizeTrackBar, Value);
+    RecordSetting("Size", Value);
+}
+
+void TGXDrawTool::SetOpacity(std::int32_t Value) {
+    if (Value == FOpacity || !InRange(Value, 0, kMaxByte))
+        return;
+    FOpacity = Value;
+    OpacityChanged();
+    MoveTrackBar(FOpacityTrackBar, Value);
+    RecordSetting("Opacity", Value);
+}
+
+bool TGXDrawTool::BeginDraw(TGXDrawToolControl& Control, Qt::MouseButton Button,
+                            Qt::KeyboardModifiers Shift) {
+    FActiveControl = &Control;
+    FDrawButton = Button;
+    FDrawShift = Shift;
+    BeginOperation(Control.View());
+    return true;
+}
+
+void TGXDrawTool::DrawAt(const TGXRect& Rect) {
+    TGXRect area;
+    if (!FDocument || !IntersectRect(area, Rect, FDocument->GetImageRect()))
+        return;
+    DrawRect(area);
+    AddDirtyRect(area);
+}
+
+void TGXDrawTool::EndDraw() {
+    if (FDocument)
+        Commit();
+    FActiveControl = nullptr;
+}
+
+void TGXDrawTool::AttachSizeTrackBar(QSlider* Bar) {
+    FSizeTrackBar = Bar;
+    if (!Bar)
+        return;
+    BindTrackBar(Bar, FMinBrushSize, FMaxBrushSize, FBrushSize, FMaxBrushSize / 10);
+    connect(Bar, &QSlider::valueChanged, this, [this](int Value) { SetBrushSize(Value); });
+}
+
+void TGXDrawTool::AttachOpacityTrackBar(QSlider* Bar) {
+    FOpacityTrackBar = Bar;
+    if (!Bar)
+        return;
+    BindTrackBar(Bar, 0, kMaxByte, FOpacity, 16);
+    connect(Bar, &QSlider::valueChanged, this, [this](int Value) { SetOpacity(Value); });
+}
+
+void TGXDrawTool::BindTrackBar(QSlider* Bar, std::int32_t Minimum, std::int32_t Maximum,
+                               std::int32_t Position, std::int32_t Ticks) {
+    // The range may move the old position; the tool is not told of it.
+    const QSignalBlocker quiet(Bar);
+    Bar->setRange(Minimum, Maximum);
+    Bar->setTickInterval(Ticks);
+    Bar->setValue(Position);
+}
+
+void TGXDrawTool::MoveTrackBar(QSlider* Bar, std::int32_t Position) {
+    if (!Bar)
+        return;
+    const QSignalBlocker quiet(Bar);
+    Bar->setValue(Position);
+}
+
+void TGXDrawTool::RecordSetting(const char* Word, std::int32_t Value) {
+    if (FRecorder && !FScriptName.isEmpty())
+        FRecorder->InsertLine(
+            QStringLiteral("%1%2 %3").arg(FScriptName, QLatin1String(Word)).arg(Value));
+}
+
+bool TGXDrawTool::MatchCommand(const QString& Name, const char* Word,
+                               const TGXCustomProperties& Params, std::int32_t& Value) const {
+    return !FScriptName.isEmpty() && Name == (FScriptName + QLatin1String(Word)).toUpper() &&
+           GXNumericParam(Params, 0, Value);
+}
+
+bool TGXDrawTool::ControlPointOf(const TGXCustomProperties& Params, const char* Word,
+                                 const QSlider* Bar, QPoint& Point) const {
+    if (!Bar || FScriptName.isEmpty())
+        return false;
+    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
+    if (key != (FScriptName + QLatin1String(Word)).toUpper())
+        return false;
+    Point = Bar->mapToGlobal(Bar->rect().center());
+    return true;
+}
+
+void TGXDrawTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                                 TGXDemoScriptAction* Action, const TGXCustomProperties& Params) {
+    std::int32_t value = 0;
+    if (MatchCommand(Name, "Size", Params, value)) {
+        SetBrushSize(value);
+        Handled = true;
+    } else if (MatchCommand(Name, "Opacity", Params, value)) {
+        SetOpacity(value);
+        Handled = true;
+    } else {
+        TGXGraphicsTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
+    }
+}
+
+void TGXDrawTool::GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                                  bool& Found, QPoint& Point) {
+    if (ControlPointOf(Params, "Size", FSizeTrackBar, Point) ||
+        ControlPointOf(Params, "Opacity", FOpacityTrackBar, Point))
+        Found = true;
+    else
+        TGXGraphicsTool::GetControlPoint(Playback, Params, Found, Point);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXMaskDrawTool
+
+TGXMaskDrawTool::TGXMaskDrawTool() {
+    UpdateBrushMask();
+}
+
+void TGXMaskDrawTool::UpdateBrushMask() {
+    if (FPreview)
+        FPreview->update();
+}
+
+void TGXMaskDrawTool::BrushChanged() {
+    UpdateBrushMask();
+    for (TGXGraphicsToolControl* control : FControls)
+        if (auto* maskControl = dynamic_cast<TGXMaskDrawToolControl*>(control))
+            maskControl->SetBrushPosition(maskControl->BrushPosition());
+}
+
+void TGXMaskDrawTool::OpacityChanged() {
+    UpdateBrushMask();
+}
+
+void TGXMaskDrawTool::DrawAt(const TGXRect& Rect) {
+    // The stamp lands on Rect for the drawing, then goes back where it was.
+    const std::int32_t left = FBrushMask.Left(), top = FBrushMask.Top();
+    FBrushMask.SetOrigin(Rect.Left, Rect.Top);
+    // Without memory for a bigger stroke mask the stroke goes on with what it has.
+    if (FAccumulateStroke)
+        (void)FStrokeMask.Merge(FBrushMask);
+    TGXDrawTool::DrawAt(Rect);
+    FBrushMask.SetOrigin(left, top);
+}
+
+void TGXMaskDrawTool::EndDraw() {
+    FStrokeMask.Clear();
+    TGXDrawTool::EndDraw();
+}
+
+void TGXMaskDrawTool::AttachPreview(TGXPaintBox* Box) {
+    FPreview = Box;
+    if (Box)
+        Box->SetPaintHandler([this](QPainter& Painter) { PaintPreview(Painter); });
+}
+
+void TGXMaskDrawTool::PaintPreview(QPainter& Painter) {
+    if (!FPreview || !FPreview->isVisible())
+        return;
+    TGXPixelBuffer picture;
+    if (!GXRenderBrushPreview(FBrushMask, FPreview->isEnabled(), FPreview->width(),
+                              FPreview->height(), picture))
+        return;
+    const QImage image(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
+                       QImage::Format_BGR888);
+    Painter.drawImage(0, 0, image);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXBrushTool
+
+TGXBrushTool::TGXBrushTool() {
+    SetControlClass<TGXBrushToolControl>();
+    SetHardness(128);
+}
+
+void TGXBrushTool::SetHardness(std::int32_t Value) {
+    if (Value == FHardness || !InRange(Value, 0, kMaxByte))
+        return;
+    FHardness = Value;
+    UpdateBrushMask();
+    MoveTrackBar(FHardnessTrackBar, Value);
+    RecordSetting("Hardness", Value);
+}
+
+void TGXBrushTool::UpdateBrushMask() {
+    // Without memory the old stamp stays.
+    (void)GXBuildSoftDisc(FBrushMask, FBrushSize, FOpacity, FHardness);
+    TGXMaskDrawTool::UpdateBrushMask();
+}
+
+void TGXBrushTool::AttachHardnessTrackBar(QSlider* Bar) {
+    FHardnessTrackBar = Bar;
+    if (!Bar)
+        return;
+    BindTrackBar(Bar, 0, kMaxByte, FHardness, 16);
+    connect(Bar, &QSlider::valueChanged, this, [this](int Value) { SetHardness(Value); });
+}
+
+void TGXBrushTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                                  TGXDemoScriptAction* Action, const TGXCustomProperties& Params) {
+    std::int32_t value = 0;
+    if (MatchCommand(Name, "Hardness", Params, value)) {
+        SetHardness(value);
+        Handled = true;
+    } else {
+        TGXMaskDrawTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
+    }
+}
+
+void TGXBrushTool::GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                                   bool& Found, QPoint& Point) {
+    if (ControlPointOf(Params, "Hardness", FHardnessTrackBar, Point))
+        Found = true;
+    else
+        TGXMaskDrawTool::GetControlPoint(Playback, Params, Found, Point);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGXCustomBlurBrushTool
+
+TGXCustomBlurBrushTool::TGXCustomBlurBrushTool() {
+    SetLinkRadiusToSize(true);
+}
+
+void TGXCustomBlurBrushTool::SetBrushSize(std::int32_t Value) {
+    TGXBrushTool::SetBrushSize(Value);
+    if (FLinkRadiusToSize)
+        SetBlurRadius(FBrushSize);
+}
+
+void TGXCustomBlurBrushTool::SetBlurRadius(std::int32_t Value) {
+    if (Value == FBlurRadius || !InRange(Value, FMinBrushSize, FMaxBrushSize))
+        return;
+    FBlurRadius = Value;
+    UpdateBlurMask();
+    MoveTrackBar(FSmoothingTrackBar, Value);
+    RecordSetting("Smoothing", Value);
+}
+
+void TGXCustomBlurBrushTool::UpdateBlurMask() {
+    // Without memory the old disc stays.
+    (void)FBlur.SetRadius(FBlurRadius);
+}
+
+void TGXCustomBlurBrushTool::SetLinkRadiusToSize(bool Value) {
+    FLinkRadiusToSize = Value;
+    if (Value)
+        SetBlurRadius(FBrushSize);
+}
+
+void TGXCustomBlurBrushTool::EndDraw() {
+    FBlur.Free();
+    TGXBrushTool::EndDraw();
+}
+
+TBGRPixel TGXCustomBlurBrushTool::GetBlurredColor(std::int32_t X, std::int32_t Y) {
+    if (!FBeforeImage || !FBeforeImage->GetBounds().Contains(X, Y))
+        return {};
+    return FBlur.Colour(*FBeforeImage, X, Y);
+}
+
+void TGXCustomBlurBrushTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
+                                            bool& Handled, TGXDemoScriptAction* Action,
+                                            const TGXCustomProperties& Params) {
+    std::int32_t value = 0;
+    if (MatchCommand(Name, "Smoothing", Params, value)) {
+        SetBlurRadius(value);
+        Handled = true;
+    } else {
+        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
+    }
+}
+
+void TGXCustomBlurBrushTool::GetControlPoint(IGXScriptRecorder* Playback,
+                                             const TGXCustomProperties& Params, bool& Found,
+                                             QPoint& Point) {
+    if (ControlPointOf(Params, "Smoothing", FSmoothingTrackBar, Point))
+        Found = true;
+    else
+        TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+}

@@ -1,0 +1,69 @@
+// Holding the O key or the Original button shows the picture as it was opened, then gives the
+// view back to the tool that was current.
+#include "adjust/GXOriginalImageTool.h"
+
+#include "repair/tools/GXDrawTool.h"
+#include "support/ToolFixture.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GXOriginalImageTool : public TToolFixture {
+protected:
+    void SetUp() override {
+        TToolFixture::SetUp();
+        Application().CreateModule(Original);
+        Application().CreateModule(Brush);
+    }
+    // The colour the view shows at image point (X, Y).
+    QColor Shown(std::int32_t X, std::int32_t Y) const {
+        return View->grab().toImage().pixelColor(View->ImageToView({X, Y}));
+    }
+
+    TGXOriginalImageTool* Original = nullptr;
+    TGXBrushTool* Brush = nullptr;
+};
+
+TEST_F(GXOriginalImageTool, TheOKeyAndTheButtonShowTheOriginalWhileHeld) {
+    const TBGRPixel grey{100, 100, 100};
+    Form->show();
+    Original->UpdateControls();
+    EXPECT_FALSE(Original->OriginalImageToolButton->isEnabled()) << "no picture yet";
+
+    ShowWithPicture(60, 40, &grey);
+    Editor->Tools().SetCurrentTool(Brush);
+    Image().Pixel(10, 10) = {0, 0, 255};
+    Document().InvalidateImageRect(Document().GetImageRect());
+    EXPECT_EQ(Shown(10, 10), QColor(255, 0, 0));
+
+    SendKey(*View, QEvent::KeyPress, Qt::Key_O);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Original);
+    EXPECT_EQ(Shown(10, 10), QColor(100, 100, 100));
+    SendKey(*View, QEvent::KeyRelease, Qt::Key_O, true); // held: repeats don't let go
+    SendKey(*View, QEvent::KeyPress, Qt::Key_O, true);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Original);
+    SendKey(*View, QEvent::KeyRelease, Qt::Key_O);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
+    EXPECT_EQ(Shown(10, 10), QColor(255, 0, 0));
+
+    Original->UpdateControls();
+    ASSERT_TRUE(Original->OriginalImageToolButton->isEnabled());
+    auto* button = qobject_cast<QToolButton*>(
+        Editor->StandardToolbar->widgetForAction(Original->OriginalImageToolButton));
+    ASSERT_NE(button, nullptr);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Original);
+    EXPECT_TRUE(Original->OriginalImageToolButton->isChecked());
+    EXPECT_EQ(Shown(10, 10), QColor(100, 100, 100));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
+    EXPECT_FALSE(Original->OriginalImageToolButton->isChecked());
+    // Letting go while the picture shows does nothing.
+    Original->ShowCorrected();
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
+}
+
+} // namespace
