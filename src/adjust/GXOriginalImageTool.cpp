@@ -75,7 +75,7 @@ void TGXOriginalImageTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomPr
     if (key != QLatin1String("ORIGINALIMAGEBUTTON") && key != QLatin1String("ORIGINALIMAGE"))
         return;
     if (QToolButton* button = ButtonWidget()) {
-        Point = button->mapToGlobal(button->rect().center());
+        Point = GXControlCenter(*button);
         Found = true;
     }
 }

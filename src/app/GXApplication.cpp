@@ -72,7 +72,8 @@ int TGXApplication::Run() {
     if (FMainWindow && !FMainWindow->isVisible())
         FMainWindow->show();
     const int result = QCoreApplication::exec();
-    SaveSettings();
+    if (FSaveSettingsOnExit)
+        SaveSettings();
     return result != 0 ? result : FExitCode;
 }
 

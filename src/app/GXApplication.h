@@ -105,6 +105,8 @@ public:
     QString VersionText() const { return FVersionText; }
     // What the process returns when the event loop ends normally (a host program reads it).
     void SetExitCode(int Value) { FExitCode = Value; }
+    // A run from a script leaves the user's settings as they were.
+    void SetSaveSettingsOnExit(bool Value) { FSaveSettingsOnExit = Value; }
     int ExitCode() const { return FExitCode; }
     void SetVersionText(const QString& Text) { FVersionText = Text; }
 
@@ -139,6 +141,7 @@ private:
     QString FTitle;
     QString FVersionText;
     int FExitCode = 0;
+    bool FSaveSettingsOnExit = true;
     TMessageBoxHandler FMessageBoxHandler;
 };
 

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+class QAction;
+class QWidget;
 class TGXCustomProperties;
 class TGXDemoScriptAction;
 
@@ -37,3 +39,9 @@ public:
     virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
     virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
 };
+
+// Where a script's pointer aims at a control: the middle of it on the screen (halves rounded
+// down).
+QPoint GXControlCenter(const QWidget& Control);
+// The middle of the button that shows Action on a toolbar; (0, 0) when no toolbar shows it.
+QPoint GXToolbarItemCenter(const QAction& Action);

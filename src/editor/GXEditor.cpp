@@ -2,6 +2,7 @@
 
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
+#include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
 #include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
@@ -295,7 +296,13 @@ std::size_t TGXEditor::HistoryMemoryLimit() const {
 }
 
 void TGXEditor::Start() {
-    OpenCommandLineFile(QCoreApplication::arguments().mid(1));
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    QStringList files;
+    for (const std::string& file : GXParseCommandLine(arguments).Files)
+        files << QString::fromStdString(file);
+    OpenCommandLineFile(files);
 }
 
 void TGXEditor::OpenCommandLineFile(const QStringList& Arguments) {
@@ -490,7 +497,7 @@ void TGXEditor::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& P
     QWidget* widget = button ? StandardToolbar->widgetForAction(button) : nullptr;
     if (!widget)
         return;
-    Point = widget->mapToGlobal(widget->rect().center());
+    Point = GXControlCenter(*widget);
     Found = true;
 }
 

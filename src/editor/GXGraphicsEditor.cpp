@@ -584,6 +584,34 @@ bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
     return true;
 }
 
+bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) {
+    TGXDocument* document = CurrentDocument();
+    if (!document) {
+        Reason = QStringLiteral("no picture is open");
+        return false;
+    }
+    TGXFileFormatArray formats;
+    FFormats.GetSaveFormats(formats);
+    const QString pattern = QStringLiteral("*.") + QFileInfo(FileName).suffix().toUpper();
+    const TGXFileFormatInfo* chosen = nullptr;
+    for (const TGXFileFormatInfo& format : formats)
+        for (const QString& mask : QString::fromStdString(format.Mask).split(QLatin1Char(';')))
+            if (!chosen && mask.toUpper() == pattern)
+                chosen = &format;
+    if (!chosen) {
+        Reason = QStringLiteral("its extension names no format the program saves");
+        return false;
+    }
+    // The quality the editor keeps, without the dialog.
+    const TGXGraphicsFormats::TQualityQuery ask = FFormats.QualityQuery();
+    FFormats.SetQualityQuery([](std::int32_t&) { return true; });
+    const bool saved = document->SaveToFile(FileName, chosen->Id);
+    FFormats.SetQualityQuery(ask);
+    if (!saved)
+        Reason = QStringLiteral("the file could not be written");
+    return saved;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Demonstrations
 
@@ -645,14 +673,6 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
     }
 }
 
-QPoint TGXGraphicsEditor::ScreenCentre(QAction* Action) {
-    for (QObject* object : Action->associatedObjects())
-        if (auto* toolbar = qobject_cast<QToolBar*>(object))
-            if (QWidget* button = toolbar->widgetForAction(Action); button && button->isVisible())
-                return button->mapToGlobal(button->rect().center());
-    return {};
-}
-
 void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
                                         const TGXCustomProperties& Params, bool& Found,
                                         QPoint& Point) {
@@ -669,7 +689,7 @@ void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
     else if (name == QLatin1String("BESTFIT"))
         button = ScaleToBestFitButton;
     if (button) {
-        Point = ScreenCentre(button);
+        Point = GXToolbarItemCenter(*button);
         Found = true;
         return;
     }

@@ -63,6 +63,9 @@ public:
     std::unique_ptr<TGXDocument> CreateDocument() override;
     bool CreateView(TGXDocument* Document, QWidget*& View) override;
     bool OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) override;
+    // Saves the current picture as FileName in the format its extension names, without a
+    // question (JPEG at the quality last chosen); false with the reason when it can't.
+    bool SaveCurrentAs(const QString& FileName, QString& Reason);
     bool CanUndo() override;
     bool CanRedo() override;
     void Undo() override;
@@ -128,7 +131,6 @@ private:
     // Writes the plug-in picture back; false (with the error shown) when that failed.
     bool WriteBack(TGXDocument* Document);
     void EndCurrentOperation();
-    static QPoint ScreenCentre(QAction* Action);
 
     QString FImageFolder;
     TGXGraphicsFormats FFormats;

@@ -55,6 +55,7 @@ public:
     void SetJpegQuality(std::int32_t Value);
     // Replaces the JPEG options dialog (tests script it).
     void SetQualityQuery(TQualityQuery Query) { FQualityQuery = std::move(Query); }
+    const TQualityQuery& QualityQuery() const { return FQualityQuery; }
 
     // Every other kind of picture the codecs read (GIF, WebP, PPM...).
     std::string ExtraOpenMask() const override;

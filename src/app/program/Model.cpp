@@ -3,6 +3,7 @@
 #include "adjust/GXOriginalImageTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
+#include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
@@ -27,6 +28,10 @@ void TModule::CreateModel() {
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
     editor->SetImageFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Images/"));
+
+    TGXDemonstrationModule* demonstrations = nullptr;
+    GXApplication->CreateModule(demonstrations);
+    demonstrations->SetDemoFolder(editor->ImageFolder());
 
     TGXToolPanelModule* toolPanel = nullptr;
     GXApplication->CreateModule(toolPanel);

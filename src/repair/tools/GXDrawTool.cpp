@@ -126,7 +126,7 @@ bool TGXDrawTool::ControlPointOf(const TGXCustomProperties& Params, const char* 
     const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
     if (key != (FScriptName + QLatin1String(Word)).toUpper())
         return false;
-    Point = Bar->mapToGlobal(Bar->rect().center());
+    Point = GXControlCenter(*Bar);
     return true;
 }
 

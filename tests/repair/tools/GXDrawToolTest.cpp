@@ -197,7 +197,7 @@ TEST_F(GXDrawTool, ScriptCommandsSetAndFindTheSettings) {
     Brush->GetControlPoint(nullptr, name, found, point);
     ASSERT_TRUE(found);
     QSlider* bar = Brush->Frame->Opacity;
-    EXPECT_EQ(point, bar->mapToGlobal(bar->rect().center()));
+    EXPECT_EQ(point, bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2)));
 }
 
 TEST_F(GXDrawTool, EachStrokeModeStampsWhereItShouldAndMakesOneUndoStep) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the program was asked on its command line:
+//   lumivex [FILE]                      opens FILE
+//   lumivex --play SCRIPT.dsc [FILE]    plays the demonstration script (after opening FILE)
+// Other options (Qt's own among them) are left alone.
+struct TGXCommandLine {
+    std::string PlayScript;
+    std::vector<std::string> Files;
+    // Why the command line can't be followed; empty when it can.
+    std::string Error;
+};
+
+// Arguments without the program's name.
+TGXCommandLine GXParseCommandLine(const std::vector<std::string>& Arguments);

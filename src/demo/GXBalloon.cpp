@@ -1,0 +1,68 @@
+#include "demo/GXBalloon.h"
+
+#include "demo/core/GXBalloonShape.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+TGXBalloon::TGXBalloon()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    setAutoFillBackground(true);
+}
+
+void TGXBalloon::ShowBalloon(int X, int Y, int Corner, const QString& Text) {
+    FText = Text;
+    const QRect measured = fontMetrics().boundingRect(
+        QRect(0, 0, TGXBalloonShape::kMaxTextWidth, 100000), Qt::TextWordWrap, Text);
+    const QScreen* screen = QGuiApplication::screenAt({X, Y});
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const TGXBalloonShape shape =
+        GXBalloonShape(measured.width(), measured.height(), {X, Y},
+                       TGXRect::FromSize(area.x(), area.y(), area.width(), area.height()), Corner);
+    FCorner = shape.Corner;
+    FTextRect = QRect(shape.TextRect.Left, shape.TextRect.Top, shape.TextRect.Width(),
+                      shape.TextRect.Height());
+
+    // The body with its 16 × 16 corner ellipses, and the tail: one region, filled by winding.
+    QPainterPath body;
+    body.addRoundedRect(
+        QRectF(shape.Body.Left, shape.Body.Top, shape.Body.Width(), shape.Body.Height()), 8, 8);
+    QPolygon tail;
+    for (const TGXPoint& p : shape.Tail)
+        tail << QPoint(p.X, p.Y);
+    FRegion =
+        QRegion(body.toFillPolygon().toPolygon(), Qt::WindingFill) + QRegion(tail, Qt::WindingFill);
+
+    setGeometry(shape.Position.X, shape.Position.Y, shape.Width, shape.Height);
+    setMask(FRegion);
+    show();
+    raise();
+    update();
+}
+
+void TGXBalloon::HideBalloon() {
+    hide();
+}
+
+void TGXBalloon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor ink = palette().color(QPalette::ToolTipText);
+    // The region's inner rim: its pixels with a neighbour outside it, round the corners and the
+    // tail alike.
+    const QRegion inner = FRegion & FRegion.translated(1, 0) & FRegion.translated(-1, 0) &
+                          FRegion.translated(0, 1) & FRegion.translated(0, -1);
+    for (const QRect& r : FRegion - inner)
+        painter.fillRect(r, ink);
+    painter.setPen(ink);
+    // "&" is shown as it is.
+    painter.drawText(FTextRect, Qt::TextWordWrap, FText);
+}

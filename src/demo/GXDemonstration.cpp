@@ -1,0 +1,543 @@
+#include "demo/GXDemonstration.h"
+
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "app/core/GXCommandLine.h"
+#include "app/core/GXLocalizer.h"
+#include "demo/GXScreenDemoDevice.h"
+#include "demo/core/GXScriptParams.h"
+#include "editor/GXEditor.h"
+#include "editor/GXGraphicsEditor.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWindow>
+#include <cstdio>
+
+TGXDemonstrationModule* GXDemonstration = nullptr;
+
+const TGXGuid TGXDemonstrationModule::kSettingsGuid =
+    TGXGuid::FromString("{2032DB53-FE8E-4FB8-8457-43C5430C9D6B}");
+
+namespace {
+
+constexpr std::uint32_t kShowAtStartupValue = 1;
+// The pause between one tick's end and the next.
+constexpr int kTickMs = 10;
+// How long a scripted run waits for the window to show before it starts anyway.
+constexpr int kShowWaitMs = 5000;
+
+QString Text(const std::string& Utf8) {
+    return QString::fromStdString(Utf8);
+}
+
+} // namespace
+
+// The player as the modules see it while they run a command or record.
+class TGXDemonstrationModule::TRecorder : public IGXScriptRecorder {
+public:
+    explicit TRecorder(TGXDemonstrationModule& Module) : FModule(Module) {}
+    void InsertLine(const QString& Line) override {
+        FModule.Playback().InsertLine(Line.toStdString());
+    }
+    bool RecordMessages() const override { return FModule.Playback().RecordMessages(); }
+    QString CurrentMessage() const override { return FModule.MessageText(); }
+    void ReportError(const QString& Text) override {
+        FModule.Playback().ReportError(Text.toStdString());
+    }
+
+private:
+    TGXDemonstrationModule& FModule;
+};
+
+TGXDemonstrationModule::TGXDemonstrationModule()
+    : FDevice(std::make_unique<TGXScreenDemoDevice>()),
+      FPlayback(std::make_unique<TGXDemoPlayback>(*FDevice)),
+      FRecorder(std::make_unique<TRecorder>(*this)), FMessageText(QStringLiteral("Click")) {
+    GXDemonstration = this;
+    TGXDemoPlayback& player = *FPlayback;
+    player.OnUserCommand = [this](const std::string& Command, bool& Handled,
+                                  TGXDemoScriptUserAction& Action,
+                                  const TGXDemoScriptParams& Params) {
+        DispatchUserCommand(Command, Handled, Action, Params);
+    };
+    player.OnGetPoint = [this](const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point) {
+        ResolvePoint(Params, Handled, Point);
+    };
+    player.OnBeforePlay = [this](bool& Cancel) {
+        BeforePlay(Cancel);
+    };
+    player.OnStopQuery = [this](bool& Stop) {
+        StopQuery(Stop);
+    };
+    player.OnFinished = [this] {
+        Finished();
+    };
+    player.OnError = [this](const std::string& Message, bool& Abort, const std::string& Line) {
+        Error(Message, Abort, Line);
+    };
+    player.OnRunning = [this](bool Value) {
+        Running(Value);
+    };
+    FTicker.setSingleShot(true);
+    FTicker.setInterval(kTickMs);
+    connect(&FTicker, &QTimer::timeout, this, &TGXDemonstrationModule::TickOnce);
+}
+
+TGXDemonstrationModule::~TGXDemonstrationModule() {
+    qApp->removeEventFilter(this);
+    // The player (and a balloon it shows) goes before the device it drives.
+    FPlayback.reset();
+    if (GXDemonstration == this)
+        GXDemonstration = nullptr;
+}
+
+IGXScriptRecorder& TGXDemonstrationModule::Recorder() {
+    return *FRecorder;
+}
+
+void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
+    FPlayback = std::make_unique<TGXDemoPlayback>(*Device);
+    // The handlers are the module's; a fresh player gets them again.
+    TGXDemoPlayback& player = *FPlayback;
+    player.OnUserCommand = [this](const std::string& Command, bool& Handled,
+                                  TGXDemoScriptUserAction& Action,
+                                  const TGXDemoScriptParams& Params) {
+        DispatchUserCommand(Command, Handled, Action, Params);
+    };
+    player.OnGetPoint = [this](const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point) {
+        ResolvePoint(Params, Handled, Point);
+    };
+    player.OnBeforePlay = [this](bool& Cancel) {
+        BeforePlay(Cancel);
+    };
+    player.OnStopQuery = [this](bool& Stop) {
+        StopQuery(Stop);
+    };
+    player.OnFinished = [this] {
+        Finished();
+    };
+    player.OnError = [this](const std::string& Message, bool& Abort, const std::string& Line) {
+        Error(Message, Abort, Line);
+    };
+    player.OnRunning = [this](bool Value) {
+        Running(Value);
+    };
+    FDevice = std::move(Device);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry and dispatch
+
+void TGXDemonstrationModule::RegisterComponent(const QString& Name, QObject* Component) {
+    if (Component)
+        FComponents.push_back({Name.toUpper(), Component});
+}
+
+void TGXDemonstrationModule::RegisterCommand(const QString& Name, std::function<void()> Proc) {
+    FCommands.push_back({Name.toUpper(), [Proc](const TGXDemoScriptParams&) {
+                             Proc();
+                         }});
+}
+
+void TGXDemonstrationModule::RegisterSenderCommand(const QString& Name, QObject* Sender,
+                                                   std::function<void(QObject*)> Proc) {
+    QPointer<QObject> sender = Sender;
+    FCommands.push_back({Name.toUpper(), [Proc, sender](const TGXDemoScriptParams&) {
+                             Proc(sender.data());
+                         }});
+}
+
+void TGXDemonstrationModule::RegisterBooleanCommand(const QString& Name, bool Default,
+                                                    std::function<void(bool)> Proc) {
+    FCommands.push_back({Name.toUpper(), [Proc, Default](const TGXDemoScriptParams& Params) {
+                             if (Params.Count() == 0) {
+                                 Proc(Default);
+                                 return;
+                             }
+                             std::int32_t value = 0;
+                             Proc(GXNumericParam(Params, 0, value) && value != 0);
+                         }});
+}
+
+void TGXDemonstrationModule::RegisterIntegerCommand(const QString& Name, std::int32_t Default,
+                                                    std::function<void(std::int32_t)> Proc) {
+    FCommands.push_back({Name.toUpper(), [Proc, Default](const TGXDemoScriptParams& Params) {
+                             std::int32_t value = Default;
+                             GXNumericParam(Params, 0, value);
+                             Proc(value);
+                         }});
+}
+
+void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, bool& Handled,
+                                                 TGXDemoScriptUserAction& Action,
+                                                 const TGXDemoScriptParams& Params) {
+    const QString name = Text(Command).toUpper();
+    if (FScripted && ScriptedCommand(name, Params)) {
+        Handled = true;
+        return;
+    }
+    for (const TCommand& command : FCommands)
+        if (command.Name == name) {
+            command.Run(Params);
+            Handled = true;
+            return;
+        }
+    if (!GXApplication)
+        return;
+    for (int i = 0; i < GXApplication->ComponentCount() && !Handled; ++i)
+        if (auto* participant = dynamic_cast<IGXDemoParticipant*>(GXApplication->Components(i)))
+            participant->ExecuteCommand(FRecorder.get(), name, Handled, &Action, Params);
+}
+
+void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled,
+                                          TGXPoint& Point) {
+    const QString name = Text(GXTextParam(Params, 0)).toUpper();
+    for (const TComponent& entry : FComponents) {
+        if (entry.Name != name || !entry.Component)
+            continue;
+        QPoint point;
+        if (auto* widget = qobject_cast<QWidget*>(entry.Component))
+            point = ControlCenter(*widget);
+        else if (auto* action = qobject_cast<QAction*>(entry.Component))
+            point = ToolbarItemCenter(*action).isNull() ? MenuItemCenter(*action)
+                                                        : ToolbarItemCenter(*action);
+        else
+            continue;
+        Point = {point.x(), point.y()};
+        Handled = true;
+        return;
+    }
+    if (!GXApplication)
+        return;
+    for (int i = 0; i < GXApplication->ComponentCount(); ++i)
+        if (auto* participant = dynamic_cast<IGXDemoParticipant*>(GXApplication->Components(i))) {
+            bool found = false;
+            QPoint point;
+            participant->GetControlPoint(FRecorder.get(), Params, found, point);
+            if (found) {
+                Point = {point.x(), point.y()};
+                Handled = true;
+                return;
+            }
+        }
+}
+
+QPoint TGXDemonstrationModule::ControlCenter(const QWidget& Control) {
+    return GXControlCenter(Control);
+}
+
+QPoint TGXDemonstrationModule::MenuItemCenter(QAction& Item) {
+    // The open menu that shows the item, else the menu it belongs to; a menu of the menu bar
+    // is found in the bar.
+    QMenu* shown = nullptr;
+    QMenu* owner = nullptr;
+    for (QObject* object : Item.associatedObjects()) {
+        if (auto* bar = qobject_cast<QMenuBar*>(object)) {
+            const QRect r = bar->actionGeometry(&Item);
+            if (r.isValid())
+                return bar->mapToGlobal(r.center());
+        } else if (auto* menu = qobject_cast<QMenu*>(object)) {
+            owner = menu;
+            if (menu->isVisible())
+                shown = menu;
+        }
+    }
+    QMenu* menu = shown ? shown : owner;
+    if (!menu)
+        return {};
+    return menu->mapToGlobal(menu->actionGeometry(&Item).center());
+}
+
+QPoint TGXDemonstrationModule::ToolbarItemCenter(QAction& Item) {
+    return GXToolbarItemCenter(Item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+void TGXDemonstrationModule::RecordLine(const QString& Line) {
+    if (FPlayback->IsRecording())
+        FPlayback->InsertLine(Line.toStdString());
+}
+
+void TGXDemonstrationModule::RecordMove(const QString& Name) {
+    RecordLine(QStringLiteral("MouseCurvedMove ") + Name);
+}
+
+void TGXDemonstrationModule::RecordCommand(const QString& Name, const QString& Args) {
+    if (!FPlayback->IsRecording())
+        return;
+    RecordMove(Name);
+    RecordLine(Args.isEmpty() ? Name : Name + ' ' + Args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing
+
+void TGXDemonstrationModule::PlayDemo(const QString& Name) {
+    const QString file = QDir(FDemoFolder).filePath(Name + QStringLiteral(".dsc"));
+    if (!QFileInfo(file).isFile())
+        return;
+    TGXDemoScript script;
+    if (script.LoadFromFile(file.toStdString()))
+        PlayScript(script);
+}
+
+bool TGXDemonstrationModule::PlayScript(const TGXDemoScript& Script) {
+    // A test's own device needs no X server.
+    QString reason;
+    if (dynamic_cast<TGXScreenDemoDevice*>(FDevice.get()) &&
+        !TGXScreenDemoDevice::Available(&reason)) {
+        const QString text = QStringLiteral("Demonstrations can't run here: %1.").arg(reason);
+        if (FScripted)
+            EndScriptedRun(RunFailed, text);
+        else
+            Say(text, GXMessageBox::OK | GXMessageBox::IconError);
+        return false;
+    }
+    if (GXLocalizer)
+        FPlayback->SetLanguages(GXLocalizer->CurrentLanguage(), GXLocalizer->BaseLanguage());
+    FPlayback->SetScript(Script);
+    return FPlayback->Play(0);
+}
+
+void TGXDemonstrationModule::TickOnce() {
+    if (FPlayback->Tick())
+        FTicker.start();
+}
+
+void TGXDemonstrationModule::Running(bool Value) {
+    if (Value) {
+        FInactive = FMinimized = false;
+        qApp->installEventFilter(this);
+        // A scripted run goes on whatever window has the focus.
+        if (!FScripted)
+            connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                    &TGXDemonstrationModule::ApplicationStateChanged, Qt::UniqueConnection);
+        FTicker.start();
+        return;
+    }
+    qApp->removeEventFilter(this);
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this,
+               &TGXDemonstrationModule::ApplicationStateChanged);
+    if (FScripted)
+        EndScriptedRun(FRunStatus, {});
+}
+
+void TGXDemonstrationModule::ApplicationStateChanged(Qt::ApplicationState State) {
+    // One suspend is held for as long as the program is in the background.
+    const bool inactive = State != Qt::ApplicationActive;
+    if (inactive == FInactive)
+        return;
+    FInactive = inactive;
+    if (inactive)
+        FPlayback->Suspend();
+    else
+        FPlayback->Resume();
+}
+
+bool TGXDemonstrationModule::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape &&
+        FPlayback->State() == TGXDemoPlayback::TState::Playing) {
+        if (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
+            FPlayback->Stop();
+        return true;
+    }
+    if (type == QEvent::WindowStateChange && !FScripted && MainForm && Watched == MainForm) {
+        const bool minimized = MainForm->isMinimized();
+        if (minimized != FMinimized) {
+            FMinimized = minimized;
+            if (minimized)
+                FPlayback->Suspend();
+            else
+                FPlayback->Resume();
+        }
+    }
+    return TGXModuleWithControls::eventFilter(Watched, Event);
+}
+
+int TGXDemonstrationModule::Say(const QString& Text, int Flags) {
+    if (!GXApplication)
+        return GXMessageBox::IdCancel;
+    return GXApplication->MessageBox(Text, LocalPlainText(37, "Demonstrations"), Flags);
+}
+
+void TGXDemonstrationModule::BeforePlay(bool& Cancel) {
+    TGXEditor* editor = GXEditor;
+    if (editor && !FScripted) {
+        if (TGXDocument* current = editor->CurrentDocument(); current && current->OpenedByDemo())
+            current->Close();
+        if (editor->DocumentCount() > 0) {
+            if (Say(LocalText(173), GXMessageBox::YesNo | GXMessageBox::IconQuestion) !=
+                GXMessageBox::IdYes) {
+                Cancel = true;
+                return;
+            }
+            if (editor->PluginMode())
+                FClosedFileName = editor->CurrentDocument()->FileName();
+            for (int i = editor->DocumentCount() - 1; i >= 0; --i)
+                if (i < editor->DocumentCount() && !editor->Documents(i)->Close()) {
+                    Cancel = true;
+                    return;
+                }
+        }
+    }
+    if (GXApplication) {
+        FSavedTitle = GXApplication->GetTitle();
+        const std::uint16_t current = GXLocalizer ? GXLocalizer->CurrentLanguage() : 1033;
+        const std::uint16_t base = GXLocalizer ? GXLocalizer->BaseLanguage() : 1033;
+        GXApplication->SetTitle(FSavedTitle + QStringLiteral(" - ") +
+                                Text(FPlayback->Script().GetTitle(current, base)));
+    }
+}
+
+void TGXDemonstrationModule::RestoreTitle() {
+    if (GXApplication && !FSavedTitle.isEmpty())
+        GXApplication->SetTitle(FSavedTitle);
+}
+
+void TGXDemonstrationModule::StopQuery(bool& Stop) {
+    if (FScripted) {
+        FRunStatus = RunStopped;
+        Stop = true;
+    } else {
+        Stop = Say(LocalText(172), GXMessageBox::YesNo | GXMessageBox::IconQuestion) ==
+               GXMessageBox::IdYes;
+    }
+    if (Stop)
+        RestoreTitle();
+}
+
+void TGXDemonstrationModule::Finished() {
+    RestoreTitle();
+    if (!FScripted)
+        Say(LocalText(725), GXMessageBox::OK | GXMessageBox::IconInformation);
+}
+
+void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
+                                   const std::string& Line) {
+    Abort = true;
+    RestoreTitle();
+    if (FScripted) {
+        FRunStatus = RunFailed;
+        std::fprintf(stderr, "lumivex: %s, line %d: %s\n    %s\n",
+                     FScriptFile.toLocal8Bit().constData(), FPlayback->LineIndex() + 1,
+                     Message.c_str(), Line.c_str());
+        return;
+    }
+    Say(Text(Message) + '\n' + Text(Line), GXMessageBox::OK | GXMessageBox::IconError);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs from the command line
+
+void TGXDemonstrationModule::PlayScriptedRun(const QString& FileName) {
+    FScripted = true;
+    FScriptFile = FileName;
+    if (GXEditor)
+        GXEditor->SetAskToSave(false);
+    if (GXApplication) {
+        GXApplication->SetSaveSettingsOnExit(false);
+        // No one is there to answer: what a message box would say goes to the error stream.
+        GXApplication->SetMessageBoxHandler([](const QString& Text, const QString&, int) {
+            std::fprintf(stderr, "lumivex: %s\n", Text.toLocal8Bit().constData());
+            return GXMessageBox::IdCancel;
+        });
+    }
+    StartScriptedRun();
+}
+
+void TGXDemonstrationModule::StartScriptedRun() {
+    // The window is shown and laid out first, so that targets are where the user sees them.
+    QWindow* window = MainForm ? MainForm->windowHandle() : nullptr;
+    if ((!window || !window->isExposed()) && FShowWaitedMs < kShowWaitMs) {
+        FShowWaitedMs += 50;
+        QTimer::singleShot(50, this, &TGXDemonstrationModule::StartScriptedRun);
+        return;
+    }
+    TGXDemoScript script;
+    const TGXFileResult loaded = script.LoadFromFile(FScriptFile.toStdString());
+    if (!loaded) {
+        EndScriptedRun(RunFailed, QStringLiteral("The script %1 can't be read: %2.")
+                                      .arg(FScriptFile, Text(loaded.Text())));
+        return;
+    }
+    FRunStatus = RunPlayed;
+    if (!PlayScript(script) && !FPlayback->IsPlaying())
+        EndScriptedRun(RunFailed, {});
+}
+
+void TGXDemonstrationModule::EndScriptedRun(int Status, const QString& Message) {
+    if (!Message.isEmpty())
+        std::fprintf(stderr, "lumivex: %s\n", Message.toLocal8Bit().constData());
+    if (GXApplication)
+        GXApplication->SetExitCode(Status);
+    QCoreApplication::exit(Status);
+}
+
+bool TGXDemonstrationModule::ScriptedCommand(const QString& Name,
+                                             const TGXDemoScriptParams& Params) {
+    if (Name == QLatin1String("EXIT")) {
+        FRunStatus = RunPlayed;
+        FPlayback->Halt();
+        return true;
+    }
+    if (Name != QLatin1String("IMAGESAVEAS"))
+        return false;
+    const QString file = Text(GXTextParam(Params, 0));
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    QString reason;
+    if (file.isEmpty())
+        reason = QStringLiteral("IMAGESAVEAS needs the name of the file to write");
+    else if (!editor)
+        reason = QStringLiteral("there is no picture editor");
+    else if (!editor->SaveCurrentAs(file, reason) && reason.isEmpty())
+        reason = QStringLiteral("the picture was not saved");
+    if (!reason.isEmpty())
+        FPlayback->ReportError(
+            QStringLiteral("Cannot save %1: %2.").arg(file, reason).toStdString());
+    return true;
+}
+
+void TGXDemonstrationModule::Start() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    const TGXCommandLine line = GXParseCommandLine(arguments);
+    if (!line.Error.empty()) {
+        FScripted = true;
+        const QString error = Text(line.Error);
+        QTimer::singleShot(0, this, [this, error] { EndScriptedRun(RunFailed, error); });
+    } else if (!line.PlayScript.empty()) {
+        const QString file = Text(line.PlayScript);
+        QTimer::singleShot(0, this, [this, file] { PlayScriptedRun(file); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void TGXDemonstrationModule::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    Reader.ReadBoolean(kShowAtStartupValue, FShowAtStartup);
+    Reader.LeaveNode();
+}
+
+void TGXDemonstrationModule::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteBoolean(kShowAtStartupValue, FShowAtStartup);
+    Writer.EndNode();
+}

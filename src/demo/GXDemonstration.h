@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/GXModule.h"
+#include "demo/GXDemoInterfaces.h"
+#include "demo/core/GXDemoPlayback.h"
+#include "gxl/core/GXGuid.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QWidget;
+
+// The demonstrations: the one player, the names by which scripts reach the program's controls
+// and commands, the questions asked before and during a run, and runs of a script from the
+// command line (lumivex --play SCRIPT). Modules make their controls and commands known here, or
+// answer as demonstration participants.
+class TGXDemonstrationModule : public TGXModuleWithControls {
+    Q_OBJECT
+
+public:
+    static const TGXGuid kSettingsGuid;
+    // Exit status of a scripted run.
+    enum TRunStatus { RunPlayed = 0, RunFailed = 1, RunStopped = 2 };
+
+    TGXDemonstrationModule();
+    ~TGXDemonstrationModule() override;
+
+    TGXDemoPlayback& Playback() { return *FPlayback; }
+    // The pointer, buttons and balloon the player drives: the screen's unless given (tests).
+    void SetDevice(std::unique_ptr<IGXDemoDevice> Device);
+
+    // Names, compared in upper case; the first registered wins.
+    void RegisterComponent(const QString& Name, QObject* Component);
+    void RegisterCommand(const QString& Name, std::function<void()> Proc);
+    void RegisterSenderCommand(const QString& Name, QObject* Sender,
+                               std::function<void(QObject*)> Proc);
+    // Without an argument the default; with one, whether it is a number other than 0.
+    void RegisterBooleanCommand(const QString& Name, bool Default, std::function<void(bool)> Proc);
+    // With a numeric argument that number, else the default.
+    void RegisterIntegerCommand(const QString& Name, std::int32_t Default,
+                                std::function<void(std::int32_t)> Proc);
+
+    // While a demonstration is being recorded: a line, a move to Name, a move and a command.
+    void RecordLine(const QString& Line);
+    void RecordMove(const QString& Name);
+    void RecordCommand(const QString& Name, const QString& Args);
+    IGXScriptRecorder& Recorder();
+
+    // Plays the demonstration file Name + ".dsc" of the demonstration folder, if there is one.
+    void PlayDemo(const QString& Name);
+    // Plays Script from its first line; false when it can't start (said to the user).
+    bool PlayScript(const TGXDemoScript& Script);
+    // A run from the command line: no questions, messages on the error stream, the program
+    // ends with the run (0 played, 1 failed, 2 stopped with Escape); IMAGESAVEAS and EXIT work.
+    void PlayScriptedRun(const QString& FileName);
+    bool ScriptedRun() const { return FScripted; }
+
+    void SetDemoFolder(const QString& Folder) { FDemoFolder = Folder; }
+    const QString& DemoFolder() const { return FDemoFolder; }
+    void SetMessageText(const QString& Text) { FMessageText = Text; }
+    const QString& MessageText() const { return FMessageText; }
+
+    // Screen points of controls, menu items and toolbar items, as a script's pointer aims.
+    static QPoint ControlCenter(const QWidget& Control);
+    static QPoint MenuItemCenter(QAction& Item);
+    static QPoint ToolbarItemCenter(QAction& Item);
+
+    // What the player asks of the program: a command run, a target's screen point.
+    void DispatchUserCommand(const std::string& Command, bool& Handled,
+                             TGXDemoScriptUserAction& Action, const TGXDemoScriptParams& Params);
+    void ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point);
+
+    void Start() override;
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct TCommand {
+        QString Name;
+        std::function<void(const TGXDemoScriptParams& Params)> Run;
+    };
+    struct TComponent {
+        QString Name;
+        QPointer<QObject> Component;
+    };
+    class TRecorder;
+
+    void BeforePlay(bool& Cancel);
+    void StopQuery(bool& Stop);
+    void Finished();
+    void Error(const std::string& Message, bool& Abort, const std::string& Line);
+    void Running(bool Value);
+    void TickOnce();
+    void RestoreTitle();
+    bool ScriptedCommand(const QString& Name, const TGXDemoScriptParams& Params);
+    void StartScriptedRun();
+    void EndScriptedRun(int Status, const QString& Message);
+    void ApplicationStateChanged(Qt::ApplicationState State);
+    int Say(const QString& Text, int Flags);
+
+    std::unique_ptr<IGXDemoDevice> FDevice;
+    std::unique_ptr<TGXDemoPlayback> FPlayback;
+    std::unique_ptr<TRecorder> FRecorder;
+    std::vector<TComponent> FComponents;
+    std::vector<TCommand> FCommands;
+    QTimer FTicker;
+    QString FDemoFolder;
+    QString FMessageText;
+    QString FSavedTitle;
+    QString FClosedFileName;
+    QString FScriptFile;
+    bool FShowAtStartup = true;
+    bool FScripted = false;
+    int FRunStatus = RunPlayed;
+    bool FInactive = false;  // a suspend is held while the program is in the background
+    bool FMinimized = false; // and one while its window is minimised
+    int FShowWaitedMs = 0;
+};
+
+// The program's demonstration module, or null.
+extern TGXDemonstrationModule* GXDemonstration;

@@ -1,0 +1,148 @@
+#include "demo/GXScreenDemoDevice.h"
+
+#include "demo/GXBalloon.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QToolTip>
+#include <QWidget>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+Display* XDisplay() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The deepest window under the pointer, as the X server stacks them.
+Window WindowUnderPointer(Display* Dpy) {
+    Window window = DefaultRootWindow(Dpy);
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(Dpy, window, &root, &child, &rootX, &rootY, &x, &y, &mask) || !child)
+            break;
+        window = child;
+    }
+    return window;
+}
+
+} // namespace
+
+TGXScreenDemoDevice::TGXScreenDemoDevice() {
+    FClock.start();
+}
+
+TGXScreenDemoDevice::~TGXScreenDemoDevice() {
+    while (FHiddenLevels > 0)
+        SetPointerHidden(false);
+    SetHintsEnabled(true);
+}
+
+bool TGXScreenDemoDevice::Available(QString* Reason) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    Display* dpy = XDisplay();
+    if (dpy && XTestQueryExtension(dpy, &event, &error, &major, &minor))
+        return true;
+    if (Reason)
+        *Reason = dpy ? QStringLiteral("the X server has no test extension (XTEST)")
+                      : QStringLiteral("they need the X Window System (under Wayland, start the "
+                                       "program with QT_QPA_PLATFORM=xcb to run it through "
+                                       "XWayland)");
+    return false;
+}
+
+std::uint32_t TGXScreenDemoDevice::TickCount() {
+    return static_cast<std::uint32_t>(FClock.elapsed());
+}
+
+TGXPoint TGXScreenDemoDevice::PointerPosition() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void TGXScreenDemoDevice::MovePointer(const TGXPoint& Point) {
+    if (QCursor::pos() != QPoint(Point.X, Point.Y))
+        QCursor::setPos(Point.X, Point.Y);
+}
+
+bool TGXScreenDemoDevice::PointerOverOwnWindow() const {
+    Display* dpy = XDisplay();
+    if (!dpy)
+        return false;
+    const Window under = WindowUnderPointer(dpy);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->internalWinId() == under)
+            return true;
+    return false;
+}
+
+bool TGXScreenDemoDevice::SendButton(TButton Button, bool Down, std::string& Error) {
+    Display* dpy = XDisplay();
+    if (!dpy) {
+        Error = "Demonstrations need the X Window System.";
+        return false;
+    }
+    // A release is always let through, so that no button stays down.
+    if (Down && !PointerOverOwnWindow()) {
+        Error = "The demonstration tried to click outside the program's windows.";
+        return false;
+    }
+    XTestFakeButtonEvent(dpy, Button == TButton::Left ? 1 : 3, Down ? True : False, CurrentTime);
+    XFlush(dpy);
+    return true;
+}
+
+bool TGXScreenDemoDevice::ButtonsSwapped() {
+    Display* dpy = XDisplay();
+    if (!dpy)
+        return false;
+    unsigned char map[32] = {};
+    const int count = XGetPointerMapping(dpy, map, sizeof map);
+    return count >= 3 && map[0] == 3;
+}
+
+void TGXScreenDemoDevice::ShowBalloon(const TGXPoint& Anchor, int Corner, const std::string& Text) {
+    if (!FBalloon)
+        FBalloon = std::make_unique<TGXBalloon>();
+    FBalloon->ShowBalloon(Anchor.X, Anchor.Y, Corner, QString::fromStdString(Text));
+}
+
+void TGXScreenDemoDevice::HideBalloon() {
+    if (FBalloon)
+        FBalloon->HideBalloon();
+}
+
+void TGXScreenDemoDevice::SetPointerHidden(bool Hidden) {
+    if (Hidden) {
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        ++FHiddenLevels;
+    } else if (FHiddenLevels > 0) {
+        QGuiApplication::restoreOverrideCursor();
+        --FHiddenLevels;
+    }
+}
+
+void TGXScreenDemoDevice::SetHintsEnabled(bool Enabled) {
+    if (Enabled == FHintsEnabled)
+        return;
+    FHintsEnabled = Enabled;
+    if (Enabled) {
+        qApp->removeEventFilter(this);
+    } else {
+        QToolTip::hideText();
+        qApp->installEventFilter(this);
+    }
+}
+
+bool TGXScreenDemoDevice::eventFilter(QObject* Watched, QEvent* Event) {
+    // Tool tips would cover the balloon.
+    if (Event->type() == QEvent::ToolTip)
+        return true;
+    return QObject::eventFilter(Watched, Event);
+}

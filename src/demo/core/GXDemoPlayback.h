@@ -1,0 +1,111 @@
+#pragma once
+
+#include "demo/core/GXDemoActions.h"
+#include "demo/core/GXDemoScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Plays a demonstration script line by line: each line becomes an action that is stepped once
+// per tick until it is done. The owner ticks it (every 10 ms after the tick before ended, on the
+// user-interface thread) while Tick says so, answers its questions through the events, and
+// suspends it while the program is in the background. It is also the recorder into which new
+// script lines are written.
+class TGXDemoPlayback {
+public:
+    enum class TState : std::uint8_t { Idle, Playing, Suspended, Stopped, Recording };
+    static constexpr std::uint16_t kDefaultSpeed = 5;
+
+    explicit TGXDemoPlayback(IGXDemoDevice& Device);
+    ~TGXDemoPlayback();
+    TGXDemoPlayback(const TGXDemoPlayback&) = delete;
+    TGXDemoPlayback& operator=(const TGXDemoPlayback&) = delete;
+
+    // A copy of Script becomes the one played.
+    void SetScript(const TGXDemoScript& Script) { FScript.Assign(Script); }
+    TGXDemoScript& Script() { return FScript; }
+
+    // Starts at line StartIndex unless already playing or recording, or OnBeforePlay cancels.
+    bool Play(int StartIndex);
+    // Asks OnStopQuery; true when the run was stopped.
+    bool Stop();
+    // Ends the run at the next tick without asking.
+    void Halt() {
+        if (IsPlaying())
+            FState = TState::Stopped;
+    }
+    // Suspends are counted; as many resumes continue the run.
+    void Suspend();
+    void Resume();
+    // An action's failure: the owner decides (OnError) whether the run stops.
+    void ReportError(const std::string& Message);
+    // One step; false once the run is over (the ticks may end).
+    bool Tick();
+
+    bool IsPlaying() const { return FState == TState::Playing || FState == TState::Suspended; }
+    bool IsRecording() const { return FState == TState::Recording; }
+    TState State() const { return FState; }
+    int LineIndex() const { return FLineIndex; }
+    TGXDemoScriptAction* CurrentAction() const { return FAction.get(); }
+
+    // The speed of moves: 50 pixels a second per unit (the low 16 bits of Value).
+    void SetSpeed(std::uint32_t Value) { FSpeed = static_cast<std::uint16_t>(Value); }
+    std::uint16_t Speed() const { return FSpeed; }
+    // Where the script put the pointer; setting it moves the system pointer there.
+    const TGXPoint& GetPointer() const { return FPointer; }
+    void SetPointer(const TGXPoint& Point);
+
+    // Recording: lines go in at the recording position, which moves past them.
+    bool StartRecording(int Index);
+    void InsertLine(const std::string& Line);
+    void StopRecording();
+    bool RecordMessages() const { return FRecordMessages; }
+    void SetRecordMessages(bool Value) { FRecordMessages = Value; }
+
+    // The languages of "%key" message texts: the program's current one and its default.
+    void SetLanguages(std::uint16_t Current, std::uint16_t Default) {
+        FCurrentLangId = Current, FDefaultLangId = Default;
+    }
+    std::string LocalizedText(const std::string& Key) const {
+        return FScript.GetLocalizedText(Key, FCurrentLangId, FDefaultLangId);
+    }
+
+    IGXDemoDevice& Device() const { return FDevice; }
+
+    std::function<void(const std::string& Message, bool& Abort, const std::string& Line)> OnError;
+    std::function<void(bool& Cancel)> OnBeforePlay;
+    std::function<void(bool& Stop)> OnStopQuery;
+    std::function<void()> OnFinished;
+    std::function<void()> OnSuspend;
+    std::function<void()> OnResume;
+    // A run begins (true: watch the program's activation and the Escape key, start ticking) or
+    // is over (false).
+    std::function<void(bool Running)> OnRunning;
+    std::function<void(const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point)>
+        OnGetPoint;
+    std::function<void(const std::string& Command, bool& Handled, TGXDemoScriptUserAction& Action,
+                       const TGXDemoScriptParams& Params)>
+        OnUserCommand;
+    std::function<void()> OnRecordStart;
+    std::function<void()> OnRecordStop;
+    std::function<void(int Index, const std::string& Line)> OnRecordLine;
+
+private:
+    void EndRun();
+
+    IGXDemoDevice& FDevice;
+    TGXDemoScript FScript;
+    int FLineIndex = 0;
+    int FRecordIndex = 0;
+    TState FState = TState::Idle;
+    int FSuspendCount = 0;
+    std::unique_ptr<TGXDemoScriptAction> FAction;
+    std::uint16_t FSpeed = kDefaultSpeed;
+    TGXPoint FPointer;
+    bool FRecordMessages = true;
+    bool FRunning = false;
+    std::uint16_t FCurrentLangId = 1033;
+    std::uint16_t FDefaultLangId = 1033;
+};
