@@ -115,6 +115,10 @@ TGXGraphicsEditor::TGXGraphicsEditor() {
     GXApplication->CreateModule(ScrollTool);
 }
 
+IGXProgressDisplay& TGXGraphicsEditor::ProgressDisplay() {
+    return *FLoadSaveProgress;
+}
+
 TGXGraphicsEditor::~TGXGraphicsEditor() {
     if (MainForm)
         MainForm->SetDroppedFileHandler({});

@@ -102,6 +102,8 @@ public:
     bool CanUseTool(const TGXGraphicsTool* Tool) const;
 
     TGXStatusPanels& StatusPanels() { return *FStatus; }
+    // The progress bar of the status bar, for long work of the tools.
+    IGXProgressDisplay& ProgressDisplay();
     TGXGraphicsView* CurrentView() const;
     TGXGraphicsDocument* CurrentGraphicsDocument() const;
     void OpenDroppedFile(const QString& FileName);

@@ -65,7 +65,8 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
               (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool &Panel",
                            "Tool&bars", "F&ull Screen", "-", "&Language"}));
     // One entry per tool, the hand tool first: it is made with the editor, before the panel.
-    EXPECT_EQ(Texts(GXToolPanel->ToolsMenu), (QStringList{"&Hand Tool"}));
+    EXPECT_EQ(Texts(GXToolPanel->ToolsMenu),
+              (QStringList{"&Hand Tool", "Hand Inpainting", "Inpainting"}));
     EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
     EXPECT_EQ(fixture.Application().VersionText(), "3.1");
 }

@@ -7,6 +7,8 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
+#include "repair/tools/GXHandInpaintingTool.h"
+#include "repair/tools/GXInpaintingTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,9 +43,21 @@ void TModule::CreateModel() {
     TGXOriginalImageTool* originalImageTool = nullptr;
     GXApplication->CreateModule(originalImageTool);
 
+    TGXHandInpaintingTool* handInpainting = nullptr;
+    GXApplication->CreateModule(handInpainting);
+    TGXInpaintingTool* inpainting = nullptr;
+    GXApplication->CreateModule(inpainting);
+
     GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
-    // Until hand inpainting joins (it becomes the start tool then), the hand tool is current.
-    editor->Tools().SetCurrentTool(editor->ScrollTool);
+    // The window opens with hand inpainting, its source colour-matched, turned automatically,
+    // the rim cleaned and the edge feathered; the Long Defect option stays on and out of sight.
+    handInpainting->SetAdjustment(2);
+    handInpainting->SetAreaReflection(0);
+    handInpainting->SetAutoReflection(true);
+    handInpainting->SetLongDefect(true);
+    handInpainting->SetAntiAliasing(true);
+    handInpainting->SetOptionsShown(false);
+    editor->Tools().SetCurrentTool(handInpainting);
 
     GXApplication->SetTitle(QString::fromLatin1(kProductName));
     GXApplication->SetVersionText(QString::fromLatin1(kProductVersion));

@@ -58,6 +58,8 @@ public:
     std::size_t MemoryLimit() const { return FMemoryLimit; }
     std::size_t MemoryUsed() const { return FMemoryUsed; }
 
+    // Frees the undone steps: what they did can't come back.
+    void DiscardUndone() { DeleteUndone(); }
     // The document now matches its file at the current position.
     void MarkSaved() { FSavePoint = FPosition; }
     bool IsAtSavePoint() const { return FSavePoint == FPosition; }

@@ -65,8 +65,10 @@ void TGXDrawTool::DrawAt(const TGXRect& Rect) {
     TGXRect area;
     if (!FDocument || !IntersectRect(area, Rect, FDocument->GetImageRect()))
         return;
+    FStampChanged = true;
     DrawRect(area);
-    AddDirtyRect(area);
+    if (FStampChanged)
+        AddDirtyRect(area);
 }
 
 void TGXDrawTool::EndDraw() {

@@ -40,7 +40,8 @@ public:
                            Qt::KeyboardModifiers Shift);
     // One stamp over Rect: clipped to the picture, drawn and marked dirty; nothing outside it.
     virtual void DrawAt(const TGXRect& Rect);
-    // The stamp's pixel work over Rect, which lies inside the picture.
+    // The stamp's pixel work over Rect, which lies inside the picture. A stamp that changed no
+    // pixel clears FStampChanged: then nothing is marked dirty and no undo step follows.
     virtual void DrawRect(const TGXRect& /*Rect*/) {}
     // The stroke's end: one undo step for what it changed.
     virtual void EndDraw();
@@ -78,6 +79,7 @@ protected:
                              std::int32_t Position, std::int32_t Ticks);
     static void MoveTrackBar(QSlider* Bar, std::int32_t Position);
 
+    bool FStampChanged = true;
     TStrokeMode FStrokeMode = TStrokeMode::Drag;
     std::int32_t FBrushSize = 10;
     std::int32_t FMinBrushSize = 1;

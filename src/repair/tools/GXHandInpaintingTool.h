@@ -1,0 +1,106 @@
+#pragma once
+
+#include "repair/engine/AreaCorrelator.h"
+#include "repair/tools/GXDrawTool.h"
+#include "repair/tools/GXDrawToolControl.h"
+
+#include <memory>
+
+class TGXHandInpaintingFrame;
+
+// Hand inpainting: a first click fixes the defect under the brush; then the defect is filled
+// live from the brush-sized place under the pointer, turned or mirrored (chosen automatically or
+// by the user) and colour-matched to the defect's ring; a second click accepts, as one undo
+// step. The tool that is current when the window opens.
+class TGXHandInpaintingTool : public TGXBrushTool {
+    Q_OBJECT
+
+public:
+    TGXHandInpaintingTool();
+    ~TGXHandInpaintingTool() override;
+
+    TGXRect BrushRectAt(const TGXPoint& Point) const;
+
+    // The click (or Enter): fixes the defect, or accepts the source shown.
+    void ClickAt();
+    // Fills the defect from the place under the pointer (while picking).
+    void ShowSource();
+    // Takes back the preview; the picture is as before the first click.
+    void Cancel();
+    // One orientation on (d > 0) or back; nothing while it is chosen automatically.
+    void StepReflection(int Delta);
+
+    void SetAreaReflection(int Value);
+    void SetAdjustment(std::int32_t Value);
+    void SetAutoReflection(bool Value);
+    void SetLongDefect(bool Value);
+    void SetAntiAliasing(bool Value);
+    // Whether the Long Defect option shows in the panel.
+    void SetOptionsShown(bool Value);
+
+    int AreaReflection() const { return FAreaReflection; }
+    std::int32_t Adjustment() const { return FAdjustment; }
+    bool AutoReflection() const { return FAutoReflection; }
+    bool LongDefect() const { return FLongDefect; }
+    bool AntiAliasing() const { return FAntiAliasing; }
+    bool Picking() const { return FPicking; }
+    const TGXRect& DefectArea() const { return FDefectArea; }
+    const TGXRect& SourceArea() const { return FSourceArea; }
+    TGXHandInpaintingFrame* HandFrame() const { return FHandFrame; }
+
+    void SetCursorPoint(const TGXPoint& Point) { FCursorPoint = Point; }
+    // The magnifier follows the pointer (when not picking).
+    void ShowLoupe();
+
+    void SetBrushSize(std::int32_t Value) override;
+    void UpdateBrushMask() override;
+    void DrawRect(const TGXRect& Rect) override;
+    void DocumentOpened(TGXGraphicsDocument* Document) override;
+    void DocumentClosing(TGXGraphicsDocument* Document) override;
+    void UpdateControls() override;
+    void Localize() override;
+    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
+    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
+                         bool& Found, QPoint& Point) override;
+
+private:
+    void Transfer(const TGXPoint& Offset, TTransferType Type, int Orientation);
+    void UpdateMagnifierSize();
+    void DrawDefectMagnifier(bool WholePicture);
+    void Record(const QString& Key, std::int32_t Value);
+
+    TGXHandInpaintingFrame* FHandFrame = nullptr;
+    int FAreaReflection = 0;
+    std::int32_t FAdjustment = 2;
+    bool FAutoReflection = true;
+    bool FLongDefect = true;
+    bool FAntiAliasing = true;
+    bool FLoupe = true;
+    bool FPicking = false;
+    bool FAreasStale = true;
+    TGXRect FDefectArea;
+    TGXRect FSourceArea;
+    TGXPoint FCursorPoint;
+    TGXPoint FAcceptedPoint;
+    bool FAccepted = false;
+    std::unique_ptr<TAreaCorrelator> FCorrelator;
+    std::int32_t FMagnifierSide = 0;
+};
+
+// The hand inpainting brush on one view.
+class TGXHandInpaintingToolControl : public TGXBrushToolControl {
+public:
+    using TGXBrushToolControl::TGXBrushToolControl;
+
+    bool MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                   const TGXPoint& Point) override;
+    bool MouseMove(Qt::KeyboardModifiers Shift, const TGXPoint& Point) override;
+    bool MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                 const TGXPoint& Point) override;
+    bool MouseWheel(Qt::KeyboardModifiers Shift, int Delta, const TGXPoint& Point) override;
+    bool KeyDown(int Key, Qt::KeyboardModifiers Shift) override;
+
+private:
+    TGXHandInpaintingTool& Hand() const { return static_cast<TGXHandInpaintingTool&>(Tool()); }
+};
