@@ -39,8 +39,8 @@ TGXHandInpaintingFrame::TGXHandInpaintingFrame()
       TargetImage(new TGXMagnifierBox(ImagePanel)), CancelButton(new QPushButton(ImagePanel)),
       OptionsPanel(new QWidget(this)), LongDefectCheckBox(new QCheckBox(OptionsPanel)),
       AdjustmentPanel(new QWidget(this)), AdjustmentCheckBox(new QCheckBox(AdjustmentPanel)),
-      AntiAliasingCheckBox(new QCheckBox(AdjustmentPanel)),
-      AreaReflectionPanel(new QWidget(this)), ReflectionGroup(new QButtonGroup(this)),
+      AntiAliasingCheckBox(new QCheckBox(AdjustmentPanel)), AreaReflectionPanel(new QWidget(this)),
+      ReflectionGroup(new QButtonGroup(this)),
       AutoReflectionCheckBox(new QCheckBox(AreaReflectionPanel)) {
     setObjectName(QStringLiteral("HandInpaintingFrame"));
     QFont bold = TitleLabel->font();

@@ -21,9 +21,9 @@ class TGXHandInpaintingFrame : public TGXFrame {
 public:
     // The orientation buttons' names for scripts, by orientation.
     static constexpr std::array<const char*, 8> kReflectionNames = {
-        "arNorthSpeedButton", "arNorthReflexSpeedButton", "arEastSpeedButton",
-        "arEastReflexSpeedButton", "arSouthSpeedButton", "arSouthReflexSpeedButton",
-        "arWestSpeedButton", "arWestReflexSpeedButton"};
+        "arNorthSpeedButton",      "arNorthReflexSpeedButton", "arEastSpeedButton",
+        "arEastReflexSpeedButton", "arSouthSpeedButton",       "arSouthReflexSpeedButton",
+        "arWestSpeedButton",       "arWestReflexSpeedButton"};
 
     TGXHandInpaintingFrame();
 

@@ -84,8 +84,7 @@ TGXHandInpaintingTool::TGXHandInpaintingTool() {
         if (FRecorder) {
             FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName +
                                   QLatin1String(TGXHandInpaintingFrame::kReflectionNames[Tag]));
-            FRecorder->InsertLine(
-                QStringLiteral("%1AreaReflection %2").arg(FScriptName).arg(Tag));
+            FRecorder->InsertLine(QStringLiteral("%1AreaReflection %2").arg(FScriptName).arg(Tag));
         }
     });
 }
@@ -190,8 +189,7 @@ void TGXHandInpaintingTool::DrawRect(const TGXRect& Rect) {
     DrawDefectMagnifier(false);
 }
 
-void TGXHandInpaintingTool::Transfer(const TGXPoint& Offset, TTransferType Type,
-                                     int Orientation) {
+void TGXHandInpaintingTool::Transfer(const TGXPoint& Offset, TTransferType Type, int Orientation) {
     if (FAreasStale) {
         FCorrelator->BuildAreas();
         if (FLongDefect)
@@ -402,8 +400,9 @@ void TGXHandInpaintingTool::GetControlPoint(IGXScriptRecorder* Playback,
         {QStringLiteral("ANTIALIASING"), frame.AntiAliasingCheckBox},
     };
     for (std::size_t k = 0; k < frame.ReflectionButtons.size(); ++k)
-        targets.emplace_back(QString::fromLatin1(TGXHandInpaintingFrame::kReflectionNames[k]).toUpper(),
-                             frame.ReflectionButtons[k]);
+        targets.emplace_back(
+            QString::fromLatin1(TGXHandInpaintingFrame::kReflectionNames[k]).toUpper(),
+            frame.ReflectionButtons[k]);
     for (const auto& [name, widget] : targets)
         if (key == prefix + name) {
             Point = GXControlCenter(*widget);
@@ -479,8 +478,8 @@ bool TGXHandInpaintingToolControl::KeyDown(int Key, Qt::KeyboardModifiers Shift)
         tool.ClickAt();
         return true;
     }
-    const bool arrow = Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up ||
-                       Key == Qt::Key_Down;
+    const bool arrow =
+        Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down;
     if (control && arrow) {
         if (!tool.Picking())
             return TGXBrushToolControl::KeyDown(Key, Shift);

@@ -333,7 +333,8 @@ void TGXInpaintingTool::SelectCandidate(int N) {
     FCorrelator->Select(N);
     {
         const QSignalBlocker quiet(FInpaintingFrame->IndexTrackBar);
-        FInpaintingFrame->IndexTrackBar->setRange(0, std::max(FCorrelator->CandidateCount() - 1, 0));
+        FInpaintingFrame->IndexTrackBar->setRange(0,
+                                                  std::max(FCorrelator->CandidateCount() - 1, 0));
         FInpaintingFrame->IndexTrackBar->setValue(FCorrelator->CurrentIndex());
     }
     RunAt(FCorrelator->DefectRect());
@@ -591,9 +592,9 @@ void TGXInpaintingTool::UpdateControls() {
     // While the candidates are browsed only the tool takes steps back.
     if (FBrowsing)
         if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-            for (QAction* action : {editor->UndoMenuItem, editor->UndoAllMenuItem,
-                                    editor->RedoMenuItem, editor->RedoAllMenuItem,
-                                    editor->UndoToolButton, editor->RedoToolButton})
+            for (QAction* action :
+                 {editor->UndoMenuItem, editor->UndoAllMenuItem, editor->RedoMenuItem,
+                  editor->RedoAllMenuItem, editor->UndoToolButton, editor->RedoToolButton})
                 if (action)
                     action->setEnabled(false);
 }
@@ -755,8 +756,8 @@ bool TGXInpaintingToolControl::KeyDown(int Key, Qt::KeyboardModifiers Shift) {
         return true;
     }
     // Ctrl with an arrow sizes the brush; a page key or a plain arrow nudges the pointer.
-    const bool arrow = Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up ||
-                       Key == Qt::Key_Down;
+    const bool arrow =
+        Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down;
     if (control && arrow)
         return TGXBrushToolControl::KeyDown(Key, Shift);
     return GXNudgePointer(Key, Shift);

@@ -1,0 +1,175 @@
+// The inpainting tools on a real photograph in the window (Qt's offscreen platform): a click
+// from the press to the first candidate painted (search, rim clean-up, every candidate applied
+// for its thumbnail, the undo step, the repaint), stepping to the next candidate, and one live
+// step of hand inpainting. Also the memory a browse holds.
+//   lumivex_inpainting_bench PHOTO [benchmark options]
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "app/core/GXLocalizer.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsEditor.h"
+#include "editor/GXGraphicsView.h"
+#include "editor/GXToolPanel.h"
+#include "repair/tools/GXHandInpaintingTool.h"
+#include "repair/tools/GXInpaintingTool.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TStage {
+    std::unique_ptr<TGXLocalizer> Localizer;
+    std::unique_ptr<TGXApplication> Application;
+    TMainForm* Form = nullptr;
+    TGXGraphicsEditor* Editor = nullptr;
+    TGXToolPanelModule* Panel = nullptr;
+    TGXHandInpaintingTool* Hand = nullptr;
+    TGXInpaintingTool* Inpainting = nullptr;
+    TGXGraphicsView* View = nullptr;
+
+    bool Open(const QString& Photo) {
+        Localizer = std::make_unique<TGXLocalizer>("", 1033);
+        GXLocalizer = Localizer.get();
+        Application = std::make_unique<TGXApplication>();
+        Application->CreateForm(Form);
+        Application->CreateModule(Editor);
+        Application->CreateModule(Panel);
+        Application->CreateModule(Hand);
+        Application->CreateModule(Inpainting);
+        Application->LoadSettings();
+        Form->resize(1600, 1000);
+        Form->show();
+        TGXDocument* document = nullptr;
+        if (!Editor->OpenFile(Photo, document, false))
+            return false;
+        View = Editor->CurrentView();
+        Editor->ActualSize();
+        QCoreApplication::processEvents();
+        return View != nullptr;
+    }
+    ~TStage() {
+        Application.reset();
+        GXLocalizer = nullptr;
+    }
+    TGXPoint At(std::int32_t X, std::int32_t Y) const {
+        const QPoint p = View->ImageToView({X, Y});
+        return {p.x(), p.y()};
+    }
+    void Key(int Key) {
+        QKeyEvent event(QEvent::KeyPress, Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(View, &event);
+    }
+    // Shows the picture's middle, where the clicks go.
+    void CentreOn(std::int32_t X, std::int32_t Y) { View->CenterOn({X, Y}); }
+};
+
+TStage* Stage = nullptr;
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * 4096 / (1 << 20);
+}
+
+// From the press to the first candidate on the screen; the click is cancelled untimed.
+void Click(benchmark::State& State) {
+    TGXInpaintingTool& tool = *Stage->Inpainting;
+    Stage->Editor->Tools().SetCurrentTool(&tool);
+    tool.SetBrushSize(static_cast<std::int32_t>(State.range(0)));
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    const TGXPoint point{picture.Width() / 2 + 37, picture.Height() / 2 - 23};
+    Stage->CentreOn(point.X, point.Y);
+    auto& control = *dynamic_cast<TGXInpaintingToolControl*>(tool.Controls(0));
+    control.MouseMove({}, Stage->At(point.X, point.Y));
+    QCoreApplication::processEvents();
+    const double before = ResidentMegabytes();
+    double held = 0;
+    for (auto _ : State) {
+        control.MouseDown(Qt::LeftButton, {}, Stage->At(point.X, point.Y));
+        QCoreApplication::processEvents(); // the repaint of the changed square
+        State.PauseTiming();
+        held = std::max(held, ResidentMegabytes() - before);
+        State.counters["candidates"] = tool.Correlator() ? tool.Correlator()->CandidateCount() : 0;
+        tool.Cancel();
+        QCoreApplication::processEvents();
+        State.ResumeTiming();
+    }
+    State.counters["held_MB"] = held;
+}
+BENCHMARK(Click)->Arg(25)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One step to the next candidate while browsing (Right arrow), with its repaint.
+void NextCandidate(benchmark::State& State) {
+    TGXInpaintingTool& tool = *Stage->Inpainting;
+    Stage->Editor->Tools().SetCurrentTool(&tool);
+    tool.SetBrushSize(static_cast<std::int32_t>(State.range(0)));
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    const TGXPoint point{picture.Width() / 3, picture.Height() / 3};
+    Stage->CentreOn(point.X, point.Y);
+    auto& control = *dynamic_cast<TGXInpaintingToolControl*>(tool.Controls(0));
+    control.MouseMove({}, Stage->At(point.X, point.Y));
+    control.MouseDown(Qt::LeftButton, {}, Stage->At(point.X, point.Y));
+    QCoreApplication::processEvents();
+    for (auto _ : State) {
+        if (!tool.CanNext()) {
+            State.PauseTiming();
+            tool.SelectCandidateAndSync(0);
+            State.ResumeTiming();
+        }
+        Stage->Key(Qt::Key_Right);
+        QCoreApplication::processEvents();
+    }
+    tool.Cancel();
+}
+BENCHMARK(NextCandidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One live step of hand inpainting: the pointer moves, the best orientation is chosen, the
+// source is transferred and the square repainted.
+void HandStep(benchmark::State& State) {
+    TGXHandInpaintingTool& tool = *Stage->Hand;
+    Stage->Editor->Tools().SetCurrentTool(&tool);
+    tool.SetBrushSize(static_cast<std::int32_t>(State.range(0)));
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    const TGXPoint point{picture.Width() / 2, picture.Height() / 2};
+    Stage->CentreOn(point.X, point.Y);
+    auto& control = *dynamic_cast<TGXHandInpaintingToolControl*>(tool.Controls(0));
+    control.MouseMove({}, Stage->At(point.X, point.Y));
+    control.MouseDown(Qt::LeftButton, {}, Stage->At(point.X, point.Y));
+    std::int32_t dx = 150;
+    for (auto _ : State) {
+        control.MouseMove({}, Stage->At(point.X + dx, point.Y + 40));
+        QCoreApplication::processEvents();
+        dx = dx < 400 ? dx + 3 : 150;
+    }
+    tool.Cancel();
+}
+BENCHMARK(HandStep)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lumivex_inpainting_bench PHOTO [benchmark options]\n");
+        return 2;
+    }
+    TStage stage;
+    if (!stage.Open(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "%s can't be opened\n", argv[1]);
+        return 1;
+    }
+    Stage = &stage;
+    benchmark::RunSpecifiedBenchmarks();
+    Stage = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
