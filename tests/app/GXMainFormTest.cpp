@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -67,6 +68,13 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
     // One entry per tool, the hand tool first: it is made with the editor, before the panel.
     EXPECT_EQ(Texts(GXToolPanel->ToolsMenu),
               (QStringList{"&Hand Tool", "Hand Inpainting", "Inpainting"}));
+    // Every key of the whole program belongs to one command only.
+    std::map<QString, QString> owners;
+    for (QAction* action : MainForm->findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts()) {
+            EXPECT_FALSE(owners.count(key.toString())) << key.toString().toStdString();
+            owners[key.toString()] = action->text();
+        }
     EXPECT_EQ(MainForm->windowTitle(), "Lumivex");
     EXPECT_EQ(fixture.Application().VersionText(), "3.1");
 }
