@@ -15,3 +15,7 @@ void TGXPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     FOnPaint(painter);
 }
+
+void TGXPaintBox::mouseDoubleClickEvent(QMouseEvent*) {
+    emit DoubleClicked();
+}

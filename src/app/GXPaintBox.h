@@ -15,8 +15,12 @@ public:
     explicit TGXPaintBox(QWidget* Parent = nullptr);
     void SetPaintHandler(TPaintHandler Handler);
 
+signals:
+    void DoubleClicked();
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
     TPaintHandler FOnPaint;

@@ -8,6 +8,7 @@
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolPanel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
 #include <utility>
@@ -34,8 +35,19 @@ void TGXGraphicsTool::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bo
     }
 }
 
-void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties&, bool&,
-                                      QPoint&) {}
+void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
+                                      bool& Found, QPoint& Point) {
+    // The bare script name: the tool's button in the panel.
+    if (FScriptName.isEmpty() || !FButton ||
+        QString::fromStdString(GXTextParam(Params, 0)).toUpper() != FScriptName.toUpper())
+        return;
+    for (QObject* object : FButton->associatedObjects())
+        if (auto* widget = qobject_cast<QAbstractButton*>(object); widget && widget->isVisible()) {
+            Point = GXControlCenter(*widget);
+            Found = true;
+            return;
+        }
+}
 
 void TGXGraphicsTool::DocumentOpened(TGXGraphicsDocument*) {
     if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && editor->PluginMode())

@@ -67,7 +67,8 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
                            "Tool&bars", "F&ull Screen", "-", "&Language"}));
     // One entry per tool, the hand tool first: it is made with the editor, before the panel.
     EXPECT_EQ(Texts(GXToolPanel->ToolsMenu),
-              (QStringList{"&Hand Tool", "Hand Inpainting", "Inpainting"}));
+              (QStringList{"&Hand Tool", "Scratch Eraser", "Concealer", "Hand Inpainting",
+                           "Inpainting", "Undo Brush"}));
     // Every key of the whole program belongs to one command only.
     std::map<QString, QString> owners;
     for (QAction* action : MainForm->findChildren<QAction*>())

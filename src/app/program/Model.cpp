@@ -7,8 +7,12 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
+#include "adjust/GXColorTool.h"
+#include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
+#include "repair/tools/GXScratchEraserTool.h"
+#include "repair/tools/GXUndoBrushTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,10 +47,18 @@ void TModule::CreateModel() {
     TGXOriginalImageTool* originalImageTool = nullptr;
     GXApplication->CreateModule(originalImageTool);
 
+    TGXScratchEraserTool* scratchEraser = nullptr;
+    GXApplication->CreateModule(scratchEraser);
+    TColorModule* colour = nullptr;
+    GXApplication->CreateModule(colour);
+    TGXConcealerTool* concealer = nullptr;
+    GXApplication->CreateModule(concealer);
     TGXHandInpaintingTool* handInpainting = nullptr;
     GXApplication->CreateModule(handInpainting);
     TGXInpaintingTool* inpainting = nullptr;
     GXApplication->CreateModule(inpainting);
+    TGXUndoBrushTool* undoBrush = nullptr;
+    GXApplication->CreateModule(undoBrush);
 
     GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
     // The window opens with hand inpainting, its source colour-matched, turned automatically,
@@ -57,6 +69,8 @@ void TModule::CreateModel() {
     handInpainting->SetLongDefect(true);
     handInpainting->SetAntiAliasing(true);
     handInpainting->SetOptionsShown(false);
+    undoBrush->SetOpacity(255);
+    undoBrush->SetHardness(192);
     editor->Tools().SetCurrentTool(handInpainting);
 
     GXApplication->SetTitle(QString::fromLatin1(kProductName));

@@ -152,6 +152,36 @@ void GXPaintColorThroughMask(const TGXPixelMask& Mask, const TGXPixels& Source, 
     }
 }
 
+bool GXBlendTowards(const TGXPixelMask& Mask, const TGXPixels& Before, const TGXPixels& Original,
+                    const TGXRect& Rect, TGXPixels& Target) {
+    TGXRect area;
+    if (!IntersectRect(area, Rect, Target.GetBounds()) ||
+        !IntersectRect(area, area, Before.GetBounds()) ||
+        !IntersectRect(area, area, Original.GetBounds()))
+        return false;
+    bool changed = false;
+    for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
+        const std::uint8_t* before = Before.PixelAddress(area.Left, y);
+        const std::uint8_t* original = Original.PixelAddress(area.Left, y);
+        std::uint8_t* target = Target.PixelAddress(area.Left, y);
+        for (std::int32_t x = area.Left; x < area.Right;
+             ++x, before += 3, original += 3, target += 3) {
+            const std::uint8_t* coverage = Mask.ValueAddress(x, y);
+            const std::int32_t c = coverage ? *coverage : 0;
+            for (int i = 0; i < 3; ++i) {
+                const std::uint8_t value =
+                    c == 0     ? before[i]
+                    : c == 255 ? original[i]
+                               : static_cast<std::uint8_t>(before[i] +
+                                                           ((original[i] - before[i]) * c >> 8));
+                changed |= value != target[i];
+                target[i] = value;
+            }
+        }
+    }
+    return changed;
+}
+
 bool GXRenderBrushPreview(const TGXPixelMask& Stamp, bool Enabled, std::int32_t Width,
                           std::int32_t Height, TGXPixelBuffer& Picture) {
     Picture.SetFormat(fmtBGR24);

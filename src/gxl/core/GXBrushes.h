@@ -40,6 +40,12 @@ enum class TGXPaintMode : int {
 void GXPaintColorThroughMask(const TGXPixelMask& Mask, const TGXPixels& Source, TGXPaintMode Mode,
                              std::uint32_t Colour, const TGXRect& Rect, TGXPixels& Target);
 
+// The undo brush: over Rect, each Target pixel moves from the Before pixel towards the Original
+// one by the coverage c of Mask (placed): Before where c is 0, Original where it is 255, else
+// Before + ⌊(Original − Before) · c / 256⌋ per channel. True when any pixel of Target changed.
+bool GXBlendTowards(const TGXPixelMask& Mask, const TGXPixels& Before, const TGXPixels& Original,
+                    const TGXRect& Rect, TGXPixels& Target);
+
 // The brush preview: Picture becomes Width × Height of white with Stamp centred on it in black
 // (light grey when the brush can't be used now), framed in grey. False without memory.
 [[nodiscard]] bool GXRenderBrushPreview(const TGXPixelMask& Stamp, bool Enabled, std::int32_t Width,

@@ -316,3 +316,23 @@ bool SolveLeastSquares(const TReal1DArray& Y, const TReal1DArray& W, const TReal
     }
     return regular;
 }
+
+TLSM::TLSM(int Capacity, int TermCount)
+    : FCapacity(std::max(Capacity, 0)), FTerms(std::max(TermCount, 1)),
+      FDesign(FCapacity, FTerms), FWeights(std::size_t(FCapacity), 0.0),
+      FCoefficients(std::size_t(FTerms), 0.0) {}
+
+void TLSM::AddRow(const double* Terms, double Weight) {
+    if (FRows >= FCapacity)
+        return;
+    for (int i = 0; i < FTerms; ++i)
+        FDesign(FRows, i) = Terms[i];
+    FWeights[std::size_t(FRows)] = Weight;
+    ++FRows;
+}
+
+bool TLSM::Solve() {
+    if (FRows == 0 || FValues.size() < std::size_t(FRows))
+        return false;
+    return SolveLeastSquares(FValues, FWeights, FDesign, FTerms, FRows, FCoefficients);
+}

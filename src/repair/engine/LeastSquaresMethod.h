@@ -11,3 +11,29 @@
 // not finite. C always ends up with M elements.
 bool SolveLeastSquares(const TReal1DArray& Y, const TReal1DArray& W, const TReal2DArray& F, int M,
                        int N, TReal1DArray& C);
+
+// A least-squares fit built row by row: each row is its terms, a weight and (set at once for
+// all rows) a value; Solve fits the coefficients with SolveLeastSquares.
+class TLSM {
+public:
+    // Room for Capacity rows of TermCount terms.
+    TLSM(int Capacity, int TermCount);
+
+    void Clear() { FRows = 0; }
+    // Rows beyond the capacity are dropped.
+    void AddRow(const double* Terms, double Weight);
+    void SetValues(const TReal1DArray& Values) { FValues = Values; }
+    bool Solve();
+    const TReal1DArray& Coefficients() const { return FCoefficients; }
+    int RowCount() const { return FRows; }
+    int TermCount() const { return FTerms; }
+
+private:
+    int FCapacity;
+    int FTerms;
+    int FRows = 0;
+    TReal2DArray FDesign;
+    TReal1DArray FWeights;
+    TReal1DArray FValues;
+    TReal1DArray FCoefficients;
+};

@@ -1,0 +1,79 @@
+#include "adjust/GXColorTool.h"
+
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "demo/core/GXScriptParams.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <algorithm>
+
+TColorModule* GXColorModule = nullptr;
+
+TColorModule::TColorModule() {
+    GXColorModule = this;
+}
+
+TColorModule::~TColorModule() {
+    if (GXColorModule == this)
+        GXColorModule = nullptr;
+}
+
+void TColorModule::SetColor(const TBGRPixel& Color) {
+    FColor = Color;
+    if (FOnColorChange)
+        FOnColorChange();
+}
+
+void TColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRPixel& Color) {
+    Painter.save();
+    Painter.setPen(QColor(160, 160, 160));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRoundedRect(Rect.adjusted(0, 0, -1, -1), 2, 2);
+    Painter.fillRect(Rect.adjusted(2, 2, -2, -2), QColor(Color.R, Color.G, Color.B));
+    Painter.restore();
+}
+
+bool TColorModule::SelectColor() {
+    QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B), MainForm);
+    FDialog = &dialog;
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    FDialog = nullptr;
+    if (!chosen)
+        return false;
+    const QColor colour = dialog.selectedColor();
+    SetColor({std::uint8_t(colour.blue()), std::uint8_t(colour.green()),
+              std::uint8_t(colour.red())});
+    if (FRecorder) {
+        FRecorder->InsertLine(QStringLiteral("OpenColorDialog"));
+        FRecorder->InsertLine(FRecorder->RecordMessages() ? QStringLiteral("Message \"Select Color\"")
+                                                          : QStringLiteral("Pause 3"));
+        FRecorder->InsertLine(QStringLiteral("CloseColorDialog"));
+        FRecorder->InsertLine(QStringLiteral("Color %1, %2, %3")
+                                  .arg(FColor.R)
+                                  .arg(FColor.G)
+                                  .arg(FColor.B));
+    }
+    return true;
+}
+
+void TColorModule::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
+                                  TGXDemoScriptAction*, const TGXCustomProperties& Params) {
+    if (Name == QLatin1String("OPENCOLORDIALOG")) {
+        // After this tick: the dialog's own loop must not hold up the script.
+        if (GXApplication)
+            GXApplication->QueueCall<&TColorModule::OpenColorDialog>(this);
+        Handled = true;
+    } else if (Name == QLatin1String("CLOSECOLORDIALOG")) {
+        if (FDialog)
+            FDialog->reject();
+        Handled = true;
+    } else if (Name == QLatin1String("COLOR")) {
+        std::int32_t r = 0, g = 0, b = 0;
+        if (GXNumericParam(Params, 0, r) && GXNumericParam(Params, 1, g) &&
+            GXNumericParam(Params, 2, b))
+            SetColor({std::uint8_t(std::clamp(b, 0, 255)), std::uint8_t(std::clamp(g, 0, 255)),
+                      std::uint8_t(std::clamp(r, 0, 255))});
+        Handled = true;
+    }
+}

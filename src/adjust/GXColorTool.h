@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/GXModule.h"
+#include "demo/GXDemoInterfaces.h"
+#include "gxl/core/GXColors.h"
+
+#include <QColorDialog>
+#include <QPointer>
+#include <functional>
+
+class QPainter;
+class QRect;
+
+// The program's one current colour: kept, chosen in the colour dialog, painted as a swatch, and
+// told to one listener whenever it is set (also to the colour it already was). Scripts can open
+// and close the dialog and set the colour.
+class TColorModule : public TGXModule, public IGXDemoParticipant {
+    Q_OBJECT
+
+public:
+    static constexpr TBGRPixel kDefaultColor{200, 200, 235};
+
+    TColorModule();
+    ~TColorModule() override;
+
+    virtual void SetColor(const TBGRPixel& Color);
+    const TBGRPixel& Color() const { return FColor; }
+    // The one listener (replacing the one before).
+    void SetOnColorChange(std::function<void()> Listener) { FOnColorChange = std::move(Listener); }
+    // A grey rounded frame over Rect filled with Color 2 pixels inside.
+    static void PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRPixel& Color);
+    // The colour dialog, modal; true (and the colour set) when the user chose one.
+    bool SelectColor();
+    void OpenColorDialog() { (void)SelectColor(); }
+    // The dialog while it is open.
+    QColorDialog* Dialog() const { return FDialog; }
+
+    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
+                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
+    void GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties&, bool&, QPoint&) override {}
+    void BeginRecording(IGXScriptRecorder* Playback) override { FRecorder = Playback; }
+    void EndRecording(IGXScriptRecorder*) override { FRecorder = nullptr; }
+    void Localize() override {}
+
+private:
+    TBGRPixel FColor = kDefaultColor;
+    std::function<void()> FOnColorChange;
+    QPointer<QColorDialog> FDialog;
+    IGXScriptRecorder* FRecorder = nullptr;
+};
+
+// The program's colour module, or null.
+extern TColorModule* GXColorModule;

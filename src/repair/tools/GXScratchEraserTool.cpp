@@ -1,0 +1,170 @@
+#include "repair/tools/GXScratchEraserTool.h"
+
+#include "app/GXApplication.h"
+#include "demo/core/GXScriptParams.h"
+#include "editor/GXGraphicsDocument.h"
+#include "repair/engine/ScratchStamp.h"
+#include "repair/tools/GXScratchEraserFrame.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+TGXScratchEraserTool::TGXScratchEraserTool() {
+    FMinBrushSize = 5;
+    FBrushSize = 25;
+    FMaxBrushSize = 50;
+    FStrokeMode = TStrokeMode::Drag;
+    FScriptName = QStringLiteral("ScratchEraser");
+    AddToolButton(QStringLiteral("ScratchEraser"), QKeySequence(Qt::Key_S));
+    FScratchFrame = CreateFrame<TGXScratchEraserFrame>();
+    UpdateBrushMask();
+    TGXScratchEraserFrame& frame = *FScratchFrame;
+    AttachSizeTrackBar(frame.SizeTrackBar);
+    FCumulativeEffect = frame.CumulativeEffectCheckBox->isChecked();
+    FOnlyShow = frame.OnlyShowCheckBox->isChecked();
+    FTrialMode = frame.TrialModeCheckBox->isChecked();
+    connect(frame.BackgroundNoiseTrackBar, &QSlider::valueChanged, this,
+            [this](int Value) { SetBackgroundNoise(Value); });
+    connect(frame.TrialModeCheckBox, &QCheckBox::toggled, this,
+            [this](bool Checked) { SetTrialMode(Checked); });
+    connect(frame.CumulativeEffectCheckBox, &QCheckBox::toggled, this,
+            [this](bool Checked) { SetCumulativeEffect(Checked); });
+    connect(frame.OnlyShowCheckBox, &QCheckBox::toggled, this,
+            [this](bool Checked) { SetOnlyShow(Checked); });
+    SetBackgroundNoise(kDefaultNoise);
+}
+
+void TGXScratchEraserTool::UpdateBrushMask() {
+    (void)GXBuildPowerDisc(FBrushMask, FBrushSize, 255, 160);
+    TGXMaskDrawTool::UpdateBrushMask();
+}
+
+void TGXScratchEraserTool::RecordFlag(const char* Word, std::int32_t Value) {
+    RecordSetting(Word, Value);
+}
+
+void TGXScratchEraserTool::SetBackgroundNoise(std::int32_t Value) {
+    FBackgroundNoise = Value;
+    MoveTrackBar(FScratchFrame->BackgroundNoiseTrackBar, Value);
+    RecordFlag("BackgroundNoise", Value);
+}
+
+void TGXScratchEraserTool::SetCumulativeEffect(bool Value) {
+    FCumulativeEffect = Value;
+    const QSignalBlocker quiet(FScratchFrame->CumulativeEffectCheckBox);
+    FScratchFrame->CumulativeEffectCheckBox->setChecked(Value);
+    RecordFlag("CumulativeEffect", Value ? 1 : 0);
+}
+
+void TGXScratchEraserTool::SetOnlyShow(bool Value) {
+    FOnlyShow = Value;
+    const QSignalBlocker quiet(FScratchFrame->OnlyShowCheckBox);
+    FScratchFrame->OnlyShowCheckBox->setChecked(Value);
+    RecordFlag("OnlyShow", Value ? 1 : 0);
+}
+
+void TGXScratchEraserTool::SetTrialMode(bool Value) {
+    FTrialMode = Value;
+    const QSignalBlocker quiet(FScratchFrame->TrialModeCheckBox);
+    FScratchFrame->TrialModeCheckBox->setChecked(Value);
+    RecordFlag("TrialMode", Value ? 1 : 0);
+}
+
+bool TGXScratchEraserTool::BeginDraw(TGXDrawToolControl& Control, Qt::MouseButton Button,
+                                     Qt::KeyboardModifiers Shift) {
+    FTrialSet = false;
+    return TGXBrushTool::BeginDraw(Control, Button, Shift);
+}
+
+void TGXScratchEraserTool::DrawAt(const TGXRect& Rect) {
+    if (FTrialMode && FImagePixels && FBeforeImage) {
+        // Only the latest stamp of a trial stroke stays: the one before goes back first.
+        if (FTrialSet) {
+            FImagePixels->CopyRect(FTrialRect.Left, FTrialRect.Top, *FBeforeImage, FTrialRect);
+            if (FDocument)
+                FDocument->InvalidateImageRect(FTrialRect);
+        }
+        TGXRect inside;
+        FTrialSet = IntersectRect(inside, Rect, FImagePixels->GetBounds());
+        FTrialRect = inside;
+    }
+    TGXBrushTool::DrawAt(Rect);
+}
+
+void TGXScratchEraserTool::DrawRect(const TGXRect& Rect) {
+    const TGXPixels* source = FCumulativeEffect ? FBeforeImage : FOriginalPixels;
+    TScratchStamp stamp;
+    if (!source || !stamp.Build(FBrushMask, Rect, *source) || stamp.BrushCells() == 0) {
+        FStampChanged = false;
+        return;
+    }
+    // The right button measures the picture's texture; it repairs nothing.
+    if (FDrawButton == Qt::RightButton) {
+        SetBackgroundNoise(stamp.MeasureNoise());
+        FStampChanged = false;
+        return;
+    }
+    stamp.Classify(FBackgroundNoise);
+    stamp.Repair(FOnlyShow);
+    stamp.WriteTo(*FImagePixels);
+}
+
+void TGXScratchEraserTool::UpdateControls() {
+    TGXBrushTool::UpdateControls();
+    TGXScratchEraserFrame& frame = *FScratchFrame;
+    frame.SizeLabel->setText(LocalPlainText(154, "Size") + QStringLiteral(": ") +
+                             QString::number(FBrushSize));
+    frame.BackgroundNoiseLabel->setText(LocalPlainText(2031, "Background Noise") +
+                                        QStringLiteral(": ") + QString::number(FBackgroundNoise));
+}
+
+void TGXScratchEraserTool::Localize() {
+    if (FButton) {
+        FButton->setText(LocalText(2050, "Scratch Eraser"));
+        FButton->setToolTip(LocalPlainText(2050, "Scratch Eraser"));
+    }
+}
+
+void TGXScratchEraserTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
+                                          bool& Handled, TGXDemoScriptAction* Action,
+                                          const TGXCustomProperties& Params) {
+    std::int32_t value = 0;
+    const bool number = GXNumericParam(Params, 0, value);
+    const QString prefix = FScriptName.toUpper();
+    if (Name == prefix + QLatin1String("BACKGROUNDNOISE") && number) {
+        SetBackgroundNoise(value);
+        Handled = true;
+    } else if (Name == prefix + QLatin1String("TRIALMODE")) {
+        SetTrialMode(number && value != 0);
+        Handled = true;
+    } else if (Name == prefix + QLatin1String("CUMULATIVEEFFECT")) {
+        SetCumulativeEffect(number && value != 0);
+        Handled = true;
+    } else if (Name == prefix + QLatin1String("ONLYSHOW")) {
+        SetOnlyShow(number && value != 0);
+        Handled = true;
+    }
+    // Also offered to the brush (its own names do not overlap these).
+    TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
+}
+
+void TGXScratchEraserTool::GetControlPoint(IGXScriptRecorder* Playback,
+                                           const TGXCustomProperties& Params, bool& Found,
+                                           QPoint& Point) {
+    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
+    const QString prefix = FScriptName.toUpper();
+    QWidget* target = key == prefix + QLatin1String("BACKGROUNDNOISE")
+                          ? static_cast<QWidget*>(FScratchFrame->BackgroundNoiseTrackBar)
+                      : key == prefix + QLatin1String("TRIALMODE")
+                          ? static_cast<QWidget*>(FScratchFrame->TrialModeCheckBox)
+                          : nullptr;
+    if (target) {
+        Point = GXControlCenter(*target);
+        Found = true;
+        return;
+    }
+    TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+}

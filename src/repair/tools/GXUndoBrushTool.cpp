@@ -1,0 +1,104 @@
+#include "repair/tools/GXUndoBrushTool.h"
+
+#include "app/GXApplication.h"
+#include "demo/GXDemonstration.h"
+#include "gxl/core/GXBrushes.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+#include "repair/tools/GXBrushFrame.h"
+
+#include <QAction>
+#include <QToolButton>
+
+const TGXGuid TGXUndoBrushTool::kSettingsGuid =
+    TGXGuid::FromString("{F4389003-82F6-42DE-8590-E63FF2CA7BF6}");
+
+namespace {
+
+enum TValue : std::uint32_t { kSizeValue = 1, kOpacityValue, kHardnessValue, kOptionsValue };
+
+} // namespace
+
+TGXUndoBrushTool::TGXUndoBrushTool() {
+    FMinBrushSize = 1;
+    FMaxBrushSize = 50;
+    FStrokeMode = TStrokeMode::Drag;
+    FScriptName = QStringLiteral("UndoBrush");
+    // The coverage of a stroke is the largest of its stamps: a second pass restores no more.
+    FAccumulateStroke = true;
+    AddToolButton(QStringLiteral("UndoBrush"), QKeySequence(Qt::Key_U));
+    FUndoFrame = CreateFrame<TGXUndoBrushFrame>();
+    AttachSizeTrackBar(FUndoFrame->SizeTrackBar);
+    AttachOpacityTrackBar(FUndoFrame->OpacityTrackBar);
+    AttachHardnessTrackBar(FUndoFrame->HardnessTrackBar);
+    AttachPreview(FUndoFrame->PreviewPaintBox);
+    connect(FUndoFrame->ShowOptions, &QToolButton::clicked, this,
+            [this] { SetOptionsShown(!FOptionsShown); });
+    FUndoFrame->SetOptionsShown(FOptionsShown);
+    SetHardness(255);
+}
+
+void TGXUndoBrushTool::SetOptionsShown(bool Value) {
+    FOptionsShown = Value;
+    FUndoFrame->SetOptionsShown(Value);
+    if (FRecorder) {
+        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove UndoBrushOptions"));
+        FRecorder->InsertLine(Value ? QStringLiteral("UndoBrushShowOptions")
+                                    : QStringLiteral("UndoBrushHideOptions"));
+    }
+}
+
+void TGXUndoBrushTool::DrawRect(const TGXRect& Rect) {
+    if (!FImagePixels || !FBeforeImage || !FOriginalPixels) {
+        FStampChanged = false;
+        return;
+    }
+    FStampChanged =
+        GXBlendTowards(CurrentMask(), *FBeforeImage, *FOriginalPixels, Rect, *FImagePixels);
+}
+
+void TGXUndoBrushTool::InitTool() {
+    TGXDemonstrationModule* demo = GXDemonstration;
+    if (!demo)
+        return;
+    demo->RegisterComponent(QStringLiteral("UndoBrushOptions"), FUndoFrame->ShowOptions);
+    demo->RegisterCommand(QStringLiteral("UndoBrushShowOptions"), [this] { SetOptionsShown(true); });
+    demo->RegisterCommand(QStringLiteral("UndoBrushHideOptions"),
+                          [this] { SetOptionsShown(false); });
+}
+
+void TGXUndoBrushTool::UpdateControls() {
+    TGXBrushTool::UpdateControls();
+    FUndoFrame->ShowValues(FBrushSize, FOpacity, FHardness);
+}
+
+void TGXUndoBrushTool::Localize() {
+    if (FButton) {
+        FButton->setText(LocalText(2002, "Undo Brush"));
+        FButton->setToolTip(LocalPlainText(2002, "Undo Brush"));
+    }
+}
+
+void TGXUndoBrushTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    std::int32_t value = 0;
+    if (Reader.ReadInteger(kSizeValue, value))
+        SetBrushSize(value);
+    if (Reader.ReadInteger(kOpacityValue, value))
+        SetOpacity(value);
+    if (Reader.ReadInteger(kHardnessValue, value))
+        SetHardness(value);
+    if (Reader.ReadInteger(kOptionsValue, value))
+        SetOptionsShown(value != 0);
+    Reader.LeaveNode();
+}
+
+void TGXUndoBrushTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteInteger(kSizeValue, FBrushSize);
+    Writer.WriteInteger(kOpacityValue, FOpacity);
+    Writer.WriteInteger(kHardnessValue, FHardness);
+    Writer.WriteInteger(kOptionsValue, FOptionsShown ? 1 : 0);
+    Writer.EndNode();
+}
