@@ -6,6 +6,7 @@
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "gxl/core/GXBrushes.h"
+#include "repair/engine/ScratchStamp.h"
 #include "repair/tools/GXDrawTool.h"
 #include "repair/tools/GXDrawToolControl.h"
 
@@ -23,7 +24,7 @@ void FillPicture(TGXPixels& Picture) {
             Picture.Pixel(x, y) = {std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t(x ^ y)};
 }
 
-// One stamp of size 100: the soft disc built and a colour painted through it.
+// One stamp (the concealer's): the soft disc built and a colour painted through it.
 void Stamp(benchmark::State& State) {
     TGXPixelBuffer picture;
     picture.SetFormat(fmtBGR24);
@@ -33,14 +34,60 @@ void Stamp(benchmark::State& State) {
     TGXPixelMask mask;
     std::int32_t x = 1000;
     for (auto _ : State) {
-        (void)GXBuildSoftDisc(mask, 100, 255, 128);
-        const TGXRect rect = GXBrushRect({x, 2000}, 100);
+        const auto size = static_cast<std::int32_t>(State.range(0));
+        (void)GXBuildSoftDisc(mask, size, 255, 128);
+        const TGXRect rect = GXBrushRect({x, 2000}, size);
         mask.SetOrigin(rect.Left, rect.Top);
         GXPaintColorThroughMask(mask, picture, TGXPaintMode::Normal, 0x336699, rect, picture);
         x = x < 5000 ? x + 3 : 1000;
     }
 }
-BENCHMARK(Stamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stamp)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The scratch eraser's stamp of size 50 on a photograph's texture: grid, contrasts, sort,
+// classification, colour surface fit and evaluation, write-back.
+void ScratchStamp(benchmark::State& State) {
+    TGXPixelBuffer picture;
+    picture.SetFormat(fmtBGR24);
+    if (!picture.Reallocate(TGXRect::FromSize(0, 0, 2000, 1000)))
+        State.SkipWithError("no memory");
+    FillPicture(picture);
+    TGXPixelMask mask;
+    (void)GXBuildPowerDisc(mask, 50, 255, 160);
+    std::int32_t x = 100;
+    for (auto _ : State) {
+        const TGXRect rect = GXBrushRect({x, 500}, 50);
+        mask.SetOrigin(rect.Left, rect.Top);
+        TScratchStamp stamp;
+        (void)stamp.Build(mask, rect, picture);
+        stamp.Classify(6);
+        stamp.Repair(false);
+        stamp.WriteTo(picture);
+        x = x < 1900 ? x + 3 : 100;
+    }
+}
+BENCHMARK(ScratchStamp)->Unit(benchmark::kMicrosecond);
+
+// The undo brush's stamp of size 50: the blend towards the original.
+void UndoStamp(benchmark::State& State) {
+    TGXPixelBuffer before, original, target;
+    for (TGXPixelBuffer* p : {&before, &original, &target}) {
+        p->SetFormat(fmtBGR24);
+        if (!p->Reallocate(TGXRect::FromSize(0, 0, 2000, 1000)))
+            State.SkipWithError("no memory");
+    }
+    FillPicture(original);
+    TGXPixelMask mask;
+    (void)GXBuildSoftDisc(mask, 50, 255, 192);
+    std::int32_t x = 100;
+    for (auto _ : State) {
+        const TGXRect rect = GXBrushRect({x, 500}, 50);
+        mask.SetOrigin(rect.Left, rect.Top);
+        benchmark::DoNotOptimize(GXBlendTowards(mask, before, original, rect, target));
+        x = x < 1900 ? x + 3 : 100;
+    }
+}
+BENCHMARK(UndoStamp)->Unit(benchmark::kMicrosecond);
 
 // The stage of the window benchmarks: a document with the picture, a brush and a view.
 struct TStage {

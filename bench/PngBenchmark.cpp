@@ -87,7 +87,8 @@ int main(int argc, char* argv[]) {
         };
     };
     const TEncoder encoders[] = {
-        {"libpng, level 6, adaptive filters (before)", [&](TBytes& Out) {
+        {"libpng, level 6, adaptive filters (before)",
+         [&](TBytes& Out) {
              return SaveWithLibpng(pixels, Out);
          }},
         {"Lumivex, 1 thread", ours(1)},

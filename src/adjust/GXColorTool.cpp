@@ -42,17 +42,16 @@ bool TColorModule::SelectColor() {
     if (!chosen)
         return false;
     const QColor colour = dialog.selectedColor();
-    SetColor({std::uint8_t(colour.blue()), std::uint8_t(colour.green()),
-              std::uint8_t(colour.red())});
+    SetColor(
+        {std::uint8_t(colour.blue()), std::uint8_t(colour.green()), std::uint8_t(colour.red())});
     if (FRecorder) {
         FRecorder->InsertLine(QStringLiteral("OpenColorDialog"));
-        FRecorder->InsertLine(FRecorder->RecordMessages() ? QStringLiteral("Message \"Select Color\"")
-                                                          : QStringLiteral("Pause 3"));
+        FRecorder->InsertLine(FRecorder->RecordMessages()
+                                  ? QStringLiteral("Message \"Select Color\"")
+                                  : QStringLiteral("Pause 3"));
         FRecorder->InsertLine(QStringLiteral("CloseColorDialog"));
-        FRecorder->InsertLine(QStringLiteral("Color %1, %2, %3")
-                                  .arg(FColor.R)
-                                  .arg(FColor.G)
-                                  .arg(FColor.B));
+        FRecorder->InsertLine(
+            QStringLiteral("Color %1, %2, %3").arg(FColor.R).arg(FColor.G).arg(FColor.B));
     }
     return true;
 }

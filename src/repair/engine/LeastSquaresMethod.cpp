@@ -318,9 +318,8 @@ bool SolveLeastSquares(const TReal1DArray& Y, const TReal1DArray& W, const TReal
 }
 
 TLSM::TLSM(int Capacity, int TermCount)
-    : FCapacity(std::max(Capacity, 0)), FTerms(std::max(TermCount, 1)),
-      FDesign(FCapacity, FTerms), FWeights(std::size_t(FCapacity), 0.0),
-      FCoefficients(std::size_t(FTerms), 0.0) {}
+    : FCapacity(std::max(Capacity, 0)), FTerms(std::max(TermCount, 1)), FDesign(FCapacity, FTerms),
+      FWeights(std::size_t(FCapacity), 0.0), FCoefficients(std::size_t(FTerms), 0.0) {}
 
 void TLSM::AddRow(const double* Terms, double Weight) {
     if (FRows >= FCapacity)

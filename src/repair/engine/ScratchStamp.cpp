@@ -14,8 +14,7 @@ constexpr double kNoiseShare = 0.9;
 
 } // namespace
 
-bool TScratchStamp::Build(const TGXPixelMask& Mask, const TGXRect& Rect,
-                          const TGXPixels& Source) {
+bool TScratchStamp::Build(const TGXPixelMask& Mask, const TGXRect& Rect, const TGXPixels& Source) {
     FRect = Rect;
     FWidth = std::max(Rect.Width(), 0);
     FHeight = std::max(Rect.Height(), 0);

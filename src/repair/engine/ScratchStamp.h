@@ -19,7 +19,8 @@ public:
 
     // The cells of Rect that Mask (placed) covers, coloured from Source, all taken as scratch.
     // False without memory.
-    [[nodiscard]] bool Build(const TGXPixelMask& Mask, const TGXRect& Rect, const TGXPixels& Source);
+    [[nodiscard]] bool Build(const TGXPixelMask& Mask, const TGXRect& Rect,
+                             const TGXPixels& Source);
     int BrushCells() const { return FBrushCells; }
 
     // The local contrast of a cell: the mean colour distance to its brush neighbours (above,

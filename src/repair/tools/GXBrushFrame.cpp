@@ -23,10 +23,10 @@ QSlider* TrackBar(QWidget* Parent) {
 TGXBrushFrame::TGXBrushFrame(int TitleId, const char* TitleDefault)
     : TitleLabel(new QLabel(this)), PreviewPanel(new QWidget(this)),
       PreviewPaintBox(new TGXPaintBox(PreviewPanel)), SizeLabel(new QLabel(this)),
-      SizeTrackBar(TrackBar(this)), OpacityLabel(new QLabel(this)),
-      OpacityTrackBar(TrackBar(this)), HardnessLabel(new QLabel(this)),
-      HardnessTrackBar(TrackBar(this)), ShowOptions(new QToolButton(this)), FTitleId(TitleId),
-      FTitleDefault(TitleDefault), FColumn(new QVBoxLayout(this)) {
+      SizeTrackBar(TrackBar(this)), OpacityLabel(new QLabel(this)), OpacityTrackBar(TrackBar(this)),
+      HardnessLabel(new QLabel(this)), HardnessTrackBar(TrackBar(this)),
+      ShowOptions(new QToolButton(this)), FTitleId(TitleId), FTitleDefault(TitleDefault),
+      FColumn(new QVBoxLayout(this)) {
     QFont bold = TitleLabel->font();
     bold.setBold(true);
     TitleLabel->setFont(bold);
@@ -41,11 +41,10 @@ TGXBrushFrame::TGXBrushFrame(int TitleId, const char* TitleDefault)
     FColumn->setContentsMargins(6, 6, 6, 6);
     FColumn->addWidget(TitleLabel);
     FColumn->addWidget(PreviewPanel);
-    for (QWidget* widget : {static_cast<QWidget*>(SizeLabel), static_cast<QWidget*>(SizeTrackBar),
-                            static_cast<QWidget*>(OpacityLabel),
-                            static_cast<QWidget*>(OpacityTrackBar),
-                            static_cast<QWidget*>(HardnessLabel),
-                            static_cast<QWidget*>(HardnessTrackBar)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(SizeLabel), static_cast<QWidget*>(SizeTrackBar),
+          static_cast<QWidget*>(OpacityLabel), static_cast<QWidget*>(OpacityTrackBar),
+          static_cast<QWidget*>(HardnessLabel), static_cast<QWidget*>(HardnessTrackBar)})
         FColumn->addWidget(widget);
 }
 
@@ -65,10 +64,9 @@ void TGXBrushFrame::ShowValues(int Size, int Opacity, int Hardness) {
 
 void TGXBrushFrame::SetOptionsShown(bool Value) {
     FOptionsShown = Value;
-    for (QWidget* widget : {PreviewPanel, static_cast<QWidget*>(OpacityLabel),
-                            static_cast<QWidget*>(OpacityTrackBar),
-                            static_cast<QWidget*>(HardnessLabel),
-                            static_cast<QWidget*>(HardnessTrackBar)})
+    for (QWidget* widget :
+         {PreviewPanel, static_cast<QWidget*>(OpacityLabel), static_cast<QWidget*>(OpacityTrackBar),
+          static_cast<QWidget*>(HardnessLabel), static_cast<QWidget*>(HardnessTrackBar)})
         widget->setVisible(Value);
     ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
                                      : QStringLiteral(":/glyphs/ShowOptions.svg")));

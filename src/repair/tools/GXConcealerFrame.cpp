@@ -25,10 +25,10 @@ TGXConcealerFrame::TGXConcealerFrame()
     colour->addWidget(AutoColorCheckBox);
     Column()->insertWidget(2, ColorPanel);
     NormalModeRadioButton->setChecked(true);
-    for (QWidget* widget : {static_cast<QWidget*>(ModeLabel),
-                            static_cast<QWidget*>(NormalModeRadioButton),
-                            static_cast<QWidget*>(ColorModeRadioButton),
-                            static_cast<QWidget*>(LuminosityModeRadioButton)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ModeLabel), static_cast<QWidget*>(NormalModeRadioButton),
+          static_cast<QWidget*>(ColorModeRadioButton),
+          static_cast<QWidget*>(LuminosityModeRadioButton)})
         Column()->addWidget(widget);
     FinishLayout();
 }
@@ -48,9 +48,9 @@ void TGXConcealerFrame::SetOptionsShown(bool Value) {
     // Compact: the swatch with its note; full: the swatch with Auto, and the modes.
     ColorNoteLabel->setVisible(!Value);
     AutoColorCheckBox->setVisible(Value);
-    for (QWidget* widget : {static_cast<QWidget*>(ModeLabel),
-                            static_cast<QWidget*>(NormalModeRadioButton),
-                            static_cast<QWidget*>(ColorModeRadioButton),
-                            static_cast<QWidget*>(LuminosityModeRadioButton)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ModeLabel), static_cast<QWidget*>(NormalModeRadioButton),
+          static_cast<QWidget*>(ColorModeRadioButton),
+          static_cast<QWidget*>(LuminosityModeRadioButton)})
         widget->setVisible(Value);
 }

@@ -164,7 +164,8 @@ void TGXConcealerTool::InitTool() {
     demo->RegisterCommand(QStringLiteral("ConcealerAutoColorMode"), [this] { SetAutoColor(true); });
     demo->RegisterCommand(QStringLiteral("ConcealerManualColorMode"),
                           [this] { SetAutoColor(false); });
-    demo->RegisterCommand(QStringLiteral("ConcealerShowOptions"), [this] { SetOptionsShown(true); });
+    demo->RegisterCommand(QStringLiteral("ConcealerShowOptions"),
+                          [this] { SetOptionsShown(true); });
     demo->RegisterCommand(QStringLiteral("ConcealerHideOptions"),
                           [this] { SetOptionsShown(false); });
 }

@@ -29,10 +29,8 @@ TGXScratchEraserFrame::TGXScratchEraserFrame()
     for (QWidget* widget :
          {static_cast<QWidget*>(TitleLabel), static_cast<QWidget*>(SizeLabel),
           static_cast<QWidget*>(SizeTrackBar), static_cast<QWidget*>(BackgroundNoiseLabel),
-          static_cast<QWidget*>(BackgroundNoiseTrackBar),
-          static_cast<QWidget*>(TrialModeCheckBox),
-          static_cast<QWidget*>(CumulativeEffectCheckBox),
-          static_cast<QWidget*>(OnlyShowCheckBox)})
+          static_cast<QWidget*>(BackgroundNoiseTrackBar), static_cast<QWidget*>(TrialModeCheckBox),
+          static_cast<QWidget*>(CumulativeEffectCheckBox), static_cast<QWidget*>(OnlyShowCheckBox)})
         column->addWidget(widget);
     column->addStretch();
 }

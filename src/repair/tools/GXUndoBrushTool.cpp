@@ -62,7 +62,8 @@ void TGXUndoBrushTool::InitTool() {
     if (!demo)
         return;
     demo->RegisterComponent(QStringLiteral("UndoBrushOptions"), FUndoFrame->ShowOptions);
-    demo->RegisterCommand(QStringLiteral("UndoBrushShowOptions"), [this] { SetOptionsShown(true); });
+    demo->RegisterCommand(QStringLiteral("UndoBrushShowOptions"),
+                          [this] { SetOptionsShown(true); });
     demo->RegisterCommand(QStringLiteral("UndoBrushHideOptions"),
                           [this] { SetOptionsShown(false); });
 }

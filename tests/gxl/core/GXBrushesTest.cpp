@@ -81,22 +81,47 @@ TEST(GXBrushes, PaintingThroughAMaskBlendsFromTheSourcePixel) {
         TGXPaintMode Mode;
         TBGRPixel Source, Target;
         std::uint32_t Colour; // 0x00RRGGBB
-        TBGRPixel Full, Half;  // the results at coverage 255 and 128
+        TBGRPixel Full, Half; // the results at coverage 255 and 128
     };
     const TCase cases[] = {
-        {"normal", TGXPaintMode::Normal, {10, 20, 30}, {10, 20, 30}, 0x6E5A46, {70, 90, 110},
+        {"normal",
+         TGXPaintMode::Normal,
+         {10, 20, 30},
+         {10, 20, 30},
+         0x6E5A46,
+         {70, 90, 110},
          {40, 55, 70}},
         // The target's colour brought to the colour's brightness (largest channel 110 of 60).
-        {"luminosity", TGXPaintMode::Luminosity, {10, 20, 30}, {20, 40, 60}, 0x6E0000,
-         {37, 73, 110}, {23, 46, 70}},
+        {"luminosity",
+         TGXPaintMode::Luminosity,
+         {10, 20, 30},
+         {20, 40, 60},
+         0x6E0000,
+         {37, 73, 110},
+         {23, 46, 70}},
         // The colour brought to the source's brightness (30 of 220).
-        {"colour", TGXPaintMode::Color, {10, 20, 30}, {10, 20, 30}, 0xDC6E00, {0, 15, 30},
+        {"colour",
+         TGXPaintMode::Color,
+         {10, 20, 30},
+         {10, 20, 30},
+         0xDC6E00,
+         {0, 15, 30},
          {5, 17, 30}},
         // A zero divisor leaves the pixel as it is: black stays black.
-        {"luminosity of black", TGXPaintMode::Luminosity, {0, 0, 0}, {0, 0, 0}, 0x808080,
-         {0, 0, 0}, {0, 0, 0}},
-        {"colour of black", TGXPaintMode::Color, {10, 20, 30}, {10, 20, 30}, 0x000000,
-         {10, 20, 30}, {10, 20, 30}},
+        {"luminosity of black",
+         TGXPaintMode::Luminosity,
+         {0, 0, 0},
+         {0, 0, 0},
+         0x808080,
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"colour of black",
+         TGXPaintMode::Color,
+         {10, 20, 30},
+         {10, 20, 30},
+         0x000000,
+         {10, 20, 30},
+         {10, 20, 30}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -131,3 +156,26 @@ TEST(GXBrushes, TheBlurSamplerAveragesTheDiscWithoutItsCentreAndKeepsResults) {
 }
 
 } // namespace
+
+TEST(GXBlendTowards, TheCoverageMovesTheBeforePixelTowardsTheOriginal) {
+    TGXPixelBuffer before, original, target;
+    for (TGXPixelBuffer* p : {&before, &original, &target})
+        ASSERT_TRUE(p->SetFormatAndBounds(fmtBGR24, {0, 0, 4, 1}));
+    TGXPixelMask mask;
+    ASSERT_TRUE(mask.SetBounds(0, 0, 4, 1));
+    const std::uint8_t coverage[4] = {0, 255, 128, 64};
+    for (std::int32_t x = 0; x < 4; ++x) {
+        before.Pixel(x, 0) = {100, 200, 10};
+        original.Pixel(x, 0) = {20, 220, 10};
+        mask.Data()[x] = coverage[x];
+    }
+    target.Assign(before);
+    EXPECT_TRUE(GXBlendTowards(mask, before, original, {0, 0, 4, 1}, target));
+    EXPECT_EQ(target.Pixel(0, 0), (TBGRPixel{100, 200, 10}));
+    EXPECT_EQ(target.Pixel(1, 0), (TBGRPixel{20, 220, 10}));
+    // 100 + ⌊−80 · 128 / 256⌋ = 60; 200 + ⌊20 · 128 / 256⌋ = 210; 100 + ⌊−80 · 64 / 256⌋ = 80.
+    EXPECT_EQ(target.Pixel(2, 0), (TBGRPixel{60, 210, 10}));
+    EXPECT_EQ(target.Pixel(3, 0), (TBGRPixel{80, 205, 10}));
+    // Where the picture is the original already, nothing changes.
+    EXPECT_FALSE(GXBlendTowards(mask, original, original, {0, 0, 4, 1}, original));
+}

@@ -1,8 +1,10 @@
-// The inpainting tools on a real photograph in the window (Qt's offscreen platform): a click
-// from the press to the first candidate painted (search, rim clean-up, every candidate applied
-// for its thumbnail, the undo step, the repaint), stepping to the next candidate, and one live
-// step of hand inpainting. Also the memory a browse holds.
-//   lumivex_inpainting_bench PHOTO [benchmark options]
+// The repair tools on a real photograph in the window (Qt's offscreen platform): a click of
+// inpainting from the press to the first candidate painted (search, rim clean-up, every
+// candidate applied for its thumbnail, the undo step, the repaint), stepping to the next
+// candidate, one live step of hand inpainting, and the stamps of the scratch eraser, the
+// concealer and the undo brush along a stroke. Also the memory a browse holds.
+//   lumivex_repair_tools_bench PHOTO [benchmark options]
+#include "adjust/GXColorTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/core/GXLocalizer.h"
@@ -10,8 +12,11 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolPanel.h"
+#include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
+#include "repair/tools/GXScratchEraserTool.h"
+#include "repair/tools/GXUndoBrushTool.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,6 +36,10 @@ struct TStage {
     TGXToolPanelModule* Panel = nullptr;
     TGXHandInpaintingTool* Hand = nullptr;
     TGXInpaintingTool* Inpainting = nullptr;
+    TGXScratchEraserTool* Scratch = nullptr;
+    TColorModule* Colour = nullptr;
+    TGXConcealerTool* Concealer = nullptr;
+    TGXUndoBrushTool* Undo = nullptr;
     TGXGraphicsView* View = nullptr;
 
     bool Open(const QString& Photo) {
@@ -42,6 +51,10 @@ struct TStage {
         Application->CreateModule(Panel);
         Application->CreateModule(Hand);
         Application->CreateModule(Inpainting);
+        Application->CreateModule(Scratch);
+        Application->CreateModule(Colour);
+        Application->CreateModule(Concealer);
+        Application->CreateModule(Undo);
         Application->LoadSettings();
         Form->resize(1600, 1000);
         Form->show();
@@ -152,6 +165,41 @@ void HandStep(benchmark::State& State) {
 }
 BENCHMARK(HandStep)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// One stamp of a stroke (the pointer moves 3 pixels) with the repaint of its square; a stroke
+// ends and a new one starts every 200 stamps, untimed.
+void StrokeStamp(benchmark::State& State) {
+    TGXBrushTool* tools[] = {Stage->Scratch, Stage->Concealer, Stage->Undo};
+    TGXBrushTool& tool = *tools[State.range(0)];
+    Stage->Editor->Tools().SetCurrentTool(&tool);
+    tool.SetBrushSize(50);
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    const TGXPoint start{picture.Width() / 2 - 300, picture.Height() / 2};
+    Stage->CentreOn(start.X + 300, start.Y);
+    auto& control = *dynamic_cast<TGXBrushToolControl*>(tool.Controls(0));
+    int stamp = 0;
+    const auto begin = [&] {
+        control.MouseMove({}, Stage->At(start.X, start.Y));
+        control.MouseDown(Qt::LeftButton, {}, {});
+        stamp = 0;
+    };
+    begin();
+    for (auto _ : State) {
+        control.MouseMove({}, Stage->At(start.X + 3 * stamp, start.Y + stamp % 7));
+        QCoreApplication::processEvents();
+        if (++stamp == 200) {
+            State.PauseTiming();
+            control.MouseUp(Qt::LeftButton, {}, {});
+            Stage->Editor->Undo();
+            begin();
+            State.ResumeTiming();
+        }
+    }
+    control.MouseUp(Qt::LeftButton, {}, {});
+    const char* names[] = {"scratch eraser", "concealer", "undo brush"};
+    State.SetLabel(names[State.range(0)]);
+}
+BENCHMARK(StrokeStamp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +207,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lumivex_inpainting_bench PHOTO [benchmark options]\n");
+        std::fprintf(stderr, "usage: lumivex_repair_tools_bench PHOTO [benchmark options]\n");
         return 2;
     }
     TStage stage;
