@@ -1,13 +1,17 @@
 #include "app/program/Model.h"
 
 #include "adjust/GXOriginalImageTool.h"
+#include "adjust/GXResizeTool.h"
+#include "adjust/GXRotateTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
+#include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXColorTool.h"
+#include "adjust/GXCropTool.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -59,6 +63,14 @@ void TModule::CreateModel() {
     GXApplication->CreateModule(inpainting);
     TGXUndoBrushTool* undoBrush = nullptr;
     GXApplication->CreateModule(undoBrush);
+    TGXBrightnessContrastTool* brightnessContrast = nullptr;
+    GXApplication->CreateModule(brightnessContrast);
+    TGXRotateTool* rotation = nullptr;
+    GXApplication->CreateModule(rotation);
+    TGXResizeTool* resize = nullptr;
+    GXApplication->CreateModule(resize);
+    TGXCropTool* crop = nullptr;
+    GXApplication->CreateModule(crop);
 
     GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
     // The window opens with hand inpainting, its source colour-matched, turned automatically,

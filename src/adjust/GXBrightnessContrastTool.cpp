@@ -1,0 +1,234 @@
+#include "adjust/GXBrightnessContrastTool.h"
+
+#include "adjust/GXBrightnessContrastFrame.h"
+#include "adjust/core/GXToneCurve.h"
+#include "app/GXApplication.h"
+#include "demo/GXDemonstration.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsEditor.h"
+#include "editor/GXGraphicsView.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+const TGXGuid TGXBrightnessContrastTool::kSettingsGuid =
+    TGXGuid::FromString("{B395C67E-2462-4FDD-8BAD-8640A1A1EEDB}");
+
+namespace {
+
+constexpr std::uint32_t kOptionsValue = 1;
+
+} // namespace
+
+TGXBrightnessContrastTool::TGXBrightnessContrastTool() {
+    FScriptName = QStringLiteral("BrightnessContrast");
+    FExclusive = true;
+    AddToolButton(QStringLiteral("Contrast"), QKeySequence(Qt::Key_B));
+    FToneFrame = CreateFrame<TGXBrightnessContrastFrame>();
+    TGXBrightnessContrastFrame& frame = *FToneFrame;
+    connect(frame.BrightnessTrackBar, &QSlider::valueChanged, this, [this](int Value) {
+        if (Value != FBrightness)
+            SetBrightness(Value);
+    });
+    connect(frame.ContrastTrackBar, &QSlider::valueChanged, this, [this](int Value) {
+        if (Value != FContrast)
+            SetContrast(Value);
+    });
+    connect(frame.AutoCorrectionButton, &QPushButton::clicked, this, [this] {
+        Record(QStringLiteral("AutoCorrection"), QStringLiteral("AutoCorrection"));
+        AutoCorrection();
+    });
+    connect(frame.OkButton, &QPushButton::clicked, this, [this] {
+        Record(QStringLiteral("Perform"), QStringLiteral("Perform"));
+        Perform();
+    });
+    connect(frame.CancelButton, &QPushButton::clicked, this, [this] {
+        Record(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+        Cancel();
+    });
+    connect(frame.ShowOptions, &QToolButton::clicked, this,
+            [this] { SetOptionsShown(!FOptionsShown); });
+}
+
+void TGXBrightnessContrastTool::Record(const QString& Target, const QString& Command) {
+    if (!FRecorder)
+        return;
+    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    FRecorder->InsertLine(FScriptName + Command);
+}
+
+void TGXBrightnessContrastTool::ShowValues() {
+    const QSignalBlocker quietB(FToneFrame->BrightnessTrackBar);
+    const QSignalBlocker quietC(FToneFrame->ContrastTrackBar);
+    FToneFrame->BrightnessTrackBar->setValue(FBrightness);
+    FToneFrame->ContrastTrackBar->setValue(FContrast);
+}
+
+void TGXBrightnessContrastTool::SetBrightness(std::int32_t Value) {
+    Value = std::clamp(Value, -127, 127);
+    if (Value == FBrightness)
+        return;
+    FBrightness = Value;
+    ShowValues();
+    Apply(false);
+    if (FRecorder)
+        FRecorder->InsertLine(QStringLiteral("%1Brightness %2").arg(FScriptName).arg(Value));
+}
+
+void TGXBrightnessContrastTool::SetContrast(std::int32_t Value) {
+    Value = std::clamp(Value, -127, 127);
+    if (Value == FContrast)
+        return;
+    FContrast = Value;
+    ShowValues();
+    Apply(false);
+    if (FRecorder)
+        FRecorder->InsertLine(QStringLiteral("%1Contrast %2").arg(FScriptName).arg(Value));
+}
+
+void TGXBrightnessContrastTool::Apply(bool Auto) {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    if (!view)
+        return;
+    TGXGraphicsDocument& document = view->Document();
+    if (!document.OperationActive() || document.OperationTool() != this || FDocument != &document)
+        BeginOperation(*view);
+    if (!FImagePixels || !FBeforeImage)
+        return;
+    TGXPoint p1, p2;
+    if (Auto) {
+        std::int32_t lo = 0, hi = 255;
+        GXAutoCorrectionRange(*FBeforeImage, lo, hi);
+        if (lo >= hi) {
+            // One flat tone: nothing to stretch, the picture stays as it is.
+            lo = 0;
+            hi = 255;
+        }
+        FBrightness = 127 - (lo + hi) / 2;
+        FContrast = (lo - hi + 256) / 2;
+        p1 = {lo, 0};
+        p2 = {hi, 255};
+    } else {
+        GXBrightnessContrastPoints(FBrightness, FContrast, p1, p2);
+    }
+    TGXLUT table;
+    if (GXBuildLineTable({p1, p2}, 255, table) != 0)
+        return;
+    GXApplyToneTable(table, *FBeforeImage, *FImagePixels);
+    AddDirtyRect(FImagePixels->GetBounds());
+}
+
+void TGXBrightnessContrastTool::AutoCorrection() {
+    Apply(true);
+    ShowValues();
+    // Without the sliders there is nothing more to choose: the result stays at once.
+    if (!FOptionsShown)
+        EndOperation();
+}
+
+void TGXBrightnessContrastTool::Perform() {
+    EndOperation();
+}
+
+void TGXBrightnessContrastTool::Cancel() {
+    FBrightness = 0;
+    FContrast = 0;
+    ShowValues();
+    CancelOperation();
+}
+
+void TGXBrightnessContrastTool::EndOperation() {
+    TGXGraphicsTool::EndOperation();
+    FBrightness = 0;
+    FContrast = 0;
+    ShowValues();
+}
+
+void TGXBrightnessContrastTool::SetOptionsShown(bool Value) {
+    FOptionsShown = Value;
+    FToneFrame->SetOptionsShown(Value);
+    Record(QStringLiteral("Options"),
+           Value ? QStringLiteral("ShowOptions") : QStringLiteral("HideOptions"));
+}
+
+void TGXBrightnessContrastTool::DocumentOpened(TGXGraphicsDocument* Document) {
+    FBrightness = 0;
+    FContrast = 0;
+    ShowValues();
+    TGXGraphicsTool::DocumentOpened(Document);
+}
+
+void TGXBrightnessContrastTool::DocumentClosing(TGXGraphicsDocument* Document) {
+    if (Document && Document->OperationActive() && FDocument == Document)
+        EndOperation();
+}
+
+void TGXBrightnessContrastTool::InitTool() {
+    TGXDemonstrationModule* demo = GXDemonstration;
+    if (!demo)
+        return;
+    TGXBrightnessContrastFrame& frame = *FToneFrame;
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastAutoCorrection"),
+                            frame.AutoCorrectionButton);
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastBrightness"),
+                            frame.BrightnessTrackBar);
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastContrast"), frame.ContrastTrackBar);
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastPerform"), frame.OkButton);
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastCancel"), frame.CancelButton);
+    demo->RegisterComponent(QStringLiteral("BrightnessContrastOptions"), frame.ShowOptions);
+    demo->RegisterCommand(QStringLiteral("BrightnessContrastAutoCorrection"),
+                          [this] { FToneFrame->AutoCorrectionButton->click(); });
+    demo->RegisterCommand(QStringLiteral("BrightnessContrastPerform"),
+                          [this] { FToneFrame->OkButton->click(); });
+    demo->RegisterCommand(QStringLiteral("BrightnessContrastCancel"),
+                          [this] { FToneFrame->CancelButton->click(); });
+    demo->RegisterIntegerCommand(QStringLiteral("BrightnessContrastBrightness"), 0,
+                                 [this](std::int32_t V) { SetBrightness(V); });
+    demo->RegisterIntegerCommand(QStringLiteral("BrightnessContrastContrast"), 0,
+                                 [this](std::int32_t V) { SetContrast(V); });
+    demo->RegisterBooleanCommand(QStringLiteral("BrightnessContrastShowOptions"), true,
+                                 [this](bool V) { SetOptionsShown(V); });
+    demo->RegisterBooleanCommand(QStringLiteral("BrightnessContrastHideOptions"), false,
+                                 [this](bool V) { SetOptionsShown(V); });
+}
+
+void TGXBrightnessContrastTool::UpdateControls() {
+    TGXGraphicsTool::UpdateControls();
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    const TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const bool pending = FButton && FButton->isEnabled() && document &&
+                         document->OperationActive() && document->OperationTool() == this;
+    FToneFrame->OkButton->setEnabled(pending);
+    FToneFrame->CancelButton->setEnabled(pending);
+}
+
+void TGXBrightnessContrastTool::Localize() {
+    if (FButton) {
+        FButton->setText(LocalText(2021, "Brightness && Contrast"));
+        FButton->setToolTip(LocalPlainText(2021, "Brightness && Contrast"));
+    }
+}
+
+void TGXBrightnessContrastTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    bool shown = FOptionsShown;
+    if (Reader.ReadBoolean(kOptionsValue, shown)) {
+        FOptionsShown = shown;
+        FToneFrame->SetOptionsShown(shown);
+    }
+    Reader.LeaveNode();
+}
+
+void TGXBrightnessContrastTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteBoolean(kOptionsValue, FOptionsShown);
+    Writer.EndNode();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/GXForms.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// The resize tool's panel: the new width and height, whether they keep the proportions, and
+// OK and Cancel.
+class TGXResizeFrame : public TGXFrame {
+    Q_OBJECT
+
+public:
+    TGXResizeFrame();
+    void Localize() override;
+
+    QLabel* TitleLabel;
+    QLabel* NewSizeLabel;
+    QLabel* WidthLabel;
+    QSpinBox* WidthEdit;
+    QLabel* HeightLabel;
+    QSpinBox* HeightEdit;
+    QCheckBox* ConstrainProportionsCheckBox;
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
+};

@@ -1,0 +1,86 @@
+#include "adjust/GXRotateFrame.h"
+
+#include "app/GXApplication.h"
+#include "app/GXPaintBox.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TGXRotateFrame::TGXRotateFrame()
+    : TitleLabel(new QLabel(this)), PreviewControl(new QWidget(this)),
+      ThumbnailView(new TGXPaintBox(PreviewControl)),
+      RotateRightRadioButton(new QRadioButton(PreviewControl)),
+      RotateLeftRadioButton(new QRadioButton(PreviewControl)),
+      FlipHorizontalRadioButton(new QRadioButton(PreviewControl)),
+      FlipVerticalRadioButton(new QRadioButton(PreviewControl)),
+      RotateButton(new QPushButton(PreviewControl)), RotateRightButton(new QPushButton(this)),
+      RotateLeftButton(new QPushButton(this)), FlipHorizontalButton(new QPushButton(this)),
+      FlipVerticalButton(new QPushButton(this)), ShowOptions(new QToolButton(this)) {
+    setObjectName(QStringLiteral("RotateFrame"));
+    QFont bold = TitleLabel->font();
+    bold.setBold(true);
+    TitleLabel->setFont(bold);
+    ThumbnailView->setFixedSize(kViewWidth, kViewHeight);
+    RotateRightRadioButton->setChecked(true);
+    RotateRightButton->setIcon(QIcon(QStringLiteral(":/glyphs/RotateRight.svg")));
+    RotateLeftButton->setIcon(QIcon(QStringLiteral(":/glyphs/RotateLeft.svg")));
+    FlipHorizontalButton->setIcon(QIcon(QStringLiteral(":/glyphs/FlipHorizontal.svg")));
+    FlipVerticalButton->setIcon(QIcon(QStringLiteral(":/glyphs/FlipVertical.svg")));
+    ShowOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ShowOptions->setAutoRaise(true);
+    auto* preview = new QVBoxLayout(PreviewControl);
+    preview->setContentsMargins(0, 0, 0, 0);
+    preview->addWidget(ThumbnailView, 0, Qt::AlignHCenter);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(RotateRightRadioButton), static_cast<QWidget*>(RotateLeftRadioButton),
+          static_cast<QWidget*>(FlipHorizontalRadioButton),
+          static_cast<QWidget*>(FlipVerticalRadioButton), static_cast<QWidget*>(RotateButton)})
+        preview->addWidget(widget);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(TitleLabel), PreviewControl,
+          static_cast<QWidget*>(RotateRightButton), static_cast<QWidget*>(RotateLeftButton),
+          static_cast<QWidget*>(FlipHorizontalButton), static_cast<QWidget*>(FlipVerticalButton),
+          static_cast<QWidget*>(ShowOptions)})
+        column->addWidget(widget);
+    column->addStretch();
+    SetOptionsShown(false);
+}
+
+void TGXRotateFrame::SetOptionsShown(bool Value) {
+    FOptionsShown = Value;
+    PreviewControl->setVisible(Value);
+    for (QPushButton* button :
+         {RotateRightButton, RotateLeftButton, FlipHorizontalButton, FlipVerticalButton})
+        button->setVisible(!Value);
+    ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
+                                     : QStringLiteral(":/glyphs/ShowOptions.svg")));
+    ShowOptions->setText(Value ? LocalPlainText(2020, "Hide Options")
+                               : LocalPlainText(2019, "Show More Options"));
+}
+
+void TGXRotateFrame::Localize() {
+    TitleLabel->setText(LocalPlainText(2024, "Rotation && Flip"));
+    const QString right = LocalPlainText(2025, "Rotate Right");
+    const QString left = LocalPlainText(2026, "Rotate Left");
+    const QString horizontal = LocalPlainText(2110, "Flip Horizontal");
+    const QString vertical = LocalPlainText(2109, "Flip Vertical");
+    RotateRightButton->setText(right);
+    RotateRightRadioButton->setText(right);
+    RotateLeftButton->setText(left);
+    RotateLeftRadioButton->setText(left);
+    FlipHorizontalButton->setText(horizontal);
+    FlipHorizontalRadioButton->setText(horizontal);
+    FlipVerticalButton->setText(vertical);
+    FlipVerticalRadioButton->setText(vertical);
+    for (QRadioButton* radio : {RotateLeftRadioButton, RotateRightRadioButton,
+                                FlipHorizontalRadioButton, FlipVerticalRadioButton})
+        if (radio->isChecked())
+            RotateButton->setText(radio->text());
+    SetOptionsShown(FOptionsShown);
+}

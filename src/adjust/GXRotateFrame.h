@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/GXForms.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TGXPaintBox;
+
+// The rotation tool's panel: four buttons that turn or mirror at once, or (with the options) a
+// preview of the picture with the operation chosen by radio buttons, and a button to carry it
+// out.
+class TGXRotateFrame : public TGXFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kViewWidth = 176;
+    static constexpr int kViewHeight = 150;
+
+    TGXRotateFrame();
+    void Localize() override;
+    void SetOptionsShown(bool Value);
+
+    QLabel* TitleLabel;
+    QWidget* PreviewControl;
+    TGXPaintBox* ThumbnailView;
+    QRadioButton* RotateRightRadioButton;
+    QRadioButton* RotateLeftRadioButton;
+    QRadioButton* FlipHorizontalRadioButton;
+    QRadioButton* FlipVerticalRadioButton;
+    QPushButton* RotateButton;
+    QPushButton* RotateRightButton;
+    QPushButton* RotateLeftButton;
+    QPushButton* FlipHorizontalButton;
+    QPushButton* FlipVerticalButton;
+    QToolButton* ShowOptions;
+
+private:
+    bool FOptionsShown = false;
+};
