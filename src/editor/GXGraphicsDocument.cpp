@@ -53,13 +53,22 @@ bool TGXGraphicsDocument::ApplyStoredOrientation() {
     const std::vector<TTurn>& turns = kTurns[FProperties.StoredOrientation()];
     if (turns.empty())
         return true;
-    const auto turn = [&turns](TGXLTBitmap& B) {
-        for (const TTurn t : turns)
-            if (!(t == Right   ? B.RotateRight()
-                  : t == Left  ? B.RotateLeft()
-                  : t == FlipH ? B.FlipHorizontal()
-                               : B.FlipVertical()))
+    const auto turn = [&turns](const TGXLTBitmap& From, TGXLTBitmap& To) {
+        const auto kind = [](TTurn T) {
+            return T == Right   ? TGXLTBitmap::TTurn::Right
+                   : T == Left  ? TGXLTBitmap::TTurn::Left
+                   : T == FlipH ? TGXLTBitmap::TTurn::Horizontal
+                                : TGXLTBitmap::TTurn::Vertical;
+        };
+        // The first turn reads the picture; the others work on the new one.
+        if (!From.TurnInto(kind(turns.front()), To))
+            return false;
+        for (std::size_t i = 1; i < turns.size(); ++i) {
+            TGXLTBitmap next;
+            if (!To.TurnInto(kind(turns[i]), next))
                 return false;
+            To.Swap(next);
+        }
         return true;
     };
     if (!TransformPictures(turn))
@@ -120,29 +129,30 @@ bool TGXGraphicsDocument::AddCommandState(std::unique_ptr<TGXCommandState> State
 
 template <class TOperation>
 bool TGXGraphicsDocument::TransformPictures(const TOperation& Operation, bool TransformOriginal) {
-    // Work on copies so that running out of memory half way changes nothing.
-    std::unique_ptr<TGXLTBitmap> image = FImage.Clone();
-    if (!image || !Operation(*image))
+    // Into new bitmaps, so that running out of memory half way changes nothing; the operation
+    // reads the pictures as they are and writes the new ones.
+    TGXLTBitmap image;
+    if (!Operation(FImage, image))
         return false;
-    std::unique_ptr<TGXLTBitmap> original;
-    if (TransformOriginal) {
-        original = FOriginal.Clone();
-        if (!original || (original->GetPixels() && !Operation(*original)))
-            return false;
-    }
+    TGXLTBitmap original;
+    const bool withOriginal = TransformOriginal && FOriginal.GetPixels();
+    if (withOriginal && !Operation(FOriginal, original))
+        return false;
     TGXPixelBuffer before;
     before.SetFormat(fmtBGR24);
-    if (!image->CopyTo(before))
+    if (!image.CopyTo(before))
         return false;
-    FImage.Swap(*image);
-    if (original)
-        FOriginal.Swap(*original);
+    FImage.Swap(image);
+    if (withOriginal)
+        FOriginal.Swap(original);
     FBeforeImage.Swap(before);
     return true;
 }
 
 bool TGXGraphicsDocument::RotateLeft() {
-    if (!TransformPictures([](TGXLTBitmap& B) { return B.RotateLeft(); }))
+    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
+            return From.TurnInto(TGXLTBitmap::TTurn::Left, To);
+        }))
         return false;
     if (FJpeg->IsLoaded())
         FJpeg->RotateLeft();
@@ -152,7 +162,9 @@ bool TGXGraphicsDocument::RotateLeft() {
 }
 
 bool TGXGraphicsDocument::RotateRight() {
-    if (!TransformPictures([](TGXLTBitmap& B) { return B.RotateRight(); }))
+    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
+            return From.TurnInto(TGXLTBitmap::TTurn::Right, To);
+        }))
         return false;
     if (FJpeg->IsLoaded())
         FJpeg->RotateRight();
@@ -162,7 +174,9 @@ bool TGXGraphicsDocument::RotateRight() {
 }
 
 bool TGXGraphicsDocument::FlipHorizontal() {
-    if (!TransformPictures([](TGXLTBitmap& B) { return B.FlipHorizontal(); }))
+    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
+            return From.TurnInto(TGXLTBitmap::TTurn::Horizontal, To);
+        }))
         return false;
     if (FJpeg->IsLoaded())
         FJpeg->FlipHorizontal();
@@ -172,7 +186,9 @@ bool TGXGraphicsDocument::FlipHorizontal() {
 }
 
 bool TGXGraphicsDocument::FlipVertical() {
-    if (!TransformPictures([](TGXLTBitmap& B) { return B.FlipVertical(); }))
+    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
+            return From.TurnInto(TGXLTBitmap::TTurn::Vertical, To);
+        }))
         return false;
     if (FJpeg->IsLoaded())
         FJpeg->FlipVertical();
@@ -185,7 +201,8 @@ bool TGXGraphicsDocument::Crop(const TGXRect& Rect) {
     TGXRect rect;
     if (!IntersectRect(rect, Rect, GetImageRect()))
         return false;
-    if (!TransformPictures([&rect](TGXLTBitmap& B) { return B.Crop(rect); }))
+    if (!TransformPictures(
+            [&rect](const TGXLTBitmap& From, TGXLTBitmap& To) { return From.CropInto(rect, To); }))
         return false;
     if (FJpeg->IsLoaded()) {
         // The component crops on its block grid; the size stays the crop's.
@@ -215,11 +232,13 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
                 1, static_cast<std::int32_t>(
                        std::lround(double(FOriginal.GetHeight()) * Height / FImage.GetHeight())));
         }
-        original = FOriginal.Clone();
-        if (!original || !original->Resize(width, height))
+        original = std::make_unique<TGXLTBitmap>();
+        if (!FOriginal.ResizeInto(width, height, *original))
             return false;
     }
-    if (!TransformPictures([&](TGXLTBitmap& B) { return B.Resize(Width, Height); }, false))
+    if (!TransformPictures([&](const TGXLTBitmap& From,
+                               TGXLTBitmap& To) { return From.ResizeInto(Width, Height, To); },
+                           false))
         return false;
     if (original)
         FOriginal.Swap(*original);

@@ -120,6 +120,18 @@ std::unique_ptr<TGXLTBitmap> TGXLTBitmap::Clone() const {
 }
 
 bool TGXLTBitmap::Crop(const TGXRect& Rect) {
+    TGXLTBitmap cropped;
+    if (!CropInto(Rect, cropped))
+        return false;
+    Swap(cropped);
+    return true;
+}
+
+void TGXLTBitmap::Deliver(TStorage& Storage, TGXLTBitmap& Target) {
+    Target.Replace(Storage);
+}
+
+bool TGXLTBitmap::CropInto(const TGXRect& Rect, TGXLTBitmap& Target) const {
     TGXRect kept;
     if (!FPixels || !IntersectRect(kept, Rect, GetBounds()))
         return false;
@@ -127,11 +139,20 @@ bool TGXLTBitmap::Crop(const TGXRect& Rect) {
     if (!CreateStorage(storage, kept.Width(), kept.Height(), FPixels->Format()))
         return false;
     storage.Pixels->CopyRect(0, 0, *FPixels, kept);
-    Replace(storage);
+    Deliver(storage, Target);
     return true;
 }
 
 bool TGXLTBitmap::Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Threads) {
+    TGXLTBitmap resized;
+    if (!ResizeInto(NewWidth, NewHeight, resized, Threads))
+        return false;
+    Swap(resized);
+    return true;
+}
+
+bool TGXLTBitmap::ResizeInto(std::int32_t NewWidth, std::int32_t NewHeight, TGXLTBitmap& Target,
+                             int Threads) const {
     if (!CanTurn())
         return false;
     TStorage storage;
@@ -141,72 +162,95 @@ bool TGXLTBitmap::Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Thre
     const TGXRect bounds = storage.Pixels->GetBounds();
     if (!ResampleRect(*storage.Pixels, bounds, bounds, *FPixels, GetBounds(), kernel, Threads))
         return false;
-    Replace(storage);
+    Deliver(storage, Target);
     return true;
 }
 
 template <class TSourceOf>
-bool TGXLTBitmap::Rebuild(bool Turned, std::ptrdiff_t Step, int Threads,
-                          const TSourceOf& SourceOf) {
+bool TGXLTBitmap::Build(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf,
+                        TStorage& Out) const {
     if (!CanTurn())
         return false;
     const std::int32_t w = FPixels->Width(), h = FPixels->Height();
-    TStorage storage;
-    if (!CreateStorage(storage, Turned ? h : w, Turned ? w : h, fmtBGR24))
+    if (!CreateStorage(Out, Turned ? h : w, Turned ? w : h, fmtBGR24))
         return false;
-    TiledCopy(*storage.Pixels, Step, Threads, SourceOf);
-    Replace(storage);
+    TiledCopy(*Out.Pixels, Step, Threads, SourceOf);
     return true;
 }
 
-bool TGXLTBitmap::RotateLeft(int Threads) {
+bool TGXLTBitmap::TurnInto(TTurn Turn, TGXLTBitmap& Target, int Threads) const {
     if (!CanTurn())
         return false;
-    // Old (x, y) goes to (y, w - 1 - x).
     const TGXPixels& source = *FPixels;
-    const std::int32_t w = source.Width();
-    return Rebuild(true, source.Stride(), Threads, [&](std::int32_t X, std::int32_t Y) {
-        return source.PixelAddress(w - 1 - Y, X);
-    });
+    const std::int32_t w = source.Width(), h = source.Height();
+    TStorage storage;
+    bool built = false;
+    switch (Turn) {
+    case TTurn::Left:
+        // Old (x, y) goes to (y, w - 1 - x).
+        built = Build(
+            true, source.Stride(), Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - Y, X); },
+            storage);
+        break;
+    case TTurn::Right:
+        // Old (x, y) goes to (h - 1 - y, x).
+        built = Build(
+            true, -std::ptrdiff_t{source.Stride()}, Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(Y, h - 1 - X); },
+            storage);
+        break;
+    case TTurn::Horizontal:
+        built = Build(
+            false, -3, Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - X, Y); },
+            storage);
+        break;
+    case TTurn::Vertical: {
+        if (!CreateStorage(storage, w, h, fmtBGR24))
+            return false;
+        // Whole rows, padding included.
+        const TGXPixels& target = *storage.Pixels;
+        const auto rowBytes = static_cast<std::size_t>(source.Stride());
+        GXParallelFor(GXThreadCount(Threads), (h + kTile - 1) / kTile, [&](int, int Band) {
+            const std::int32_t end = std::min(h, (Band + 1) * kTile);
+            for (std::int32_t y = Band * kTile; y < end; ++y)
+                std::memcpy(target.PixelAddress(0, y), source.PixelAddress(0, h - 1 - y), rowBytes);
+        });
+        built = true;
+        break;
+    }
+    }
+    if (!built)
+        return false;
+    Deliver(storage, Target);
+    return true;
+}
+
+namespace {
+
+bool TurnInPlace(TGXLTBitmap& Bitmap, TGXLTBitmap::TTurn Turn, int Threads) {
+    TGXLTBitmap turned;
+    if (!Bitmap.TurnInto(Turn, turned, Threads))
+        return false;
+    Bitmap.Swap(turned);
+    return true;
+}
+
+} // namespace
+
+bool TGXLTBitmap::RotateLeft(int Threads) {
+    return TurnInPlace(*this, TTurn::Left, Threads);
 }
 
 bool TGXLTBitmap::RotateRight(int Threads) {
-    if (!CanTurn())
-        return false;
-    // Old (x, y) goes to (h - 1 - y, x).
-    const TGXPixels& source = *FPixels;
-    const std::int32_t h = source.Height();
-    return Rebuild(
-        true, -std::ptrdiff_t{source.Stride()}, Threads,
-        [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(Y, h - 1 - X); });
+    return TurnInPlace(*this, TTurn::Right, Threads);
 }
 
 bool TGXLTBitmap::FlipHorizontal(int Threads) {
-    if (!CanTurn())
-        return false;
-    const TGXPixels& source = *FPixels;
-    const std::int32_t w = source.Width();
-    return Rebuild(false, -3, Threads, [&](std::int32_t X, std::int32_t Y) {
-        return source.PixelAddress(w - 1 - X, Y);
-    });
+    return TurnInPlace(*this, TTurn::Horizontal, Threads);
 }
 
 bool TGXLTBitmap::FlipVertical(int Threads) {
-    if (!CanTurn())
-        return false;
-    const std::int32_t w = FPixels->Width(), h = FPixels->Height();
-    TStorage storage;
-    if (!CreateStorage(storage, w, h, fmtBGR24))
-        return false;
-    // Whole rows, padding included.
-    const TGXPixels& source = *FPixels;
-    const TGXPixels& target = *storage.Pixels;
-    const auto rowBytes = static_cast<std::size_t>(source.Stride());
-    GXParallelFor(GXThreadCount(Threads), (h + kTile - 1) / kTile, [&](int, int Band) {
-        const std::int32_t end = std::min(h, (Band + 1) * kTile);
-        for (std::int32_t y = Band * kTile; y < end; ++y)
-            std::memcpy(target.PixelAddress(0, y), source.PixelAddress(0, h - 1 - y), rowBytes);
-    });
-    Replace(storage);
-    return true;
+    return TurnInPlace(*this, TTurn::Vertical, Threads);
 }

@@ -52,6 +52,13 @@ public:
 
     // Keeps Rect ∩ bounds, moved to (0, 0); false when that is empty.
     [[nodiscard]] bool Crop(const TGXRect& Rect);
+    enum class TTurn { Left, Right, Horizontal, Vertical };
+    // The picture cropped, resampled, turned or mirrored into Target (what Target held goes);
+    // this picture stays. False, with Target as it was, without memory or pixels.
+    [[nodiscard]] bool CropInto(const TGXRect& Rect, TGXLTBitmap& Target) const;
+    [[nodiscard]] bool ResizeInto(std::int32_t NewWidth, std::int32_t NewHeight,
+                                  TGXLTBitmap& Target, int Threads = 0) const;
+    [[nodiscard]] bool TurnInto(TTurn Turn, TGXLTBitmap& Target, int Threads = 0) const;
     // Lanczos resampling of the whole picture to the new size (fmtBGR24, sizes above 0).
     [[nodiscard]] bool Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Threads = 0);
     // Quarter turns and mirrors of a fmtBGR24 picture; false on an empty bitmap.
@@ -75,7 +82,10 @@ private:
     bool CanTurn() const { return FPixels && FPixels->Format() == fmtBGR24; }
     // A new picture (of swapped sides when Turned) whose pixel (X, Y) is SourceOf(X, Y).
     template <class TSourceOf>
-    bool Rebuild(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf);
+    bool Build(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf,
+               TStorage& Out) const;
+    // Puts Storage into Target.
+    static void Deliver(TStorage& Storage, TGXLTBitmap& Target);
 
     TGXLargeBlock FBlock;
     std::unique_ptr<TGXLTPixels> FPixels;

@@ -1,10 +1,15 @@
-// The repair tools on a real photograph in the window (Qt's offscreen platform): a click of
-// inpainting from the press to the first candidate painted (search, rim clean-up, every
-// candidate applied for its thumbnail, the undo step, the repaint), stepping to the next
-// candidate, one live step of hand inpainting, and the stamps of the scratch eraser, the
-// concealer and the undo brush along a stroke. Also the memory a browse holds.
-//   lumivex_repair_tools_bench PHOTO [benchmark options]
+// The tools on a real photograph in the window (Qt's offscreen platform): a click of inpainting
+// from the press to the first candidate painted (search, rim clean-up, every candidate applied
+// for its thumbnail, the undo step, the repaint), stepping to the next candidate, one live step
+// of hand inpainting, the stamps of the scratch eraser, the concealer and the undo brush along a
+// stroke, and the whole-picture adjustments: a brightness slider step, quarter turns and flips
+// with their undo, resize and crop. Also the memory a browse holds.
+//   lumivex_tools_bench PHOTO [benchmark options]
+#include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXColorTool.h"
+#include "adjust/GXCropTool.h"
+#include "adjust/GXResizeTool.h"
+#include "adjust/GXRotateTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/core/GXLocalizer.h"
@@ -40,6 +45,10 @@ struct TStage {
     TColorModule* Colour = nullptr;
     TGXConcealerTool* Concealer = nullptr;
     TGXUndoBrushTool* Undo = nullptr;
+    TGXBrightnessContrastTool* Tone = nullptr;
+    TGXRotateTool* Rotation = nullptr;
+    TGXResizeTool* Resize = nullptr;
+    TGXCropTool* Crop = nullptr;
     TGXGraphicsView* View = nullptr;
 
     bool Open(const QString& Photo) {
@@ -55,6 +64,10 @@ struct TStage {
         Application->CreateModule(Colour);
         Application->CreateModule(Concealer);
         Application->CreateModule(Undo);
+        Application->CreateModule(Tone);
+        Application->CreateModule(Rotation);
+        Application->CreateModule(Resize);
+        Application->CreateModule(Crop);
         Application->LoadSettings();
         Form->resize(1600, 1000);
         Form->show();
@@ -200,6 +213,94 @@ void StrokeStamp(benchmark::State& State) {
 }
 BENCHMARK(StrokeStamp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// One move of the brightness slider: the table, the whole picture from the before-image, the
+// repaint of what the view shows (fit zoom).
+void BrightnessStep(benchmark::State& State) {
+    Stage->Editor->Tools().SetCurrentTool(Stage->Tone);
+    Stage->Editor->BestFit();
+    QCoreApplication::processEvents();
+    std::int32_t value = 1;
+    for (auto _ : State) {
+        Stage->Tone->SetBrightness(value);
+        QCoreApplication::processEvents();
+        value = value < 100 ? value + 1 : 1;
+    }
+    Stage->Tone->Cancel();
+    Stage->Editor->ActualSize();
+}
+BENCHMARK(BrightnessStep)->Unit(benchmark::kMillisecond);
+
+// A quarter turn or a flip of the picture, its before-image and original; then its undo.
+void Turn(benchmark::State& State) {
+    const bool undo = State.range(1) == 1;
+    const auto Do = [](std::int64_t Kind) {
+        Kind == 0   ? Stage->Rotation->RotateLeftNow()
+        : Kind == 1 ? Stage->Rotation->FlipHorizontalNow()
+                    : Stage->Rotation->RotateRightNow();
+    };
+    for (auto _ : State) {
+        if (undo) {
+            State.PauseTiming();
+            Do(State.range(0));
+            State.ResumeTiming();
+            Stage->Editor->Undo();
+        } else {
+            Do(State.range(0));
+            State.PauseTiming();
+            Stage->Editor->Undo();
+            State.ResumeTiming();
+        }
+    }
+    const char* names[] = {"quarter turn left", "flip", "quarter turn right"};
+    State.SetLabel(std::string(names[State.range(0)]) + (undo ? ", undo" : ""));
+}
+BENCHMARK(Turn)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+// Resize to half each way (24 to 6 MP) of the picture and its original, with the undo step's
+// copies; the undo is untimed.
+void ResizeToQuarter(benchmark::State& State) {
+    Stage->Editor->Tools().SetCurrentTool(Stage->Resize);
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    for (auto _ : State) {
+        Stage->Resize->SetNewWidth(picture.Width() / 2);
+        Stage->Resize->Perform();
+        State.PauseTiming();
+        Stage->Editor->Undo();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(ResizeToQuarter)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A crop to the middle half each way, with the undo step's copies; the undo is untimed.
+void CropMiddle(benchmark::State& State) {
+    Stage->Editor->Tools().SetCurrentTool(Stage->Crop);
+    auto& control = *static_cast<TGXCropToolControl*>(Stage->Crop->Controls(0));
+    const TGXRect picture = Stage->View->Document().GetImageRect();
+    Stage->Editor->BestFit();
+    QCoreApplication::processEvents();
+    for (auto _ : State) {
+        State.PauseTiming();
+        control.MouseDown(Qt::LeftButton, {}, Stage->At(picture.Width() / 4, picture.Height() / 4));
+        control.MouseMove({}, Stage->At(picture.Width() * 3 / 4, picture.Height() * 3 / 4));
+        control.MouseUp(Qt::LeftButton, {}, {});
+        State.ResumeTiming();
+        Stage->Crop->Perform();
+        State.PauseTiming();
+        Stage->Editor->Undo();
+        State.ResumeTiming();
+    }
+    Stage->Editor->ActualSize();
+}
+BENCHMARK(CropMiddle)->Iterations(4)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,7 +308,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lumivex_repair_tools_bench PHOTO [benchmark options]\n");
+        std::fprintf(stderr, "usage: lumivex_tools_bench PHOTO [benchmark options]\n");
         return 2;
     }
     TStage stage;

@@ -1,0 +1,197 @@
+// Crop, resize, rotation and flip, brightness and contrast on the offscreen platform: what the
+// user does in the panel and on the picture, and exact undo and redo.
+#include "adjust/GXBrightnessContrastTool.h"
+#include "adjust/GXCropTool.h"
+#include "adjust/GXResizeFrame.h"
+#include "adjust/GXResizeTool.h"
+#include "adjust/GXRotateFrame.h"
+#include "adjust/GXRotateTool.h"
+#include "support/ToolFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool SamePixels(const TGXPixels& A, const TGXPixels& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height())
+        return false;
+    for (std::int32_t y = 0; y < A.Height(); ++y)
+        for (std::int32_t x = 0; x < A.Width(); ++x)
+            if (!(A.Pixel(x, y) == B.Pixel(x, y)))
+                return false;
+    return true;
+}
+
+class GXAdjustmentTools : public TToolFixture {
+protected:
+    void SetUp() override {
+        TToolFixture::SetUp();
+        Application().CreateModule(Tone);
+        Application().CreateModule(Rotation);
+        Application().CreateModule(Resize);
+        Application().CreateModule(Crop);
+        Application().LoadSettings();
+    }
+    void Show(std::int32_t Width, std::int32_t Height) {
+        ShowWithPicture(Width, Height);
+        ASSERT_NE(View, nullptr);
+        Editor->ActualSize();
+        // The original differs from the picture, so that both are seen to be kept.
+        for (std::int32_t x = 0; x < Width; ++x)
+            Document().GetOriginalPixels()->Pixel(x, 0) = {1, 2, 3};
+        ASSERT_TRUE(Document().SavePictures(Picture, &Original));
+    }
+    void ExpectAsAtStart() {
+        EXPECT_TRUE(SamePixels(Image(), Picture));
+        EXPECT_TRUE(SamePixels(*Document().GetOriginalPixels(), Original));
+        EXPECT_TRUE(SamePixels(Document().BeforeImage(), Picture));
+    }
+    TGXPoint At(std::int32_t X, std::int32_t Y) const {
+        const QPoint p = View->ImageToView({X, Y});
+        return {p.x(), p.y()};
+    }
+
+    TGXBrightnessContrastTool* Tone = nullptr;
+    TGXRotateTool* Rotation = nullptr;
+    TGXResizeTool* Resize = nullptr;
+    TGXCropTool* Crop = nullptr;
+    TGXPixelBuffer Picture, Original;
+};
+
+TEST_F(GXAdjustmentTools, ACropCutsToTheDraggedRectangleAndUndoesExactly) {
+    Show(60, 40);
+    Editor->Tools().SetCurrentTool(Crop);
+    auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+    EXPECT_TRUE(control.MouseDown(Qt::LeftButton, {}, At(10, 10)));
+    EXPECT_TRUE(Editor->Tools().Locked()) << "no other tool while the rectangle is there";
+    control.MouseMove({}, At(20, 30));
+    control.MouseUp(Qt::LeftButton, {}, At(20, 30));
+    EXPECT_EQ(control.Selection(), (TGXRect{10, 10, 20, 30}));
+    EXPECT_EQ(control.State(), TGXCropToolControl::Shown);
+    EXPECT_TRUE(SamePixels(Image(), Picture)) << "the darkening is on the screen only";
+
+    // The left handle dragged past the right edge: nothing changes.
+    const QPoint left = View->ImageToView({10, 20});
+    EXPECT_TRUE(control.MouseDown(Qt::LeftButton, {}, {left.x(), left.y()}));
+    control.MouseMove({}, At(45, 20));
+    control.MouseUp(Qt::LeftButton, {}, At(45, 20));
+    EXPECT_EQ(control.Selection(), (TGXRect{10, 10, 20, 30}));
+
+    Crop->Perform();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 10, 20}));
+    EXPECT_EQ(Image().Pixel(0, 0), Picture.Pixel(10, 10));
+    EXPECT_EQ(control.State(), TGXCropToolControl::Idle);
+    EXPECT_FALSE(Editor->Tools().Locked());
+    Editor->Undo();
+    ExpectAsAtStart();
+    Editor->Redo();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 10, 20}));
+    EXPECT_EQ(Image().Pixel(0, 0), Picture.Pixel(10, 10));
+}
+
+TEST_F(GXAdjustmentTools, ResizeKeepsProportionsAsTheUserExpects) {
+    Show(400, 300);
+    Editor->Tools().SetCurrentTool(Resize);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Enter;
+        std::int32_t Width, Height;
+    };
+    const TCase cases[] = {
+        {"width 100", [&] { Resize->SetNewWidth(100); }, 100, 75},
+        {"height 10: width rounded down", [&] { Resize->SetNewHeight(10); }, 13, 10},
+        {"width 0 is 1", [&] { Resize->SetNewWidth(0); }, 1, 1},
+        {"free box",
+         [&] {
+             Resize->SetProportional(false);
+             Resize->SetNewWidth(100);
+             Resize->SetNewHeight(100);
+         },
+         100, 100},
+        {"proportions on fit the box", [&] { Resize->SetProportional(true); }, 100, 75},
+    };
+    for (const TCase& c : cases) {
+        c.Enter();
+        EXPECT_EQ(Resize->NewWidth(), c.Width) << c.Name;
+        EXPECT_EQ(Resize->NewHeight(), c.Height) << c.Name;
+    }
+    EXPECT_EQ(Resize->ResizeFrame()->WidthEdit->value(), 100) << "the fields show the size";
+    Application().DoIdle();
+    EXPECT_TRUE(Resize->ResizeFrame()->OkButton->isEnabled());
+    Resize->Perform();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 100, 75}));
+    Application().DoIdle();
+    EXPECT_FALSE(Resize->ResizeFrame()->OkButton->isEnabled()) << "the size is the picture's";
+    Editor->Undo();
+    ExpectAsAtStart();
+    Editor->Redo();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 100, 75}));
+}
+
+TEST_F(GXAdjustmentTools, FourLeftTurnsOrTwoFlipsGiveThePictureBackAndEveryUndoIsExact) {
+    Show(40, 30);
+    for (int i = 0; i < 4; ++i)
+        Rotation->RotateLeftNow();
+    ExpectAsAtStart();
+    EXPECT_EQ(Document().History().Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        Editor->Undo();
+    ExpectAsAtStart();
+    Rotation->FlipHorizontalNow();
+    EXPECT_EQ(Image().Pixel(0, 0), Picture.Pixel(39, 0));
+    Rotation->FlipHorizontalNow();
+    ExpectAsAtStart();
+    Rotation->RotateRightNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 30, 40}));
+    Editor->Undo();
+    ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, ThePreviewOfTheRotationIsThePictureScaledAndTurned) {
+    Show(400, 300);
+    Editor->Tools().SetCurrentTool(Rotation);
+    Rotation->SetOptionsShown(true);
+    ASSERT_NE(Rotation->Thumbnail(), nullptr);
+    EXPECT_EQ(Rotation->Thumbnail()->GetWidth(), 148);
+    EXPECT_EQ(Rotation->Thumbnail()->GetHeight(), 111);
+    Rotation->RotateFrame()->RotateLeftRadioButton->click();
+    ASSERT_NE(Rotation->Preview(), nullptr);
+    EXPECT_EQ(Rotation->Preview()->GetWidth(), 111);
+    EXPECT_EQ(Rotation->Preview()->GetHeight(), 148);
+    // Drawn centred in the 176 × 150 box.
+    EXPECT_EQ((TGXRotateFrame::kViewWidth - 111) / 2, 32);
+    Rotation->PerformChosen();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 300, 400}));
+    Rotation->PerformChosen();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 400, 300})) << "the choice stays";
+    Rotation->SetOptionsShown(false);
+}
+
+TEST_F(GXAdjustmentTools, BrightnessAndContrastPreviewLiveCancelExactlyAndCommitOnce) {
+    Show(50, 40);
+    Editor->Tools().SetCurrentTool(Tone);
+    Tone->SetOptionsShown(true);
+    Tone->SetBrightness(40);
+    Tone->SetContrast(-30);
+    Tone->SetBrightness(-20);
+    EXPECT_FALSE(SamePixels(Image(), Picture));
+    EXPECT_TRUE(SamePixels(Document().BeforeImage(), Picture)) << "every change from the start";
+    Tone->Cancel();
+    ExpectAsAtStart();
+    EXPECT_EQ(Document().History().Count(), 0);
+    EXPECT_EQ(Tone->Brightness(), 0);
+
+    Tone->SetBrightness(30);
+    Tone->SetContrast(20);
+    Tone->Perform();
+    EXPECT_EQ(Document().History().Count(), 1) << "one step for all the moves";
+    EXPECT_EQ(Tone->Contrast(), 0);
+    Editor->Undo();
+    ExpectAsAtStart();
+}
+
+} // namespace
