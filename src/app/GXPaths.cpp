@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QLocale>
 
-QString GXLanguageFolder() {
+QString GXDataFolder(const QString& Name) {
     const QDir beside(QCoreApplication::applicationDirPath());
-    if (beside.exists(QStringLiteral("Languages")))
-        return beside.filePath(QStringLiteral("Languages"));
-    return QDir(QStringLiteral(LUMIVEX_DATA_DIR)).filePath(QStringLiteral("Languages"));
+    if (beside.exists(Name))
+        return beside.filePath(Name);
+    return QDir(QStringLiteral(LUMIVEX_DATA_DIR)).filePath(Name);
+}
+
+QString GXLanguageFolder() {
+    return GXDataFolder(QStringLiteral("Languages"));
 }
 
 std::uint16_t GXSystemLangId() {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstdint>
 
-// The folder of the language files: "Languages" beside the program, or, for an installed
-// program, under its data folder.
+// A folder of the program's data, Name ("Languages", "Images"): beside the program (the
+// build tree), or, for an installed program, under its data folder. Ends without a slash.
+QString GXDataFolder(const QString& Name);
+// The folder of the language files.
 QString GXLanguageFolder();
 
 // The user's language as a language id (US English when it is not known).

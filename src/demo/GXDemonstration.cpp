@@ -4,7 +4,9 @@
 #include "app/GXMainForm.h"
 #include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
+#include "demo/GXDemonstrationForm.h"
 #include "demo/GXScreenDemoDevice.h"
+#include "demo/core/GXDemoCatalog.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXEditor.h"
 #include "editor/GXGraphicsEditor.h"
@@ -88,6 +90,11 @@ TGXDemonstrationModule::TGXDemonstrationModule()
     player.OnRunning = [this](bool Value) {
         Running(Value);
     };
+    if (MainForm)
+        DemoMenuItem = MainForm->AddMenuItem(
+            QStringLiteral("&Demonstrations"), {},
+            MainForm->HelpMenuItem ? MainForm->HelpMenuItem->menuAction() : nullptr, nullptr, -1,
+            TGXNotifyEvent::Bind<&TGXDemonstrationModule::DemoMenuItemClick>(this));
     FTicker.setSingleShot(true);
     FTicker.setInterval(kTickMs);
     connect(&FTicker, &QTimer::timeout, this, &TGXDemonstrationModule::TickOnce);
@@ -282,6 +289,57 @@ void TGXDemonstrationModule::RecordCommand(const QString& Name, const QString& A
 }
 
 // ---------------------------------------------------------------------------------------------
+// The browser
+
+std::unique_ptr<TGXDemonstrationForm> TGXDemonstrationModule::CreateBrowser() {
+    auto form = std::make_unique<TGXDemonstrationForm>(GXApplication ? GXApplication->MainWindow()
+                                                                     : nullptr,
+                                                       FDemoFolder, FLastIndex, FShowAtStartup);
+    form->Initialize();
+    // The box counts at once, however the browser is closed.
+    connect(form.get(), &TGXDemonstrationForm::ShowAtStartupChanged, this,
+            [this](bool Value) { FShowAtStartup = Value; });
+    return form;
+}
+
+void TGXDemonstrationModule::DemoMenuItemClick(QObject*) {
+    ShowBrowser();
+}
+
+void TGXDemonstrationModule::ShowBrowser() {
+    if (FPlayback->IsPlaying() || FPlayback->IsRecording())
+        return;
+    const std::unique_ptr<TGXDemonstrationForm> form = CreateBrowser();
+    const bool started = form->exec() == QDialog::Accepted;
+    BrowserClosed(*form, started);
+}
+
+void TGXDemonstrationModule::BrowserClosed(const TGXDemonstrationForm& Form, bool Started) {
+    FLastIndex = Form.SelectedIndex();
+    const TGXDemoScript* selected = Form.Selected();
+    if (Started && selected) {
+        FLastIndex = TGXDemoCatalog::NextAfterPlay(FLastIndex);
+        if (PlayScript(*selected))
+            FReopenBrowser = true;
+        return;
+    }
+    // A host's picture closed for an earlier demonstration comes back.
+    if (GXEditor && GXEditor->PluginMode() && !FClosedFileName.isEmpty()) {
+        const QString file = std::exchange(FClosedFileName, QString());
+        TGXDocument* document = nullptr;
+        GXEditor->OpenFile(file, document, false);
+    }
+}
+
+void TGXDemonstrationModule::ReopenBrowserAfterRun() {
+    if (!FReopenBrowser)
+        return;
+    FReopenBrowser = false;
+    if (GXApplication)
+        GXApplication->QueueCall<&TGXDemonstrationModule::ShowBrowser>(this);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Playing
 
 void TGXDemonstrationModule::PlayDemo(const QString& Name) {
@@ -416,14 +474,17 @@ void TGXDemonstrationModule::StopQuery(bool& Stop) {
         Stop = Say(LocalText(172), GXMessageBox::YesNo | GXMessageBox::IconQuestion) ==
                GXMessageBox::IdYes;
     }
-    if (Stop)
+    if (Stop) {
         RestoreTitle();
+        ReopenBrowserAfterRun();
+    }
 }
 
 void TGXDemonstrationModule::Finished() {
     RestoreTitle();
     if (!FScripted)
         Say(LocalText(725), GXMessageBox::OK | GXMessageBox::IconInformation);
+    ReopenBrowserAfterRun();
 }
 
 void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
@@ -438,6 +499,7 @@ void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
         return;
     }
     Say(Text(Message) + '\n' + Text(Line), GXMessageBox::OK | GXMessageBox::IconError);
+    ReopenBrowserAfterRun();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,7 +585,19 @@ void TGXDemonstrationModule::Start() {
     } else if (!line.PlayScript.empty()) {
         const QString file = Text(line.PlayScript);
         QTimer::singleShot(0, this, [this, file] { PlayScriptedRun(file); });
+    } else if (FShowAtStartup && GXApplication) {
+        GXApplication->QueueCall<&TGXDemonstrationModule::ShowBrowser>(this);
     }
+}
+
+void TGXDemonstrationModule::Localize() {
+    if (DemoMenuItem)
+        DemoMenuItem->setText(LocalText(37));
+}
+
+void TGXDemonstrationModule::UpdateControls() {
+    if (DemoMenuItem)
+        DemoMenuItem->setEnabled(!FPlayback->IsPlaying() && !FPlayback->IsRecording());
 }
 
 // ---------------------------------------------------------------------------------------------

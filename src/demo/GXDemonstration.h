@@ -15,6 +15,7 @@
 
 class QAction;
 class QWidget;
+class TGXDemonstrationForm;
 
 // The demonstrations: the one player, the names by which scripts reach the program's controls
 // and commands, the questions asked before and during a run, and runs of a script from the
@@ -52,6 +53,19 @@ public:
     void RecordCommand(const QString& Name, const QString& Args);
     IGXScriptRecorder& Recorder();
 
+    // The browser: the demonstrations of the demonstration folder to pick one from. It opens
+    // again when a demonstration started from it ends.
+    void ShowBrowser();
+    void DemoMenuItemClick(QObject* Sender);
+    // ShowBrowser in two halves, for tests: the browser as it opens, and what its closing does.
+    std::unique_ptr<TGXDemonstrationForm> CreateBrowser();
+    void BrowserClosed(const TGXDemonstrationForm& Form, bool Started);
+    bool ShowAtStartup() const { return FShowAtStartup; }
+    void SetShowAtStartup(bool Value) { FShowAtStartup = Value; }
+    int LastIndex() const { return FLastIndex; }
+    bool ReopenBrowser() const { return FReopenBrowser; }
+    QAction* DemoMenuItem = nullptr;
+
     // Plays the demonstration file Name + ".dsc" of the demonstration folder, if there is one.
     void PlayDemo(const QString& Name);
     // Plays Script from its first line; false when it can't start (said to the user).
@@ -77,6 +91,8 @@ public:
     void ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point);
 
     void Start() override;
+    void Localize() override;
+    void UpdateControls() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
 
@@ -101,6 +117,8 @@ private:
     void Running(bool Value);
     void TickOnce();
     void RestoreTitle();
+    // A run started from the browser has ended: the browser comes back.
+    void ReopenBrowserAfterRun();
     bool ScriptedCommand(const QString& Name, const TGXDemoScriptParams& Params);
     void StartScriptedRun();
     void EndScriptedRun(int Status, const QString& Message);
@@ -119,6 +137,8 @@ private:
     QString FClosedFileName;
     QString FScriptFile;
     bool FShowAtStartup = true;
+    bool FReopenBrowser = false;
+    int FLastIndex = 0;
     bool FScripted = false;
     int FRunStatus = RunPlayed;
     bool FInactive = false;  // a suspend is held while the program is in the background

@@ -194,8 +194,12 @@ TGXToolPanelModule::TGXToolPanelModule() {
         form->AddMenuItem({}, {}, form->ToolbarsMenuItem->menuAction(), form->ViewMenuItem, -1,
                           TGXNotifyEvent::Bind<&TGXToolPanelModule::ToggleVisible>(this));
     VisibleMenuItem->setCheckable(true);
-    // The Tools menu stands between View and Help.
-    ToolsMenu = form->AddSubmenu({}, nullptr, form->HelpMenuItem->menuAction());
+    // The Tools menu comes right after View (menus added before it, such as Demonstrations,
+    // stay after it).
+    const QList<QAction*> menus = form->Menu->actions();
+    const qsizetype view = menus.indexOf(form->ViewMenuItem->menuAction());
+    QAction* afterView = view >= 0 && view + 1 < menus.size() ? menus[view + 1] : nullptr;
+    ToolsMenu = form->AddSubmenu({}, nullptr, afterView);
     // Tools made before the panel (the hand tool) come first.
     GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.JoinToolPanel(*this); });
 }

@@ -1,6 +1,7 @@
 #include "app/GXMainForm.h"
 
 #include "app/program/Model.h"
+#include "demo/GXDemonstration.h"
 #include "editor/GXToolPanel.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
@@ -58,7 +59,11 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
     fixture.Application().CreateForm(Module);
     fixture.Application().LoadSettings();
     EXPECT_EQ(fixture.Application().MainWindow(), MainForm);
-    EXPECT_EQ(Texts(MainForm->Menu), (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
+    EXPECT_EQ(Texts(MainForm->Menu),
+              (QStringList{"&File", "&Edit", "&View", "&Tools", "&Demonstrations", "&Help"}));
+    // The browser is on its way (it opens at start until told not to).
+    EXPECT_GT(fixture.Application().QueuedCallCount(), 0u);
+    fixture.Application().DiscardQueuedCalls(GXDemonstration);
     EXPECT_EQ(Texts(MainForm->FileMenuItem),
               (QStringList{"&Open...", "&Save", "Save &As...", "&Close", "-", "&Import", "-", "-",
                            "E&xit"}));

@@ -3,6 +3,7 @@
 #include "demo/GXDemonstration.h"
 
 #include "app/GXMainForm.h"
+#include "demo/GXDemonstrationForm.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
 #include "gxl/imaging/GXGPUtils.h"
@@ -10,9 +11,12 @@
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
+#include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +185,90 @@ TEST_F(GXDemonstration, ARunAsksToCloseThePictureShowsItsTitleAndSaysWhenItIsDon
     ASSERT_EQ(Said.size(), 1);
     EXPECT_EQ(Said[0], "Unknown command: \"BADCOMMAND\"\nBadCommand");
     EXPECT_EQ(Editor->DocumentCount(), 0);
+}
+
+// The browser over a folder of four demonstrations, each a line long.
+class GXDemonstrationBrowser : public GXDemonstration {
+protected:
+    void SetUp() override {
+        GXDemonstration::SetUp();
+        Demo->SetDemoFolder(QString::fromStdString(FFolder.string()));
+        // Named so that name order and title order differ.
+        const char* files[] = {"4.dsc", "1.dsc", "3.dsc", "2.dsc"};
+        const char* titles[] = {"Delta", "Alpha", "Gamma", "Beta"};
+        for (int i = 0; i < 4; ++i)
+            std::ofstream(FFolder / files[i])
+                << "[Info]\nTitle=" << titles[i] << "\nImage=p.png\n[Script]\nPause 0\n";
+    }
+    // Opens the browser, starts the demonstration at Index and plays it to its end.
+    void StartFromBrowser(int Index) {
+        const auto form = Demo->CreateBrowser();
+        form->findChild<QListWidget*>("DemoListView")->setCurrentRow(Index);
+        Demo->BrowserClosed(*form, true);
+        ASSERT_TRUE(Demo->ReopenBrowser());
+        for (int i = 0; i < 100 && Demo->Playback().Tick(); ++i) {
+        }
+        // Finished: the browser is queued to open again, once.
+        EXPECT_FALSE(Demo->ReopenBrowser());
+        Application().DiscardQueuedCalls(Demo);
+    }
+};
+
+TEST_F(GXDemonstrationBrowser, ListsByFileNameAndPreselectsTheNextAfterAPlay) {
+    auto form = Demo->CreateBrowser();
+    ASSERT_EQ(form->Count(), 4);
+    EXPECT_EQ(form->ItemCaption(0), "Alpha");
+    EXPECT_EQ(form->ItemCaption(3), "Delta");
+    EXPECT_EQ(form->SelectedIndex(), 0);
+    form.reset();
+
+    StartFromBrowser(2); // the third
+    EXPECT_EQ(Demo->CreateBrowser()->SelectedIndex(), 3);
+    StartFromBrowser(3); // the last
+    EXPECT_EQ(Demo->CreateBrowser()->SelectedIndex(), 3);
+    ASSERT_EQ(Said.size(), 2); // "complete", twice
+}
+
+TEST_F(GXDemonstrationBrowser, TheStartUpBoxCountsAtOnceAndCloseStartsNothing) {
+    ASSERT_TRUE(Demo->ShowAtStartup());
+    const auto form = Demo->CreateBrowser();
+    auto* box = form->findChild<QCheckBox*>("ShowAtStartupCheckBox");
+    ASSERT_TRUE(box && box->isChecked());
+    box->click();
+    EXPECT_FALSE(Demo->ShowAtStartup());
+    Demo->BrowserClosed(*form, false);
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+    EXPECT_FALSE(Demo->ReopenBrowser());
+    EXPECT_EQ(Demo->CreateBrowser()->findChild<QCheckBox*>("ShowAtStartupCheckBox")->isChecked(),
+              false);
+}
+
+TEST_F(GXDemonstrationBrowser, ThumbnailsFitTheSquareWithAGreyOutlineOrFallBack) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 40, 20);
+    for (std::int32_t y = 0; y < 20; ++y)
+        for (std::int32_t x = 0; x < 40; ++x)
+            picture.Pixel(x, y) = {200, 10, 10}; // blue, in BGR
+    ASSERT_TRUE(GXSavePicture(picture, (FFolder / "p.png").string(), gxsPNG));
+    TGXDemoScript script;
+    script.LoadFromBytes("[Info]\nImage=p.png\n[Script]\n");
+    const QString folder = QString::fromStdString(FFolder.string());
+    const QImage thumbnail = TGXDemonstrationForm::MakeThumbnail(script, folder);
+    ASSERT_EQ(thumbnail.size(), QSize(64, 64));
+    EXPECT_EQ(thumbnail.pixelColor(0, 0), QColor(203, 203, 203));
+    EXPECT_EQ(thumbnail.pixelColor(63, 40), QColor(203, 203, 203));
+    // Enlarged to 64 × 32 and centred: rows 16 to 47 hold the picture.
+    EXPECT_EQ(thumbnail.pixelColor(32, 32), QColor(10, 10, 200));
+    EXPECT_EQ(thumbnail.pixelColor(32, 17), QColor(10, 10, 200));
+    EXPECT_EQ(thumbnail.pixelColor(32, 10), QColor(Qt::white));
+
+    // Pictures that can't be read, or outside the folder, give none.
+    std::filesystem::create_directory(FFolder / "sub");
+    for (const char* image : {"missing.png", "4.dsc", "", "../p.png"}) {
+        script.LoadFromBytes(std::string("[Info]\nImage=") + image + "\n[Script]\n");
+        const QString in = image == std::string("../p.png") ? folder + "/sub" : folder;
+        EXPECT_TRUE(TGXDemonstrationForm::MakeThumbnail(script, in).isNull()) << image;
+    }
 }
 
 } // namespace

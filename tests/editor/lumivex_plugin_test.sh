@@ -31,6 +31,7 @@ start() { # file, expected window title
     done
     [[ -n "$window" ]] || fail "the window \"$2\" did not appear"
     xdotool windowfocus --sync "$window"
+    close_startup_browser
     sleep 0.5
 }
 

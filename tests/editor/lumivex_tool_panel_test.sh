@@ -19,6 +19,7 @@ start() {
     done
     [[ -n "$window" ]] || fail "the main window did not appear"
     xdotool windowfocus --sync "$window"
+    close_startup_browser
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }

@@ -22,3 +22,24 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# The demonstration browser opens at start (until its box is unticked): closes it with Escape
+# and gives the focus back to the main window $window when there is one.
+close_startup_browser() {
+    local browser=
+    for _ in $(seq 100); do
+        browser=$(xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)$' \
+            2>/dev/null | head -1 || true)
+        [[ -n "$browser" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$browser" ]] || fail "the demonstration browser did not open at start"
+    xdotool windowfocus --sync "$browser" key Escape
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)$' \
+            >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    [[ -n "${window:-}" ]] && xdotool windowfocus --sync "$window"
+    sleep 0.2
+}

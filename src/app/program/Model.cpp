@@ -1,17 +1,19 @@
 #include "app/program/Model.h"
 
+#include "adjust/GXBrightnessContrastTool.h"
+#include "adjust/GXColorTool.h"
+#include "adjust/GXCropTool.h"
 #include "adjust/GXOriginalImageTool.h"
 #include "adjust/GXResizeTool.h"
 #include "adjust/GXRotateTool.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
+#include "app/GXPaths.h"
+#include "demo/GXDemoEditor.h"
 #include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
-#include "adjust/GXBrightnessContrastTool.h"
-#include "adjust/GXColorTool.h"
-#include "adjust/GXCropTool.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -37,11 +39,13 @@ void TModule::CreateModel() {
     GXApplication->CreateForm(MainForm);
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
-    editor->SetImageFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Images/"));
+    editor->SetImageFolder(GXDataFolder(QStringLiteral("Images")) + QLatin1Char('/'));
 
     TGXDemonstrationModule* demonstrations = nullptr;
     GXApplication->CreateModule(demonstrations);
     demonstrations->SetDemoFolder(editor->ImageFolder());
+    TGXDemoEditorModule* demoEditor = nullptr;
+    GXApplication->CreateModule(demoEditor);
 
     TGXToolPanelModule* toolPanel = nullptr;
     GXApplication->CreateModule(toolPanel);

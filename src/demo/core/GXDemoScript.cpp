@@ -122,7 +122,9 @@ void TGXDemoScript::LoadFromStrings(const TLines& Lines) {
 }
 
 TGXFileResult TGXDemoScript::SaveToFile(const std::string& FileName) const {
-    std::string text;
+    // A script read as UTF-8 is written as UTF-8 again: without the mark its texts would be
+    // read in a code page next time.
+    std::string text = FUtf8 ? "\xEF\xBB\xBF" : "";
     for (const TSection& section : FSections) {
         text += '[' + section.Name + "]\r\n";
         for (const std::string& line : section.Lines)

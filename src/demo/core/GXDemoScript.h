@@ -35,8 +35,8 @@ public:
     void LoadFromBytes(std::string_view Bytes);
     // Lines as read from a file, the first possibly starting with the byte order mark.
     void LoadFromStrings(const TLines& Lines);
-    // Every section as "[name]" and its lines, CR LF line ends, no byte order mark; replaces
-    // the file whole or not at all.
+    // Every section as "[name]" and its lines, CR LF line ends, the byte order mark first when
+    // the script is UTF-8; replaces the file whole or not at all.
     TGXFileResult SaveToFile(const std::string& FileName) const;
 
     bool FindSection(std::string_view Name, int& Index) const;
@@ -61,6 +61,8 @@ public:
     std::string GetTitle(std::uint16_t CurrentLangId, std::uint16_t DefaultLangId) const;
 
     bool Utf8() const { return FUtf8; }
+    // Whether the texts are UTF-8 (saved with the byte order mark) or in a code page.
+    void SetUtf8(bool Value) { FUtf8 = Value; }
     const std::string& FileName() const { return FFileName; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -72,8 +73,9 @@ void TGXDrawTool::DrawAt(const TGXRect& Rect) {
 }
 
 void TGXDrawTool::EndDraw() {
-    if (FDocument)
-        Commit();
+    // The stroke is its undo step, and the operation ends with it: while one is open the
+    // editor's Undo and the other tools wait.
+    EndOperation();
     FActiveControl = nullptr;
 }
 
@@ -271,8 +273,11 @@ TGXCustomBlurBrushTool::TGXCustomBlurBrushTool() {
 
 void TGXCustomBlurBrushTool::SetBrushSize(std::int32_t Value) {
     TGXBrushTool::SetBrushSize(Value);
-    if (FLinkRadiusToSize)
-        SetBlurRadius(FBrushSize);
+    if (!FLinkRadiusToSize)
+        return;
+    // The radius follows the size: a replayed size line does the same, so no line of its own.
+    const QScopedValueRollback following(FFollowingSize, true);
+    SetBlurRadius(FBrushSize);
 }
 
 void TGXCustomBlurBrushTool::SetBlurRadius(std::int32_t Value) {
@@ -281,7 +286,8 @@ void TGXCustomBlurBrushTool::SetBlurRadius(std::int32_t Value) {
     FBlurRadius = Value;
     UpdateBlurMask();
     MoveTrackBar(FSmoothingTrackBar, Value);
-    RecordSetting("Smoothing", Value);
+    if (!FFollowingSize)
+        RecordSetting("Smoothing", Value);
 }
 
 void TGXCustomBlurBrushTool::UpdateBlurMask() {

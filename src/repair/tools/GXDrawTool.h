@@ -180,6 +180,7 @@ protected:
 
     std::int32_t FBlurRadius = 0;
     bool FLinkRadiusToSize = false;
+    bool FFollowingSize = false; // the radius is being set from the size
     TGXBlurSampler FBlur;
     // Bound by nothing: the smoothing follows the size.
     QPointer<QSlider> FSmoothingTrackBar;

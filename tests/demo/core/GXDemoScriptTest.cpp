@@ -44,7 +44,7 @@ TEST(GXDemoScript, LoadingNormalisesEachLine) {
     EXPECT_EQ(fresh.SectionName(1), "Script");
 }
 
-TEST(GXDemoScript, SavingKeepsTheTextsButNotTheByteOrderMark) {
+TEST(GXDemoScript, SavingKeepsTheTextsAndTheirEncoding) {
     const std::string source = "\xEF\xBB\xBF[Info]\r\nTitle=Flowers \xC3\xA9t\xC3\xA9\r\n"
                                "[Script]\r\nMessage '%Hi'\r\n[1049]\r\nHi=\xD0\x9F\xD1\x80\r\n";
     TGXDemoScript script;
@@ -56,7 +56,16 @@ TEST(GXDemoScript, SavingKeepsTheTextsButNotTheByteOrderMark) {
     std::ifstream in(file, std::ios::binary);
     const std::string saved{std::istreambuf_iterator<char>(in), {}};
     std::filesystem::remove(file);
-    EXPECT_EQ(saved, source.substr(3));
+    // Without the mark the Russian text would be read in the Cyrillic code page next time.
+    EXPECT_EQ(saved, source);
+
+    TGXDemoScript codePage;
+    codePage.LoadFromBytes(source.substr(3));
+    ASSERT_TRUE(codePage.SaveToFile(file));
+    std::ifstream again(file, std::ios::binary);
+    const std::string plain{std::istreambuf_iterator<char>(again), {}};
+    std::filesystem::remove(file);
+    EXPECT_EQ(plain, source.substr(3));
 
     TGXDemoScript copy;
     copy.Assign(script);

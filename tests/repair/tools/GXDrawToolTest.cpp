@@ -146,7 +146,7 @@ TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
          {}},
         {"smoothing", [&] { blur->SetBlurRadius(7); }, [&] { return blur->BlurRadius(); }, 7,
          "TestBrushSmoothing 7"},
-        // The smoothing follows the size.
+        // The smoothing follows the size, without a line of its own (the size line replays it).
         {"linked size", [&] { blur->SetBrushSize(31); }, [&] { return blur->BlurRadius(); }, 31,
          "TestBrushSize 31"},
     };
@@ -157,8 +157,6 @@ TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
         QStringList expected;
         if (!c.Line.isEmpty())
             expected << c.Line;
-        if (std::string(c.Name) == "linked size")
-            expected << "TestBrushSmoothing 31";
         EXPECT_EQ(recorder.Lines, expected) << c.Name;
     }
     // The bars follow the tool and move it.
