@@ -8,13 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TGXResizeFrame::TGXResizeFrame()
     : TitleLabel(new QLabel(this)), NewSizeLabel(new QLabel(this)), WidthLabel(new QLabel(this)),
       WidthEdit(new QSpinBox(this)), HeightLabel(new QLabel(this)), HeightEdit(new QSpinBox(this)),
       ConstrainProportionsCheckBox(new QCheckBox(this)), OkButton(new QPushButton(this)),
-      CancelButton(new QPushButton(this)) {
+      CancelButton(new QPushButton(this)), DemoLink(GXCreateDemoLink(this)) {
     setObjectName(QStringLiteral("ResizeFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -41,6 +42,7 @@ TGXResizeFrame::TGXResizeFrame()
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
     column->addLayout(buttons);
+    column->addWidget(DemoLink, 0, Qt::AlignLeft);
     column->addStretch();
 }
 
@@ -52,4 +54,5 @@ void TGXResizeFrame::Localize() {
     ConstrainProportionsCheckBox->setText(LocalPlainText(2028, "Constrain Proportions"));
     OkButton->setText(LocalPlainText(1, "OK"));
     CancelButton->setText(LocalPlainText(2, "Cancel"));
+    DemoLink->setText(LocalPlainText(1067, "Watch a demonstration"));
 }

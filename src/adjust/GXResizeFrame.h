@@ -6,6 +6,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 
 // The resize tool's panel: the new width and height, whether they keep the proportions, and
 // OK and Cancel.
@@ -25,4 +26,5 @@ public:
     QCheckBox* ConstrainProportionsCheckBox;
     QPushButton* OkButton;
     QPushButton* CancelButton;
+    QToolButton* DemoLink;
 };

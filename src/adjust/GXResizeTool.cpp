@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace {
 
@@ -59,6 +60,7 @@ TGXResizeTool::TGXResizeTool() {
         Record(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
         ResetSize();
     });
+    connect(frame.DemoLink, &QToolButton::clicked, this, [] { GXPlayDemo("6"); });
     SetProportional(true);
 }
 
@@ -213,9 +215,10 @@ void TGXResizeTool::Localize() {
 // ---------------------------------------------------------------------------------------------
 // TGXResizeCommandState
 
-std::unique_ptr<TGXResizeCommandState>
-TGXResizeCommandState::Create(TGXGraphicsTool* Tool, TGXGraphicsDocument& Document,
-                              std::int32_t Width, std::int32_t Height) {
+std::unique_ptr<TGXResizeCommandState> TGXResizeCommandState::Create(TGXGraphicsTool* Tool,
+                                                                     TGXGraphicsDocument& Document,
+                                                                     std::int32_t Width,
+                                                                     std::int32_t Height) {
     std::unique_ptr<TGXResizeCommandState> state(
         new TGXResizeCommandState(Tool, Document.GetImageRect(), Document));
     state->FWidth = Width;

@@ -19,7 +19,8 @@ TGXRotateFrame::TGXRotateFrame()
       FlipVerticalRadioButton(new QRadioButton(PreviewControl)),
       RotateButton(new QPushButton(PreviewControl)), RotateRightButton(new QPushButton(this)),
       RotateLeftButton(new QPushButton(this)), FlipHorizontalButton(new QPushButton(this)),
-      FlipVerticalButton(new QPushButton(this)), ShowOptions(new QToolButton(this)) {
+      FlipVerticalButton(new QPushButton(this)), ShowOptions(new QToolButton(this)),
+      DemoLink(GXCreateDemoLink(this)) {
     setObjectName(QStringLiteral("RotateFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -36,7 +37,8 @@ TGXRotateFrame::TGXRotateFrame()
     preview->setContentsMargins(0, 0, 0, 0);
     preview->addWidget(ThumbnailView, 0, Qt::AlignHCenter);
     for (QWidget* widget :
-         {static_cast<QWidget*>(RotateRightRadioButton), static_cast<QWidget*>(RotateLeftRadioButton),
+         {static_cast<QWidget*>(RotateRightRadioButton),
+          static_cast<QWidget*>(RotateLeftRadioButton),
           static_cast<QWidget*>(FlipHorizontalRadioButton),
           static_cast<QWidget*>(FlipVerticalRadioButton), static_cast<QWidget*>(RotateButton)})
         preview->addWidget(widget);
@@ -48,6 +50,7 @@ TGXRotateFrame::TGXRotateFrame()
           static_cast<QWidget*>(FlipHorizontalButton), static_cast<QWidget*>(FlipVerticalButton),
           static_cast<QWidget*>(ShowOptions)})
         column->addWidget(widget);
+    column->addWidget(DemoLink, 0, Qt::AlignLeft);
     column->addStretch();
     SetOptionsShown(false);
 }
@@ -66,6 +69,7 @@ void TGXRotateFrame::SetOptionsShown(bool Value) {
 
 void TGXRotateFrame::Localize() {
     TitleLabel->setText(LocalPlainText(2024, "Rotation && Flip"));
+    DemoLink->setText(LocalPlainText(1067, "Watch a demonstration"));
     const QString right = LocalPlainText(2025, "Rotate Right");
     const QString left = LocalPlainText(2026, "Rotate Left");
     const QString horizontal = LocalPlainText(2110, "Flip Horizontal");

@@ -35,6 +35,7 @@ public:
     QPushButton* FlipHorizontalButton;
     QPushButton* FlipVerticalButton;
     QToolButton* ShowOptions;
+    QToolButton* DemoLink;
 
 private:
     bool FOptionsShown = false;

@@ -67,6 +67,7 @@ TGXRotateTool::TGXRotateTool() {
     });
     connect(frame.ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
+    connect(frame.DemoLink, &QToolButton::clicked, this, [] { GXPlayDemo("6"); });
     frame.ThumbnailView->SetPaintHandler([this](QPainter& Painter) {
         const QRect box = FRotateFrame->ThumbnailView->rect();
         Painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -85,8 +86,8 @@ TGXRotateTool::TGXRotateTool() {
         MainForm->AddSeparator(edit, nullptr);
         const auto item = [&](int Text, const char* Default, QKeySequence Key,
                               const TGXNotifyEvent& Handler) {
-            QAction* action = MainForm->AddMenuItem(LocalText(Text, Default), Key, nullptr, edit,
-                                                    -1, Handler);
+            QAction* action =
+                MainForm->AddMenuItem(LocalText(Text, Default), Key, nullptr, edit, -1, Handler);
             FMenuItems.push_back({action, Text, Default});
         };
         item(2026, "Rotate &Left", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),

@@ -1,5 +1,7 @@
 #include "app/GXForms.h"
 
+#include <QToolButton>
+
 void GXRegisterControlHandlers(const TGXMethod& Localize, const TGXMethod& UpdateControls) {
     if (GXLocalizer)
         GXLocalizer->AddLocalizeHandler(Localize);
@@ -38,4 +40,18 @@ void TGXFrame::SetEnabled(bool Value) {
     for (QWidget* child : findChildren<QWidget*>())
         child->setEnabled(Value);
     FEnabled = Value;
+}
+
+QToolButton* GXCreateDemoLink(QWidget* Parent) {
+    auto* link = new QToolButton(Parent);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    link->setPalette(palette);
+    return link;
 }

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QWidget>
 
+class QToolButton;
+
 // Registers Localize (which translates at once) and UpdateControls of a form or frame, and
 // takes them back when it is destroyed.
 void GXRegisterControlHandlers(const TGXMethod& Localize, const TGXMethod& UpdateControls);
@@ -68,6 +70,10 @@ public:
 private:
     bool FEnabled = false;
 };
+
+// A link of a tool panel that plays one of the program's demonstrations; its owner sets the
+// text and handles the click.
+QToolButton* GXCreateDemoLink(QWidget* Parent);
 
 // Creates a form or frame that is not owned by the application object and initialises it at
 // once, as its life cycle asks (a constructor can't reach the derived Localize itself).

@@ -27,6 +27,12 @@
 
 TGXDemonstrationModule* GXDemonstration = nullptr;
 
+void GXPlayDemo(const QString& Name) {
+    if (GXDemonstration && !GXDemonstration->Playback().IsPlaying() &&
+        !GXDemonstration->Playback().IsRecording())
+        GXDemonstration->PlayDemo(Name);
+}
+
 const TGXGuid TGXDemonstrationModule::kSettingsGuid =
     TGXGuid::FromString("{2032DB53-FE8E-4FB8-8457-43C5430C9D6B}");
 

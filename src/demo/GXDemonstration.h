@@ -148,3 +148,6 @@ private:
 
 // The program's demonstration module, or null.
 extern TGXDemonstrationModule* GXDemonstration;
+
+// Plays the program's demonstration Name (the tool panels' links), when there is one.
+void GXPlayDemo(const QString& Name);

@@ -5,6 +5,7 @@
 
 #include "adjust/GXColorTool.h"
 #include "demo/GXDemonstration.h"
+#include "repair/tools/GXBrushFrame.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "support/ToolFixture.h"
 
@@ -269,6 +270,24 @@ TEST_F(GXDemoEditor, TheMessageTextAppliesToLaterRecordedLines) {
     Click(At(5, 5));
     DemoEditor->CmStop();
     EXPECT_EQ(ScriptLines().size(), 4u);
+}
+
+TEST_F(GXDemoEditor, APanelsLinkPlaysItsDemonstrationWhenThereIsOne) {
+    ShowWithPicture(80, 60);
+    auto* frame = Form->findChild<TGXBrushFrame*>("ConcealerFrame");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->DemoLinks.size(), 2u);
+    // No "4.dsc" yet: nothing happens.
+    frame->DemoLinks[1]->click();
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+    std::ofstream(FFolder / "4.dsc") << "[Info]\nTitle=Four\n[Script]\nPause 0\n";
+    frame->DemoLinks[1]->click();
+    ASSERT_TRUE(Demo->Playback().IsPlaying());
+    EXPECT_EQ(Demo->Playback().Script().GetTitle(1033, 1033), "Four");
+    for (int i = 0; i < 100 && Demo->Playback().Tick(); ++i) {
+    }
+    // Not started from the browser: the browser does not open afterwards.
+    EXPECT_FALSE(Demo->ReopenBrowser());
 }
 
 } // namespace

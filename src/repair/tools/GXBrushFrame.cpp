@@ -52,6 +52,9 @@ void TGXBrushFrame::Localize() {
     TitleLabel->setText(LocalPlainText(FTitleId, FTitleDefault));
     ShowOptions->setText(FOptionsShown ? LocalPlainText(2020, "Hide Options")
                                        : LocalPlainText(2019, "Show More Options"));
+    for (std::size_t i = 0; i < DemoLinks.size(); ++i)
+        DemoLinks[i]->setText(i == 0 ? LocalPlainText(1067, "Watch a demonstration")
+                                     : LocalPlainText(1068, "Watch another demonstration"));
 }
 
 void TGXBrushFrame::ShowValues(int Size, int Opacity, int Hardness) {
@@ -73,12 +76,16 @@ void TGXBrushFrame::SetOptionsShown(bool Value) {
     Localize();
 }
 
-void TGXBrushFrame::FinishLayout() {
+void TGXBrushFrame::FinishLayout(int DemoLinkCount) {
     FColumn->addWidget(ShowOptions, 0, Qt::AlignLeft);
+    for (int i = 0; i < DemoLinkCount; ++i) {
+        DemoLinks.push_back(GXCreateDemoLink(this));
+        FColumn->addWidget(DemoLinks.back(), 0, Qt::AlignLeft);
+    }
     FColumn->addStretch();
 }
 
 TGXUndoBrushFrame::TGXUndoBrushFrame() : TGXBrushFrame(2002, "Undo Brush") {
     setObjectName(QStringLiteral("UndoBrushFrame"));
-    FinishLayout();
+    FinishLayout(1);
 }

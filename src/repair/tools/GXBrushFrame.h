@@ -2,6 +2,8 @@
 
 #include "app/GXForms.h"
 
+#include <vector>
+
 class QGridLayout;
 class QLabel;
 class QSlider;
@@ -34,11 +36,14 @@ public:
     QLabel* HardnessLabel;
     QSlider* HardnessTrackBar;
     QToolButton* ShowOptions;
+    // Links that play the tool's demonstrations, below the options link.
+    std::vector<QToolButton*> DemoLinks;
 
 protected:
     QVBoxLayout* Column() const { return FColumn; }
-    // The link goes last, below what the frame added.
-    void FinishLayout();
+    // The options link and DemoLinkCount demonstration links go last, below what the frame
+    // added.
+    void FinishLayout(int DemoLinkCount = 0);
 
 private:
     int FTitleId;

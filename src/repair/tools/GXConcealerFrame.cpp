@@ -30,7 +30,7 @@ TGXConcealerFrame::TGXConcealerFrame()
           static_cast<QWidget*>(ColorModeRadioButton),
           static_cast<QWidget*>(LuminosityModeRadioButton)})
         Column()->addWidget(widget);
-    FinishLayout();
+    FinishLayout(2);
 }
 
 void TGXConcealerFrame::Localize() {

@@ -67,6 +67,8 @@ TGXConcealerTool::TGXConcealerTool() {
             [this] { SetConcealerMode(1); });
     connect(frame.ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
+    connect(frame.DemoLinks[0], &QToolButton::clicked, this, [] { GXPlayDemo("3"); });
+    connect(frame.DemoLinks[1], &QToolButton::clicked, this, [] { GXPlayDemo("4"); });
     frame.SetOptionsShown(FOptionsShown);
     if (GXColorModule)
         GXColorModule->SetOnColorChange([this] { FConcealerFrame->ColorPaintBox->update(); });

@@ -32,6 +32,7 @@ TGXUndoBrushTool::TGXUndoBrushTool() {
     AttachOpacityTrackBar(FUndoFrame->OpacityTrackBar);
     AttachHardnessTrackBar(FUndoFrame->HardnessTrackBar);
     AttachPreview(FUndoFrame->PreviewPaintBox);
+    connect(FUndoFrame->DemoLinks[0], &QToolButton::clicked, this, [] { GXPlayDemo("5"); });
     connect(FUndoFrame->ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
     FUndoFrame->SetOptionsShown(FOptionsShown);
