@@ -329,7 +329,11 @@ void TGXDemonstrationModule::BrowserClosed(const TGXDemonstrationForm& Form, boo
             FReopenBrowser = true;
         return;
     }
-    // A host's picture closed for an earlier demonstration comes back.
+    ReopenClosedFile();
+}
+
+void TGXDemonstrationModule::ReopenClosedFile() {
+    // A host's picture closed for a demonstration comes back, so that it can be written back.
     if (GXEditor && GXEditor->PluginMode() && !FClosedFileName.isEmpty()) {
         const QString file = std::exchange(FClosedFileName, QString());
         TGXDocument* document = nullptr;
@@ -338,8 +342,12 @@ void TGXDemonstrationModule::BrowserClosed(const TGXDemonstrationForm& Form, boo
 }
 
 void TGXDemonstrationModule::ReopenBrowserAfterRun() {
-    if (!FReopenBrowser)
+    if (!FReopenBrowser) {
+        // Started elsewhere (a panel's link, the demo editor): no browser to come back to.
+        if (GXApplication && !FClosedFileName.isEmpty())
+            GXApplication->QueueCall<&TGXDemonstrationModule::ReopenClosedFile>(this);
         return;
+    }
     FReopenBrowser = false;
     if (GXApplication)
         GXApplication->QueueCall<&TGXDemonstrationModule::ShowBrowser>(this);

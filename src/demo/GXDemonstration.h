@@ -117,8 +117,10 @@ private:
     void Running(bool Value);
     void TickOnce();
     void RestoreTitle();
-    // A run started from the browser has ended: the browser comes back.
+    // A run has ended: the browser comes back when it started the run, else the host's
+    // picture closed for the run does (in plug-in mode).
     void ReopenBrowserAfterRun();
+    void ReopenClosedFile();
     bool ScriptedCommand(const QString& Name, const TGXDemoScriptParams& Params);
     void StartScriptedRun();
     void EndScriptedRun(int Status, const QString& Message);
