@@ -65,8 +65,8 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
     EXPECT_GT(fixture.Application().QueuedCallCount(), 0u);
     fixture.Application().DiscardQueuedCalls(GXDemonstration);
     EXPECT_EQ(Texts(MainForm->FileMenuItem),
-              (QStringList{"&Open...", "&Save", "Save &As...", "&Close", "-", "&Import", "-", "-",
-                           "E&xit"}));
+              (QStringList{"&Open...", "&Save", "Save &As...", "&Close", "-", "&Import", "-",
+                           "&Print...", "-", "-", "E&xit"}));
     EXPECT_EQ(Texts(MainForm->ViewMenuItem),
               (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "Best &Fit", "-", "Tool &Panel",
                            "Tool&bars", "F&ull Screen", "-", "&Language"}));

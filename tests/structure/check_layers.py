@@ -11,7 +11,7 @@ import sys
 # Folder prefix -> layer; the longest prefix wins.
 LAYERS = {
     "gxl/core": "core", "app/core": "core", "editor/core": "core", "demo/core": "core",
-    "adjust/core": "core",
+    "adjust/core": "core", "output/core": "core",
     "repair/engine": "engine",
     "gxl/imaging": "imaging",
     "output/scan": "scan", "output/scan/tool": "scantool",

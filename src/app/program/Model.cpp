@@ -14,6 +14,7 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
+#include "output/GXGraphicsPrint.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -40,6 +41,9 @@ void TModule::CreateModel() {
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
     editor->SetImageFolder(GXDataFolder(QStringLiteral("Images")) + QLatin1Char('/'));
+
+    TGXGraphicsPrintModule* print = nullptr;
+    GXApplication->CreateModule(print);
 
     TGXDemonstrationModule* demonstrations = nullptr;
     GXApplication->CreateModule(demonstrations);

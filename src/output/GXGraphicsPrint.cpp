@@ -1,0 +1,323 @@
+#include "output/GXGraphicsPrint.h"
+
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "editor/GXGraphicsDocument.h"
+#include "editor/GXGraphicsEditor.h"
+#include "gxl/core/GXBitmap.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace {
+
+using TUnit = TGXPrintLayout::TUnit;
+
+// The picture as a 24-bit image of its own (a print may outlive an edit of the document).
+QImage ImageOf(const TGXPixels& Picture) {
+    QImage image(Picture.Width(), Picture.Height(), QImage::Format_BGR888);
+    if (image.isNull())
+        return image;
+    const TGXRect bounds = Picture.GetBounds();
+    for (std::int32_t y = 0; y < Picture.Height(); ++y)
+        std::memcpy(image.scanLine(y), Picture.PixelAddress(bounds.Left, bounds.Top + y),
+                    std::size_t(Picture.Width()) * 3);
+    return image;
+}
+
+QDoubleSpinBox* NumberEdit(QWidget* Parent, const char* Name) {
+    auto* edit = new QDoubleSpinBox(Parent);
+    edit->setObjectName(QLatin1String(Name));
+    edit->setDecimals(2);
+    edit->setRange(-100000, 100000);
+    // A typed number counts when the edit is left or Enter is pressed.
+    edit->setKeyboardTracking(false);
+    return edit;
+}
+
+QComboBox* UnitsList(QWidget* Parent, const char* Name, bool WithPercent) {
+    auto* box = new QComboBox(Parent);
+    box->setObjectName(QLatin1String(Name));
+    box->addItem(QStringLiteral("mm"), int(TUnit::Millimetres));
+    box->addItem(QStringLiteral("cm"), int(TUnit::Centimetres));
+    box->addItem(QStringLiteral("in"), int(TUnit::Inches));
+    if (WithPercent)
+        box->addItem(QStringLiteral("%"), int(TUnit::Percent));
+    return box;
+}
+
+} // namespace
+
+TGXGraphicsPrintForm::TGXGraphicsPrintForm(QWidget* Parent, const TGXPixels& Picture, double XDpi,
+                                           double YDpi, QPrinter& Printer)
+    : TGXFormT<QDialog>(Parent), FImage(ImageOf(Picture)), FPrinter(Printer),
+      FLayout(Picture.Width(), Picture.Height(), XDpi, YDpi, 0, 0) {
+    setObjectName(QStringLiteral("GraphicsPrintForm"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("PositionAndSizeGroupBox"));
+    group->setTitle(QStringLiteral("Position And Size"));
+    FLeftLabel = new QLabel(group);
+    LeftEdit = NumberEdit(group, "LeftEdit");
+    LeftUnitsComboBox = UnitsList(group, "LeftUnitsComboBox", false);
+    FTopLabel = new QLabel(group);
+    TopEdit = NumberEdit(group, "TopEdit");
+    TopUnitsComboBox = UnitsList(group, "TopUnitsComboBox", false);
+    CenterImageCheckBox = new QCheckBox(group);
+    CenterImageCheckBox->setObjectName(QStringLiteral("CenterImageCheckBox"));
+    FScaleLabel = new QLabel(group);
+    ScaleEdit = NumberEdit(group, "ScaleEdit");
+    ScaleEdit->setRange(TGXPrintLayout::kMinScale, TGXPrintLayout::kMaxScale);
+    ScaleEdit->setSuffix(QStringLiteral(" %"));
+    FWidthLabel = new QLabel(group);
+    WidthEdit = NumberEdit(group, "WidthEdit");
+    WidthEdit->setMinimum(0.01);
+    WidthUnitsComboBox = UnitsList(group, "WidthUnitsComboBox", true);
+    FHeightLabel = new QLabel(group);
+    HeightEdit = NumberEdit(group, "HeightEdit");
+    HeightEdit->setMinimum(0.01);
+    HeightUnitsComboBox = UnitsList(group, "HeightUnitsComboBox", true);
+    ScaleToFitMediaCheckBox = new QCheckBox(group);
+    ScaleToFitMediaCheckBox->setObjectName(QStringLiteral("ScaleToFitMediaCheckBox"));
+    PrinterButton = new QPushButton(this);
+    PreviewButton = new QPushButton(this);
+    PrintButton = new QPushButton(this);
+    PrintButton->setDefault(true);
+    CancelButton = new QPushButton(this);
+
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(FLeftLabel, 0, 0, Qt::AlignRight);
+    grid->addWidget(LeftEdit, 0, 1);
+    grid->addWidget(LeftUnitsComboBox, 0, 2);
+    grid->addWidget(FTopLabel, 1, 0, Qt::AlignRight);
+    grid->addWidget(TopEdit, 1, 1);
+    grid->addWidget(TopUnitsComboBox, 1, 2);
+    grid->addWidget(CenterImageCheckBox, 2, 1, 1, 2);
+    grid->addWidget(FScaleLabel, 3, 0, Qt::AlignRight);
+    grid->addWidget(ScaleEdit, 3, 1);
+    grid->addWidget(FWidthLabel, 4, 0, Qt::AlignRight);
+    grid->addWidget(WidthEdit, 4, 1);
+    grid->addWidget(WidthUnitsComboBox, 4, 2);
+    grid->addWidget(FHeightLabel, 5, 0, Qt::AlignRight);
+    grid->addWidget(HeightEdit, 5, 1);
+    grid->addWidget(HeightUnitsComboBox, 5, 2);
+    grid->addWidget(ScaleToFitMediaCheckBox, 6, 1, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {PrinterButton, PreviewButton, PrintButton, CancelButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(group, 1);
+    row->addLayout(buttons);
+
+    for (QDoubleSpinBox* edit : {LeftEdit, TopEdit, ScaleEdit, WidthEdit, HeightEdit})
+        connect(edit, &QDoubleSpinBox::valueChanged, this, [this, edit] { EditChange(edit); });
+    for (QComboBox* box :
+         {LeftUnitsComboBox, TopUnitsComboBox, WidthUnitsComboBox, HeightUnitsComboBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &TGXGraphicsPrintForm::ShowLayout);
+    for (QCheckBox* box : {CenterImageCheckBox, ScaleToFitMediaCheckBox})
+        connect(box, &QCheckBox::toggled, this, &TGXGraphicsPrintForm::OptionsChange);
+    connect(PrinterButton, &QPushButton::clicked, this, &TGXGraphicsPrintForm::PrinterButtonClick);
+    connect(PreviewButton, &QPushButton::clicked, this, &TGXGraphicsPrintForm::PreviewButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TGXGraphicsPrintForm::PrintButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    CenterImageCheckBox->setChecked(FLayout.Centered());
+    ReadPrintableArea();
+}
+
+TGXGraphicsPrintForm::~TGXGraphicsPrintForm() = default;
+
+void TGXGraphicsPrintForm::Localize() {
+    setWindowTitle(LocalPlainText(21, "Print"));
+    FLeftLabel->setText(QStringLiteral("Left:"));
+    FTopLabel->setText(QStringLiteral("Top:"));
+    CenterImageCheckBox->setText(QStringLiteral("Center Image"));
+    FScaleLabel->setText(QStringLiteral("Scale:"));
+    FWidthLabel->setText(LocalPlainText(505, "Width") + QLatin1Char(':'));
+    FHeightLabel->setText(LocalPlainText(506, "Height") + QLatin1Char(':'));
+    ScaleToFitMediaCheckBox->setText(QStringLiteral("Scale To Fit Media"));
+    PrinterButton->setText(QStringLiteral("Printer..."));
+    PreviewButton->setText(QStringLiteral("Preview..."));
+    PrintButton->setText(LocalPlainText(21, "Print"));
+    CancelButton->setText(LocalPlainText(2, "Cancel"));
+}
+
+TUnit TGXGraphicsPrintForm::UnitOf(const QComboBox* Box) const {
+    return static_cast<TUnit>(Box->currentData().toInt());
+}
+
+void TGXGraphicsPrintForm::ReadPrintableArea() {
+    const QRectF area = FPrinter.pageLayout().paintRect(QPageLayout::Millimeter);
+    FLayout.SetArea(area.width(), area.height());
+    ShowLayout();
+}
+
+void TGXGraphicsPrintForm::ShowLayout() {
+    FShowing = true;
+    const auto show = [this](QDoubleSpinBox* Edit, double Millimetres, const QComboBox* Box,
+                             bool Horizontal) {
+        Edit->setValue(Box ? FLayout.ToUnit(Millimetres, UnitOf(Box), Horizontal) : Millimetres);
+    };
+    show(LeftEdit, FLayout.Left(), LeftUnitsComboBox, true);
+    show(TopEdit, FLayout.Top(), TopUnitsComboBox, false);
+    show(ScaleEdit, FLayout.Scale(), nullptr, true);
+    show(WidthEdit, FLayout.Width(), WidthUnitsComboBox, true);
+    show(HeightEdit, FLayout.Height(), HeightUnitsComboBox, false);
+    const bool centred = FLayout.Centered();
+    const bool fitted = FLayout.FitToMedia();
+    for (QWidget* widget : {static_cast<QWidget*>(LeftEdit), static_cast<QWidget*>(TopEdit)})
+        widget->setEnabled(!centred);
+    for (QWidget* widget : {static_cast<QWidget*>(ScaleEdit), static_cast<QWidget*>(WidthEdit),
+                            static_cast<QWidget*>(HeightEdit)})
+        widget->setEnabled(!fitted);
+    FShowing = false;
+}
+
+void TGXGraphicsPrintForm::EditChange(QObject* Sender) {
+    if (FShowing)
+        return;
+    if (Sender == LeftEdit)
+        FLayout.SetLeft(FLayout.FromUnit(LeftEdit->value(), UnitOf(LeftUnitsComboBox), true));
+    else if (Sender == TopEdit)
+        FLayout.SetTop(FLayout.FromUnit(TopEdit->value(), UnitOf(TopUnitsComboBox), false));
+    else if (Sender == ScaleEdit)
+        FLayout.SetScale(ScaleEdit->value());
+    else if (Sender == WidthEdit)
+        FLayout.SetWidth(FLayout.FromUnit(WidthEdit->value(), UnitOf(WidthUnitsComboBox), true));
+    else if (Sender == HeightEdit)
+        FLayout.SetHeight(
+            FLayout.FromUnit(HeightEdit->value(), UnitOf(HeightUnitsComboBox), false));
+    ShowLayout();
+}
+
+void TGXGraphicsPrintForm::OptionsChange() {
+    FLayout.SetCentered(CenterImageCheckBox->isChecked());
+    FLayout.SetFitToMedia(ScaleToFitMediaCheckBox->isChecked());
+    ShowLayout();
+}
+
+void TGXGraphicsPrintForm::PrinterButtonClick() {
+    QPrintDialog dialog(&FPrinter, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // The printer and paper chosen here count; the picture is printed with Print.
+    if (dialog.exec() == QDialog::Accepted)
+        ReadPrintableArea();
+}
+
+void TGXGraphicsPrintForm::PreviewButtonClick() {
+    QPrintPreviewDialog preview(&FPrinter, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* Printer) { Paint(*Printer); });
+    preview.exec();
+    ReadPrintableArea();
+}
+
+bool TGXGraphicsPrintForm::Paint(QPrinter& Printer) {
+    QPainter painter;
+    if (!painter.begin(&Printer))
+        return false;
+    const TGXPrintLayout::TDeviceRect rect =
+        FLayout.DeviceRect(Printer.logicalDpiX(), Printer.logicalDpiY());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect.Left, rect.Top, rect.Width, rect.Height), FImage);
+    return painter.end();
+}
+
+bool TGXGraphicsPrintForm::Print(QString& Error) {
+    if (FImage.isNull()) {
+        Error = QStringLiteral("There is not enough memory to print the picture.");
+        return false;
+    }
+    if (!Paint(FPrinter)) {
+        Error = FPrinter.outputFileName().isEmpty()
+                    ? QStringLiteral("The printer %1 can't be used.").arg(FPrinter.printerName())
+                    : QStringLiteral("%1 can't be written.").arg(FPrinter.outputFileName());
+        return false;
+    }
+    return true;
+}
+
+void TGXGraphicsPrintForm::PrintButtonClick() {
+    QString error;
+    if (Print(error)) {
+        accept();
+        return;
+    }
+    if (GXApplication)
+        GXApplication->MessageBox(error, GXMessageBox::OK | GXMessageBox::IconError);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TGXGraphicsPrintModule::TGXGraphicsPrintModule() {
+    TMainForm* form = MainForm;
+    if (!form)
+        return;
+    PrintMenuSeparator = form->AddSeparator(form->FileMenuItem, form->FileMenuSeparator);
+    PrintMenuItem = form->AddMenuItem(
+        {}, QKeySequence(Qt::CTRL | Qt::Key_P), form->FileMenuSeparator, form->FileMenuItem, 3,
+        TGXNotifyEvent::Bind<&TGXGraphicsPrintModule::PrintClick>(this));
+    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
+        PrintToolButton = form->AddToolButton(
+            TGXToolItemKind::Button, editor->StandardToolbar, nullptr, editor->EditToolbarSeparator,
+            {}, 3, TGXNotifyEvent::Bind<&TGXGraphicsPrintModule::PrintClick>(this));
+}
+
+TGXGraphicsPrintModule::~TGXGraphicsPrintModule() = default;
+
+void TGXGraphicsPrintModule::Localize() {
+    const QString caption = LocalText(21, "&Print") + QStringLiteral("...");
+    if (PrintMenuItem)
+        PrintMenuItem->setText(caption);
+    if (PrintToolButton) {
+        PrintToolButton->setText(LocalPlainText(21, "Print") + QStringLiteral("..."));
+        PrintToolButton->setToolTip(PrintToolButton->text());
+    }
+}
+
+void TGXGraphicsPrintModule::UpdateControls() {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    const bool plugin = editor && editor->PluginMode();
+    const bool enabled = editor && editor->SaveAsMenuItem->isEnabled() && !plugin;
+    if (PrintMenuItem) {
+        PrintMenuItem->setEnabled(enabled);
+        PrintMenuItem->setVisible(!plugin);
+    }
+    if (PrintMenuSeparator)
+        PrintMenuSeparator->setVisible(!plugin);
+    if (PrintToolButton) {
+        PrintToolButton->setEnabled(enabled);
+        PrintToolButton->setVisible(!plugin);
+    }
+}
+
+void TGXGraphicsPrintModule::PrintClick(QObject*) {
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const TGXPixels* picture = document ? document->GetImagePixels() : nullptr;
+    if (!picture || editor->PluginMode())
+        return;
+    if (!FPrinter)
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::unique_ptr<TGXGraphicsPrintForm> form(GXCreateOwned<TGXGraphicsPrintForm>(
+        MainForm, *picture, document->Properties().XResolution(),
+        document->Properties().YResolution(), *FPrinter));
+    form->exec();
+}
