@@ -23,12 +23,13 @@ fail() {
     exit 1
 }
 
-# The demonstration browser opens at start (until its box is unticked): closes it with Escape
-# and gives the focus back to the main window $window when there is one.
+# The demonstration browser opens at start (until its box is unticked), and at the first start
+# the help's Getting Started page: closes both with Escape and gives the focus back to the main
+# window $window when there is one.
 close_startup_browser() {
     local browser=
     for _ in $(seq 100); do
-        browser=$(xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)$' \
+        browser=$(xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)( — Lumivex)?$' \
             2>/dev/null | head -1 || true)
         [[ -n "$browser" ]] && break
         sleep 0.1
@@ -36,10 +37,13 @@ close_startup_browser() {
     [[ -n "$browser" ]] || fail "the demonstration browser did not open at start"
     xdotool windowfocus --sync "$browser" key Escape
     for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)$' \
+        xdotool search --onlyvisible --name '^(Demonstrations|Demonstrationen|Демонстрации)( — Lumivex)?$' \
             >/dev/null 2>&1 || break
         sleep 0.1
     done
+    local help
+    help=$(xdotool search --onlyvisible --name '^(Help|Hilfe|Справка)( — Lumivex)?$' 2>/dev/null | head -1 || true)
+    [[ -n "$help" ]] && xdotool windowfocus --sync "$help" key Escape
     [[ -n "${window:-}" ]] && xdotool windowfocus --sync "$window"
     sleep 0.2
 }

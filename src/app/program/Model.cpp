@@ -15,6 +15,7 @@
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
 #include "output/GXGraphicsPrint.h"
+#include "output/GXHelp.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -44,6 +45,9 @@ void TModule::CreateModel() {
 
     TGXGraphicsPrintModule* print = nullptr;
     GXApplication->CreateModule(print);
+
+    TGXHelp* help = nullptr;
+    GXApplication->CreateModule(help);
 
     TGXDemonstrationModule* demonstrations = nullptr;
     GXApplication->CreateModule(demonstrations);
