@@ -14,6 +14,7 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolPanel.h"
+#include "output/GXAbout.h"
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
 #include "repair/tools/GXConcealerTool.h"
@@ -27,6 +28,38 @@
 #include <QToolBar>
 
 TModule* Module = nullptr;
+
+namespace {
+
+// The about box's labels over its logo (positions in pixels of the 499-pixel-wide logo).
+std::vector<TGXLabelSpec> AboutLabels() {
+    using L = TGXLabelSpec;
+    const QString notice = QStringLiteral(
+        "\u00A9 2026 the Lumivex developers \u00B7 free software, GNU GPL 3 or later");
+    const QString licence = QStringLiteral(
+        "Lumivex is free software: you can redistribute it and/or modify it under the terms of the "
+        "GNU General Public License as published by the Free Software Foundation, either version 3 "
+        "of the License, or (at your option) any later version. It is distributed in the hope "
+        "that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty of "
+        "MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. Help > Ordering Information lists "
+        "the libraries it is built on and their licences.");
+    return {
+        {156, {}, L::Bold, 16, 90, 0, 0, 0, -1},
+        {L::kVersion, {}, L::Bold | L::SameLine, 0, 0, 0, 0, 0, -1},
+        {54, {}, L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 0},
+        {0, QString::fromLatin1(kProductWebsite), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
+        {56, {}, L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 0},
+        {0, QString::fromLatin1(kProductSupport), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
+        {0, QStringLiteral("System"), L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 1},
+        {L::kSystem, {}, L::SameLine, 0, 0, 0, 0, 0, 1},
+        {0, QStringLiteral("Qt"), L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 1},
+        {L::kQtVersion, {}, L::SameLine, 0, 0, 0, 0, 0, 1},
+        {0, licence, L::WordWrap, 16, 110, 467, 150, 0, 2},
+        {0, notice, 0, 16, 275, 0, 0, 0, -1},
+    };
+}
+
+} // namespace
 
 TModule::TModule() {
     Module = this;
@@ -43,6 +76,8 @@ void TModule::CreateModel() {
     GXApplication->CreateModule(editor);
     editor->SetImageFolder(GXDataFolder(QStringLiteral("Images")) + QLatin1Char('/'));
 
+    TGXSystemInfoModule* systemInfo = nullptr;
+    GXApplication->CreateModule(systemInfo);
     TGXGraphicsPrintModule* print = nullptr;
     GXApplication->CreateModule(print);
 
@@ -54,6 +89,9 @@ void TModule::CreateModel() {
     demonstrations->SetDemoFolder(editor->ImageFolder());
     TGXDemoEditorModule* demoEditor = nullptr;
     GXApplication->CreateModule(demoEditor);
+    TGXAbout* about = nullptr;
+    GXApplication->CreateModule(about);
+    about->SetDescription(AboutLabels(), QStringLiteral(":/glyphs/AboutLogo.svg"));
 
     TGXToolPanelModule* toolPanel = nullptr;
     GXApplication->CreateModule(toolPanel);

@@ -25,3 +25,7 @@ extern TModule* Module;
 // The product's name and version text.
 inline constexpr const char* kProductName = "Lumivex";
 inline constexpr const char* kProductVersion = "3.1";
+// Where the about box and the desktop's software centre send people (the project's address
+// until it has a domain of its own).
+inline constexpr const char* kProductWebsite = "https://lumivex.example.org/";
+inline constexpr const char* kProductSupport = "https://lumivex.example.org/support";

@@ -1,0 +1,24 @@
+#include "output/core/GXAboutLayout.h"
+
+#include "gxl/core/GXTypes.h"
+
+std::string TGXAboutLayout::HostOfLink(const std::string& Text) {
+    const std::size_t colon = Text.find(':');
+    if (colon == std::string::npos)
+        return {};
+    const auto separator = [](char C) {
+        return C == '/' || C == ':' || C == '\\';
+    };
+    std::size_t start = colon + 1;
+    while (start < Text.size() && separator(Text[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < Text.size() && !separator(Text[end]))
+        ++end;
+    return Text.substr(start, end - start);
+}
+
+std::int32_t TGXAboutLayout::Scaled(std::int32_t Value, std::int32_t Numerator,
+                                    std::int32_t Denominator) {
+    return Denominator == 0 ? Value : MulDiv(Value, Numerator, Denominator);
+}
