@@ -10,6 +10,10 @@ QString GXDataFolder(const QString& Name) {
     const QDir beside(QCoreApplication::applicationDirPath());
     if (beside.exists(Name))
         return beside.filePath(Name);
+    // An installed program: PREFIX/bin/lumivex with PREFIX/share/lumivex, wherever PREFIX is.
+    const QDir installed(beside.filePath(QStringLiteral("../share/lumivex")));
+    if (installed.exists(Name))
+        return QDir::cleanPath(installed.filePath(Name));
     return QDir(QStringLiteral(LUMIVEX_DATA_DIR)).filePath(Name);
 }
 

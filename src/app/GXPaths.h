@@ -3,8 +3,9 @@
 #include <QString>
 #include <cstdint>
 
-// A folder of the program's data, Name ("Languages", "Images"): beside the program (the
-// build tree), or, for an installed program, under its data folder. Ends without a slash.
+// A folder of the program's data, Name ("Languages", "Images", "Help"): beside the program (the
+// build tree), or, for an installed program, under share/lumivex of its prefix. Ends without a
+// slash.
 QString GXDataFolder(const QString& Name);
 // The folder of the language files.
 QString GXLanguageFolder();
