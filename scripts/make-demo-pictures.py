@@ -7,7 +7,10 @@ the defects its demonstration repairs (dust, spots, scratches, a hair, an unwant
 sideways scan with a dark edge). The pictures are written as PPM and turned into JPEG by cjpeg
 (quality 90); the 64 x 64 thumbnails of the demonstration browser are written as PNG.
 
-    scripts/make-demo-pictures.py [OUTPUT_FOLDER]   (default: data/Images beside this script)
+    scripts/make-demo-pictures.py [--verbose] [OUTPUT_FOLDER]
+
+OUTPUT_FOLDER defaults to the project's data/Images; --verbose also lists the stones of the
+wall (to find room for its defects). Running it again writes the same files.
 
 The places of the defects are the ones the demonstration scripts (data/Images/N.dsc) point at:
 move a defect here and the script that repairs it must follow.
@@ -537,10 +540,10 @@ def skin(rng):
         pts = [(x0 + 26 * j, y0 + 7 * math.sin(j * 0.9 + k)) for j in range(5)]
         stroke(pic, catmull_rom(pts, 10), 1.2, (170, 118, 98), 0.22)
     for x, y, r in SKIN_BROWN:
-        shaded_disc(pic, x, y, r, (128, 78, 56), (172, 116, 88), 0.85, 2.5)
+        shaded_disc(pic, x, y, r, (140, 96, 76), (176, 126, 102), 0.85, 2.5)
     for x, y, r in SKIN_RED:
-        disc(pic, x, y, r + 5, (218, 120, 108), 0.35, 5.0)
-        shaded_disc(pic, x, y, r * 0.6, (200, 88, 82), (214, 118, 104), 0.7, 2.5)
+        disc(pic, x, y, r + 5, (222, 146, 126), 0.45, 5.0)
+        shaded_disc(pic, x, y, r * 0.6, (220, 118, 104), (222, 140, 122), 0.75, 2.5)
     return pic
 
 
@@ -596,7 +599,7 @@ def meadow(rng):
         disc(pic, x + 6, y - 4, 2.0, (236, 206, 60), 0.9, 0.8)
     # Dust: grey specks.
     for x, y in MEADOW_DUST:
-        disc(pic, x, y, 3.0 + rng.random() * 1.5, (60, 62, 64), 0.85, 1.2)
+        disc(pic, x, y, 2.4 + rng.random(), (60, 62, 64), 0.85, 1.0)
     return pic
 
 

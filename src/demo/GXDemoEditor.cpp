@@ -63,7 +63,7 @@ TGXDemoEditorForm::TGXDemoEditorForm(QWidget* Parent) : TGXFormT<QMainWindow>(Pa
     setCentralWidget(client);
     statusBar();
     connect(FSectionsTabControl, &QTabBar::currentChanged, this, &TGXDemoEditorForm::TabChanged);
-    resize(381 + 120, 286 + 80);
+    resize(620, 366);
     Place();
     CmNew();
     if (GXDemonstration)
