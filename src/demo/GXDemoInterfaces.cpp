@@ -1,14 +1,44 @@
 #include "demo/GXDemoInterfaces.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QWidget>
 
 const TGXGuid IGXDemoParticipant::kInterfaceGuid =
     TGXGuid::FromString("{337C31B6-B4C2-4951-AE25-F7644D01E59E}");
 
+namespace {
+
+// A check box or radio button takes clicks on its box and caption only, which may end well
+// before the middle of a wide control: the middle of that part, else of the whole control.
+QRect ClickRect(const QWidget& Control) {
+    QStyle::SubElement element;
+    if (qobject_cast<const QCheckBox*>(&Control))
+        element = QStyle::SE_CheckBoxClickRect;
+    else if (qobject_cast<const QRadioButton*>(&Control))
+        element = QStyle::SE_RadioButtonClickRect;
+    else
+        return Control.rect();
+    const auto& button = static_cast<const QAbstractButton&>(Control);
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    const QRect rect = Control.style()->subElementRect(element, &option, &Control);
+    return rect.isValid() ? rect & Control.rect() : Control.rect();
+}
+
+} // namespace
+
 QPoint GXControlCenter(const QWidget& Control) {
-    return Control.mapToGlobal(QPoint(Control.width() / 2, Control.height() / 2));
+    const QRect rect = ClickRect(Control);
+    return Control.mapToGlobal(
+        QPoint(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2));
 }
 
 QPoint GXToolbarItemCenter(const QAction& Action) {

@@ -41,7 +41,8 @@ public:
 };
 
 // Where a script's pointer aims at a control: the middle of it on the screen (halves rounded
-// down).
+// down); for a check box or radio button the middle of its box and caption, where it takes
+// clicks.
 QPoint GXControlCenter(const QWidget& Control);
 // The middle of the button that shows Action on a toolbar; (0, 0) when no toolbar shows it.
 QPoint GXToolbarItemCenter(const QAction& Action);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <fstream>
@@ -154,6 +155,23 @@ TEST_F(GXDemonstration, RegisteredControlsComeBeforeTheModulesAnswers) {
     const QPoint zoom = TGXDemonstrationModule::ToolbarItemCenter(*Editor->ZoomInButton);
     EXPECT_EQ(Resolve("ZoomIn"), (TGXPoint{zoom.x(), zoom.y()}));
     EXPECT_EQ(Resolve("Unknown"), (TGXPoint{-1, -1}));
+}
+
+TEST_F(GXDemonstration, ACheckBoxOrRadioButtonIsAimedAtWhereItTakesClicks) {
+    // As wide as a tool panel: the middle of the control is far right of the caption.
+    auto* box = new QCheckBox("Trial Mode", Form);
+    auto* radio = new QRadioButton("Luminosity", Form);
+    box->setGeometry(10, 100, 260, 22);
+    radio->setGeometry(10, 130, 260, 22);
+    box->show();
+    radio->show();
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(radio)}) {
+        const QPoint aim = button->mapFromGlobal(GXControlCenter(*button));
+        EXPECT_LT(aim.x(), 130) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, aim);
+        EXPECT_TRUE(button->isChecked()) << button->text().toStdString();
+    }
 }
 
 TEST_F(GXDemonstration, ARunAsksToCloseThePictureShowsItsTitleAndSaysWhenItIsDone) {
