@@ -126,7 +126,8 @@ bool TGXRotateTool::Transform(TGXGraphicsDocument& Document, int Operation) {
 void TGXRotateTool::Run(TOperation Operation) {
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
-    if (!view || !editor->CanUseTool(this))
+    // Not in a host's window: the host's picture keeps its shape.
+    if (!view || !editor->CanUseTool(this) || !Enabled())
         return;
     const TBusyCursor busy;
     BeginOperation(*view);
@@ -267,6 +268,16 @@ void TGXRotateTool::InitTool() {
                                  [this](bool V) { SetOptionsShown(V); });
     demo->RegisterBooleanCommand(QStringLiteral("RotationHideOptions"), false,
                                  [this](bool V) { SetOptionsShown(V); });
+}
+
+void TGXRotateTool::UpdateControls() {
+    TGXGraphicsTool::UpdateControls();
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    const bool usable = editor && Enabled() && editor->CanUseTool(this);
+    for (const TMenuItem& item : FMenuItems) {
+        item.Action->setEnabled(usable);
+        item.Action->setVisible(Enabled());
+    }
 }
 
 void TGXRotateTool::Localize() {

@@ -45,6 +45,7 @@ public:
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void InitTool() override;
     void Localize() override;
+    void UpdateControls() override;
 
 private:
     void Run(TOperation Operation);

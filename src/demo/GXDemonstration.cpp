@@ -14,6 +14,7 @@
 #include "gxl/core/GXSDFWriter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -466,12 +467,19 @@ void TGXDemonstrationModule::BeforePlay(bool& Cancel) {
                 }
         }
     }
+    // The pointer must find the main window as the script expects it: the program's other
+    // windows (the help, say) go out of the way.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != MainForm && window->isVisible() && !window->isModal() &&
+            window->windowType() == Qt::Window)
+            window->hide();
     if (GXApplication) {
         FSavedTitle = GXApplication->GetTitle();
         const std::uint16_t current = GXLocalizer ? GXLocalizer->CurrentLanguage() : 1033;
         const std::uint16_t base = GXLocalizer ? GXLocalizer->BaseLanguage() : 1033;
-        GXApplication->SetTitle(FSavedTitle + QStringLiteral(" - ") +
-                                Text(FPlayback->Script().GetTitle(current, base)));
+        const QString title = Text(FPlayback->Script().GetTitle(current, base));
+        if (!title.isEmpty())
+            GXApplication->SetTitle(FSavedTitle + QStringLiteral(" - ") + title);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -149,6 +150,20 @@ TEST_F(GXAdjustmentTools, FourLeftTurnsOrTwoFlipsGiveThePictureBackAndEveryUndoI
     EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 30, 40}));
     Editor->Undo();
     ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, AHostsPictureIsNotTurnedFromTheEditMenu) {
+    Editor->EnterPluginMode(true);
+    Show(40, 30);
+    Application().DoIdle();
+    QAction* rotate = nullptr;
+    for (QAction* action : Editor->EditMenuItem->actions())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))
+            rotate = action;
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_FALSE(rotate->isEnabled());
+    Rotation->RotateLeftNow(); // as the key would, whatever the menu shows
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 40, 30}));
 }
 
 TEST_F(GXAdjustmentTools, ThePreviewOfTheRotationIsThePictureScaledAndTurned) {

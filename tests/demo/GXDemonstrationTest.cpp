@@ -157,6 +157,24 @@ TEST_F(GXDemonstration, RegisteredControlsComeBeforeTheModulesAnswers) {
     EXPECT_EQ(Resolve("Unknown"), (TGXPoint{-1, -1}));
 }
 
+TEST_F(GXDemonstration, ARunPutsTheProgramsOtherWindowsOutOfTheWay) {
+    // The help window, say, open over the picture the script clicks in.
+    QWidget help;
+    help.setWindowFlags(Qt::Window);
+    help.show();
+    QString title;
+    Demo->RegisterCommand("LookAtTitle", [&] { title = Application().GetTitle(); });
+    Application().SetTitle("Lumivex");
+    TGXDemoScript script;
+    script.LoadFromBytes("[Script]\nLookAtTitle\n"); // no title: none is added
+    ASSERT_TRUE(Demo->PlayScript(script));
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_TRUE(Form->isVisible());
+    for (int i = 0; i < 100 && Demo->Playback().Tick(); ++i) {
+    }
+    EXPECT_EQ(title, "Lumivex");
+}
+
 TEST_F(GXDemonstration, ACheckBoxOrRadioButtonIsAimedAtWhereItTakesClicks) {
     // As wide as a tool panel: the middle of the control is far right of the caption.
     auto* box = new QCheckBox("Trial Mode", Form);
