@@ -1,5 +1,6 @@
 #include "output/GXScanDialog.h"
 
+#include "editor/GXScannerMenu.h"
 #include "support/GuiTestSupport.h"
 #include "support/PixelChecks.h"
 #include "support/ProcessEvents.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -264,4 +266,26 @@ TEST(GXScannerList, ListsOnAWorkerAndTellsWhenDone) {
     // Again, and destroyed before the result arrives: nothing is delivered to it.
     list.Refresh();
     EXPECT_TRUE(list.IsListing());
+}
+
+TEST(GXScannerMenu, AnOpenMenuShowsTheListingOnceItEndsAndTellsTwinsApart) {
+    QMenu menu;
+    std::string chosen;
+    auto* scanners = new TGXScannerMenu(menu, [&](const std::string& Name) { chosen = Name; });
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !scanners->Scanners().IsListing(); },
+                                   std::chrono::seconds(60)));
+    // The ended listing is shown, and no new one starts while the menu stays open.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+    EXPECT_FALSE(scanners->Scanners().IsListing());
+    QStringList captions;
+    for (QAction* action : menu.actions())
+        captions << action->text();
+    EXPECT_FALSE(captions.join('|').contains(QStringLiteral("Looking")))
+        << captions.join('|').toStdString();
+    // The test backend's two devices are of one model: their names tell them apart.
+    EXPECT_TRUE(captions.contains(QStringLiteral("Noname frontend-tester (test:0)")))
+        << captions.join('|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Noname frontend-tester (test:1)")));
+    menu.close();
 }
