@@ -37,16 +37,16 @@ TGXHelpWindow::TGXHelpWindow(QWidget* Parent)
     setCentralWidget(FBrowser);
     QToolBar* bar = addToolBar(QStringLiteral("Help"));
     bar->setMovable(false);
-    QAction* contents = bar->addAction(QStringLiteral("Contents"));
+    QAction* contents = bar->addAction(LocalPlainText(128, "Contents"));
     // The contents of the language shown.
     connect(contents, &QAction::triggered, FBrowser, [this] {
         FBrowser->setSource(FBrowser->source().resolved(QUrl(QStringLiteral("index.html"))));
     });
-    QAction* back = bar->addAction(QStringLiteral("Back"));
+    QAction* back = bar->addAction(LocalPlainText(1069, "Back"));
     back->setShortcut(QKeySequence::Back);
     connect(back, &QAction::triggered, FBrowser, &QTextBrowser::backward);
     connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    QAction* forward = bar->addAction(QStringLiteral("Forward"));
+    QAction* forward = bar->addAction(LocalPlainText(1070, "Forward"));
     forward->setShortcut(QKeySequence::Forward);
     connect(forward, &QAction::triggered, FBrowser, &QTextBrowser::forward);
     connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
@@ -54,7 +54,7 @@ TGXHelpWindow::TGXHelpWindow(QWidget* Parent)
     forward->setEnabled(false);
     bar->addSeparator();
     FFindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FFindEdit->setPlaceholderText(QStringLiteral("Find in page"));
+    FFindEdit->setPlaceholderText(LocalPlainText(1071, "Find in page"));
     FFindEdit->setClearButtonEnabled(true);
     FFindEdit->setMaximumWidth(220);
     bar->addWidget(FFindEdit);

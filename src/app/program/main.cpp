@@ -1,16 +1,26 @@
 #include "app/GXApplication.h"
 #include "app/GXPaths.h"
 #include "app/GXQtTranslations.h"
+#include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
 #include "app/program/Model.h"
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     // A save beyond a file-size limit fails with EFBIG and is reported; the signal would end the
     // program and lose the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Answered before any window system is needed.
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (GXParseCommandLine(arguments).Help) {
+        std::fputs(GXCommandLineUsage(), stdout);
+        return 0;
+    }
     QApplication platform(argc, argv);
     TGXQtTranslations qtTexts;
     TGXLocalizer localizer(GXLanguageFolder().toStdString(), GXSystemLangId(),

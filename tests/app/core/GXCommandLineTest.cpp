@@ -12,6 +12,7 @@ TEST(GXCommandLine, FilesAndAScriptToPlay) {
         std::string Script;
         TArgs Files;
         bool Error;
+        bool Help = false;
     };
     const TCase cases[] = {
         {{"photo.jpg"}, "", {"photo.jpg"}, false},
@@ -20,12 +21,15 @@ TEST(GXCommandLine, FilesAndAScriptToPlay) {
         {{"-style", "photo.jpg"}, "", {"photo.jpg"}, false},
         {{"--play"}, "", {}, true},
         {{"--play="}, "", {}, true},
+        {{"--help"}, "", {}, false, true},
+        {{"photo.jpg", "-h"}, "", {"photo.jpg"}, false, true},
     };
     for (const TCase& c : cases) {
         const TGXCommandLine line = GXParseCommandLine(c.Arguments);
         EXPECT_EQ(line.PlayScript, c.Script);
         EXPECT_EQ(line.Files, c.Files);
         EXPECT_EQ(!line.Error.empty(), c.Error);
+        EXPECT_EQ(line.Help, c.Help);
     }
 }
 
