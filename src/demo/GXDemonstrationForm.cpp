@@ -61,7 +61,8 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
     FDemoListView->setGridSize(QSize(kThumbnailSize + 48, kThumbnailSize + 44));
     FDemoListView->setSelectionMode(QAbstractItemView::SingleSelection);
     FDemoListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FDemoListView->setMinimumSize(353, 217);
+    // Room for two rows of three without scrolling.
+    FDemoListView->setMinimumSize(353, 2 * (kThumbnailSize + 44) + 12);
     FShowAtStartupCheckBox = new QCheckBox(this);
     FShowAtStartupCheckBox->setObjectName(QStringLiteral("ShowAtStartupCheckBox"));
     FShowAtStartupCheckBox->setChecked(ShowAtStartup);
