@@ -46,10 +46,9 @@ TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
 
 void TGXBrightnessContrastFrame::SetOptionsShown(bool Value) {
     FOptionsShown = Value;
-    for (QWidget* widget : {static_cast<QWidget*>(BrightnessLabel),
-                            static_cast<QWidget*>(BrightnessTrackBar),
-                            static_cast<QWidget*>(ContrastLabel),
-                            static_cast<QWidget*>(ContrastTrackBar), OkPanel})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(BrightnessLabel), static_cast<QWidget*>(BrightnessTrackBar),
+          static_cast<QWidget*>(ContrastLabel), static_cast<QWidget*>(ContrastTrackBar), OkPanel})
         widget->setVisible(Value);
     ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
                                      : QStringLiteral(":/glyphs/ShowOptions.svg")));

@@ -233,8 +233,8 @@ bool TGXCropToolControl::MouseMove(Qt::KeyboardModifiers, const TGXPoint& Point)
         return true;
     }
     if (FState == Changing) {
-        SetSelection(GXCropDrag(FStartRect, FHandle, at.X - FAnchor.X, at.Y - FAnchor.Y, image,
-                                FSelection));
+        SetSelection(
+            GXCropDrag(FStartRect, FHandle, at.X - FAnchor.X, at.Y - FAnchor.Y, image, FSelection));
         return true;
     }
     return false;

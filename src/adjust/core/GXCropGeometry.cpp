@@ -99,14 +99,15 @@ TGXRect GXCropHandleSquare(const TGXPoint& Point, std::int32_t N) {
 }
 
 int GXCropHitTest(const TGXRect& S, const TGXPoint& P) {
-    for (const int handle : {chTopLeft, chTop, chTopRight, chRight, chBottomLeft, chBottom,
-                             chBottomRight, chLeft})
+    for (const int handle :
+         {chTopLeft, chTop, chTopRight, chRight, chBottomLeft, chBottom, chBottomRight, chLeft})
         if (GXCropHandleSquare(GXCropHandlePoint(S, handle), kGXCropHandleSize).Contains(P.X, P.Y))
             return handle;
     return S.Contains(P.X, P.Y) ? chInside : chNone;
 }
 
-void GXDarkenOutside(const TGXPixels& Canvas, const TGXRect& D, const TGXRect& S, const TGXRect& Clip) {
+void GXDarkenOutside(const TGXPixels& Canvas, const TGXRect& D, const TGXRect& S,
+                     const TGXRect& Clip) {
     TGXRect picture;
     if (!IntersectRect(picture, D, Clip))
         return;
