@@ -210,10 +210,7 @@ void TGXBrightnessContrastTool::UpdateControls() {
 }
 
 void TGXBrightnessContrastTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2021, "Brightness && Contrast"));
-        FButton->setToolTip(LocalPlainText(2021, "Brightness && Contrast"));
-    }
+    LocalizeButton(2021, "Brightness && Contrast");
 }
 
 void TGXBrightnessContrastTool::LoadSettings(TGXSDFReader& Reader) {

@@ -134,10 +134,7 @@ void TGXCropTool::UpdateControls() {
 }
 
 void TGXCropTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(135, "Crop"));
-        FButton->setToolTip(LocalPlainText(135, "Crop"));
-    }
+    LocalizeButton(135, "Crop");
 }
 
 void TGXCropTool::LoadSettings(TGXSDFReader& Reader) {

@@ -206,10 +206,7 @@ void TGXResizeTool::UpdateControls() {
 }
 
 void TGXResizeTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(108, "Resize"));
-        FButton->setToolTip(LocalPlainText(108, "Resize"));
-    }
+    LocalizeButton(108, "Resize");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -281,10 +281,7 @@ void TGXRotateTool::UpdateControls() {
 }
 
 void TGXRotateTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2024, "Rotation && Flip"));
-        FButton->setToolTip(LocalPlainText(2024, "Rotation && Flip"));
-    }
+    LocalizeButton(2024, "Rotation && Flip");
     for (const TMenuItem& item : FMenuItems)
         item.Action->setText(LocalText(item.Text, item.Default));
 }

@@ -73,30 +73,7 @@ TGXDemonstrationModule::TGXDemonstrationModule()
       FPlayback(std::make_unique<TGXDemoPlayback>(*FDevice)),
       FRecorder(std::make_unique<TRecorder>(*this)), FMessageText(QStringLiteral("Click")) {
     GXDemonstration = this;
-    TGXDemoPlayback& player = *FPlayback;
-    player.OnUserCommand = [this](const std::string& Command, bool& Handled,
-                                  TGXDemoScriptUserAction& Action,
-                                  const TGXDemoScriptParams& Params) {
-        DispatchUserCommand(Command, Handled, Action, Params);
-    };
-    player.OnGetPoint = [this](const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point) {
-        ResolvePoint(Params, Handled, Point);
-    };
-    player.OnBeforePlay = [this](bool& Cancel) {
-        BeforePlay(Cancel);
-    };
-    player.OnStopQuery = [this](bool& Stop) {
-        StopQuery(Stop);
-    };
-    player.OnFinished = [this] {
-        Finished();
-    };
-    player.OnError = [this](const std::string& Message, bool& Abort, const std::string& Line) {
-        Error(Message, Abort, Line);
-    };
-    player.OnRunning = [this](bool Value) {
-        Running(Value);
-    };
+    ConnectPlayer();
     if (MainForm)
         DemoMenuItem = MainForm->AddMenuItem(
             QStringLiteral("&Demonstrations"), {},
@@ -115,13 +92,7 @@ TGXDemonstrationModule::~TGXDemonstrationModule() {
         GXDemonstration = nullptr;
 }
 
-IGXScriptRecorder& TGXDemonstrationModule::Recorder() {
-    return *FRecorder;
-}
-
-void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
-    FPlayback = std::make_unique<TGXDemoPlayback>(*Device);
-    // The handlers are the module's; a fresh player gets them again.
+void TGXDemonstrationModule::ConnectPlayer() {
     TGXDemoPlayback& player = *FPlayback;
     player.OnUserCommand = [this](const std::string& Command, bool& Handled,
                                   TGXDemoScriptUserAction& Action,
@@ -146,6 +117,16 @@ void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
     player.OnRunning = [this](bool Value) {
         Running(Value);
     };
+}
+
+IGXScriptRecorder& TGXDemonstrationModule::Recorder() {
+    return *FRecorder;
+}
+
+void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
+    FPlayback = std::make_unique<TGXDemoPlayback>(*Device);
+    // The handlers are the module's; a fresh player gets them again.
+    ConnectPlayer();
     FDevice = std::move(Device);
 }
 

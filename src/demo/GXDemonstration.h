@@ -110,6 +110,8 @@ private:
     };
     class TRecorder;
 
+    // The player's events go to the module's handlers.
+    void ConnectPlayer();
     void BeforePlay(bool& Cancel);
     void StopQuery(bool& Stop);
     void Finished();

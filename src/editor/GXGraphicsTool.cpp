@@ -171,6 +171,13 @@ void TGXGraphicsTool::UpdateControls() {
         FFrame->SetEnabled(current && usable);
 }
 
+void TGXGraphicsTool::LocalizeButton(int TextId, const char* Default) {
+    if (!FButton)
+        return;
+    FButton->setText(LocalText(TextId, Default));
+    FButton->setToolTip(LocalPlainText(TextId, Default));
+}
+
 void TGXGraphicsTool::AddToolButton(const QString& GlyphName, const QKeySequence& Key,
                                     TButtonPlace Place) {
     FPendingButton = TButtonRequest{GlyphName, Key, Place};

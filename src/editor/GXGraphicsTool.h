@@ -114,6 +114,8 @@ protected:
     // before the panel gets its button when the panel comes.
     void AddToolButton(const QString& GlyphName, const QKeySequence& Key,
                        TButtonPlace Place = TButtonPlace::PanelAndMenu);
+    // The button's caption (with its mnemonic) and hint (without), from language text TextId.
+    void LocalizeButton(int TextId, const char* Default);
     // The tool's options frame in the tool panel.
     template <class TFrame> TFrame* CreateFrame();
     void SetControlFactory(TControlFactory Factory) { FControlFactory = std::move(Factory); }

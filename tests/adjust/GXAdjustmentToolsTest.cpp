@@ -6,6 +6,7 @@
 #include "adjust/GXResizeTool.h"
 #include "adjust/GXRotateFrame.h"
 #include "adjust/GXRotateTool.h"
+#include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
@@ -16,16 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool SamePixels(const TGXPixels& A, const TGXPixels& B) {
-    if (A.Width() != B.Width() || A.Height() != B.Height())
-        return false;
-    for (std::int32_t y = 0; y < A.Height(); ++y)
-        for (std::int32_t x = 0; x < A.Width(); ++x)
-            if (!(A.Pixel(x, y) == B.Pixel(x, y)))
-                return false;
-    return true;
-}
 
 class GXAdjustmentTools : public TToolFixture {
 protected:

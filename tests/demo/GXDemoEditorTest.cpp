@@ -7,12 +7,12 @@
 #include "demo/GXDemonstration.h"
 #include "repair/tools/GXBrushFrame.h"
 #include "repair/tools/GXConcealerTool.h"
+#include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
-#include <cstring>
 #include <fstream>
 
 namespace {
@@ -99,15 +99,6 @@ protected:
         copy->Assign(Image());
         return copy;
     }
-    static bool Same(const TGXPixels& A, const TGXPixels& B) {
-        if (A.Width() != B.Width() || A.Height() != B.Height())
-            return false;
-        for (std::int32_t y = 0; y < A.Height(); ++y)
-            if (std::memcmp(A.PixelAddress(0, y), B.PixelAddress(0, y),
-                            std::size_t(A.Width()) * 3) != 0)
-                return false;
-        return true;
-    }
 
     TGXDemonstrationModule* Demo = nullptr;
     TGXDemoEditorModule* DemoEditorModule = nullptr;
@@ -149,7 +140,7 @@ TEST_F(GXDemoEditor, RecordedActionsBecomeTheirLinesAndPlayBackToTheSamePicture)
     DemoEditor->CmStop();
     EXPECT_TRUE(DemoEditor->Memo().isEnabled());
     const auto recorded = Picture();
-    EXPECT_FALSE(Same(*recorded, *opened));
+    EXPECT_FALSE(SamePixels(*recorded, *opened));
 
     const std::vector<std::string> expected = {
         "MouseCurvedMove Open",
@@ -202,7 +193,7 @@ TEST_F(GXDemoEditor, RecordedActionsBecomeTheirLinesAndPlayBackToTheSamePicture)
     EXPECT_TRUE(Said[0].contains("complete")) << Said[0].toStdString();
     View = Editor->CurrentView();
     ASSERT_NE(View, nullptr);
-    EXPECT_TRUE(Same(*Picture(), *recorded));
+    EXPECT_TRUE(SamePixels(*Picture(), *recorded));
     // The player's own handlers are back: a run now reports to the module alone.
     QCoreApplication::processEvents();
     Said.clear();

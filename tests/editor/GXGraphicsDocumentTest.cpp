@@ -8,20 +8,11 @@
 #include "gxl/imaging/GXLosslessJpeg.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureFixtures.h"
+#include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool SamePixels(const TGXPixels& A, const TGXPixels& B) {
-    if (A.GetBounds() != B.GetBounds())
-        return false;
-    for (std::int32_t y = A.Top(); y < A.Top() + A.Height(); ++y)
-        for (std::int32_t x = A.Left(); x < A.Left() + A.Width(); ++x)
-            if (!(A.Pixel(x, y) == B.Pixel(x, y)))
-                return false;
-    return true;
-}
 
 // A tool that paints a solid rectangle inside an operation.
 class TPaintTool : public TGXGraphicsTool {

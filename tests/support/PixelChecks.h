@@ -12,3 +12,14 @@ inline bool IsGray(const TGXPixels& Picture) {
         }
     return true;
 }
+
+// Whether the two cover the same rectangle with the same pixels.
+inline bool SamePixels(const TGXPixels& A, const TGXPixels& B) {
+    if (A.GetBounds() != B.GetBounds())
+        return false;
+    for (std::int32_t y = A.Top(); y < A.Top() + A.Height(); ++y)
+        for (std::int32_t x = A.Left(); x < A.Left() + A.Width(); ++x)
+            if (!(A.Pixel(x, y) == B.Pixel(x, y)))
+                return false;
+    return true;
+}

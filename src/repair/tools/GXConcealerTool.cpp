@@ -22,11 +22,9 @@ const TGXGuid TGXConcealerTool::kSettingsGuid =
 
 namespace {
 
+// After the brush's own values.
 enum TValue : std::uint32_t {
-    kSizeValue = 1,
-    kOpacityValue,
-    kHardnessValue,
-    kColorValue,
+    kColorValue = TGXBrushTool::kHardnessValue + 1,
     kAutoColorValue,
     kModeValue,
     kOptionsValue,
@@ -178,22 +176,14 @@ void TGXConcealerTool::UpdateControls() {
 }
 
 void TGXConcealerTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2004, "Concealer"));
-        FButton->setToolTip(LocalPlainText(2004, "Concealer"));
-    }
+    LocalizeButton(2004, "Concealer");
 }
 
 void TGXConcealerTool::LoadSettings(TGXSDFReader& Reader) {
     if (!Reader.EnterNode(1, kSettingsGuid))
         return;
+    ReadBrushSettings(Reader);
     std::int32_t value = 0;
-    if (Reader.ReadInteger(kSizeValue, value))
-        SetBrushSize(value);
-    if (Reader.ReadInteger(kOpacityValue, value))
-        SetOpacity(value);
-    if (Reader.ReadInteger(kHardnessValue, value))
-        SetHardness(value);
     if (Reader.ReadInteger(kColorValue, value) && GXColorModule)
         GXColorModule->SetColor({std::uint8_t(value & 0xFF), std::uint8_t(value >> 8 & 0xFF),
                                  std::uint8_t(value >> 16 & 0xFF)});
@@ -208,9 +198,7 @@ void TGXConcealerTool::LoadSettings(TGXSDFReader& Reader) {
 
 void TGXConcealerTool::SaveSettings(TGXSDFWriter& Writer) {
     Writer.BeginNode(1, kSettingsGuid);
-    Writer.WriteInteger(kSizeValue, FBrushSize);
-    Writer.WriteInteger(kOpacityValue, FOpacity);
-    Writer.WriteInteger(kHardnessValue, FHardness);
+    WriteBrushSettings(Writer);
     const TBGRPixel colour = GXColorModule ? GXColorModule->Color() : TColorModule::kDefaultColor;
     Writer.WriteInteger(kColorValue, std::int32_t(colour.R) << 16 | std::int32_t(colour.G) << 8 |
                                          std::int32_t(colour.B));

@@ -4,6 +4,8 @@
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 #include "repair/tools/GXDrawToolControl.h"
 
 #include <QImage>
@@ -262,6 +264,22 @@ void TGXBrushTool::GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomP
         Found = true;
     else
         TGXMaskDrawTool::GetControlPoint(Playback, Params, Found, Point);
+}
+
+void TGXBrushTool::ReadBrushSettings(TGXSDFReader& Reader) {
+    std::int32_t value = 0;
+    if (Reader.ReadInteger(kSizeValue, value))
+        SetBrushSize(value);
+    if (Reader.ReadInteger(kOpacityValue, value))
+        SetOpacity(value);
+    if (Reader.ReadInteger(kHardnessValue, value))
+        SetHardness(value);
+}
+
+void TGXBrushTool::WriteBrushSettings(TGXSDFWriter& Writer) const {
+    Writer.WriteInteger(kSizeValue, FBrushSize);
+    Writer.WriteInteger(kOpacityValue, FOpacity);
+    Writer.WriteInteger(kHardnessValue, FHardness);
 }
 
 // ---------------------------------------------------------------------------------------------

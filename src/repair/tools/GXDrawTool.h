@@ -12,6 +12,8 @@ class QSlider;
 class QWidget;
 class TGXDrawToolControl;
 class TGXPaintBox;
+class TGXSDFReader;
+class TGXSDFWriter;
 
 // A brush: the user moves a round brush over the picture and presses or drags. The tool decides
 // where and when stamps happen and how large they are; what a stamp does to the picture is the
@@ -143,6 +145,14 @@ public:
                          bool& Found, QPoint& Point) override;
 
     std::int32_t Hardness() const { return FHardness; }
+
+    // Size, opacity and hardness are values 1, 2 and 3 of every brush's settings node (inside
+    // it; the tool enters and leaves the node).
+    static constexpr std::uint32_t kSizeValue = 1;
+    static constexpr std::uint32_t kOpacityValue = 2;
+    static constexpr std::uint32_t kHardnessValue = 3;
+    void ReadBrushSettings(TGXSDFReader& Reader);
+    void WriteBrushSettings(TGXSDFWriter& Writer) const;
 
 protected:
     std::int32_t FHardness = 0;

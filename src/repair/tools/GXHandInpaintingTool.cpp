@@ -353,10 +353,7 @@ void TGXHandInpaintingTool::UpdateControls() {
 }
 
 void TGXHandInpaintingTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2450, "Hand Inpainting"));
-        FButton->setToolTip(LocalPlainText(2450, "Hand Inpainting"));
-    }
+    LocalizeButton(2450, "Hand Inpainting");
 }
 
 void TGXHandInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,

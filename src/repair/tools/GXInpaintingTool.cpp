@@ -600,10 +600,7 @@ void TGXInpaintingTool::UpdateControls() {
 }
 
 void TGXInpaintingTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2400, "Inpainting"));
-        FButton->setToolTip(LocalPlainText(2400, "Inpainting"));
-    }
+    LocalizeButton(2400, "Inpainting");
 }
 
 void TGXInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,

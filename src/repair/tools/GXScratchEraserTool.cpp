@@ -122,10 +122,7 @@ void TGXScratchEraserTool::UpdateControls() {
 }
 
 void TGXScratchEraserTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2050, "Scratch Eraser"));
-        FButton->setToolTip(LocalPlainText(2050, "Scratch Eraser"));
-    }
+    LocalizeButton(2050, "Scratch Eraser");
 }
 
 void TGXScratchEraserTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,

@@ -15,7 +15,8 @@ const TGXGuid TGXUndoBrushTool::kSettingsGuid =
 
 namespace {
 
-enum TValue : std::uint32_t { kSizeValue = 1, kOpacityValue, kHardnessValue, kOptionsValue };
+// After the brush's own values.
+enum TValue : std::uint32_t { kOptionsValue = TGXBrushTool::kHardnessValue + 1 };
 
 } // namespace
 
@@ -75,22 +76,14 @@ void TGXUndoBrushTool::UpdateControls() {
 }
 
 void TGXUndoBrushTool::Localize() {
-    if (FButton) {
-        FButton->setText(LocalText(2002, "Undo Brush"));
-        FButton->setToolTip(LocalPlainText(2002, "Undo Brush"));
-    }
+    LocalizeButton(2002, "Undo Brush");
 }
 
 void TGXUndoBrushTool::LoadSettings(TGXSDFReader& Reader) {
     if (!Reader.EnterNode(1, kSettingsGuid))
         return;
+    ReadBrushSettings(Reader);
     std::int32_t value = 0;
-    if (Reader.ReadInteger(kSizeValue, value))
-        SetBrushSize(value);
-    if (Reader.ReadInteger(kOpacityValue, value))
-        SetOpacity(value);
-    if (Reader.ReadInteger(kHardnessValue, value))
-        SetHardness(value);
     if (Reader.ReadInteger(kOptionsValue, value))
         SetOptionsShown(value != 0);
     Reader.LeaveNode();
@@ -98,9 +91,7 @@ void TGXUndoBrushTool::LoadSettings(TGXSDFReader& Reader) {
 
 void TGXUndoBrushTool::SaveSettings(TGXSDFWriter& Writer) {
     Writer.BeginNode(1, kSettingsGuid);
-    Writer.WriteInteger(kSizeValue, FBrushSize);
-    Writer.WriteInteger(kOpacityValue, FOpacity);
-    Writer.WriteInteger(kHardnessValue, FHardness);
+    WriteBrushSettings(Writer);
     Writer.WriteInteger(kOptionsValue, FOptionsShown ? 1 : 0);
     Writer.EndNode();
 }

@@ -6,6 +6,7 @@
 #include "gxl/imaging/GXGPUtils.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXHandInpaintingTool.h"
+#include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
@@ -14,16 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool SamePixels(const TGXPixels& A, const TGXPixels& B) {
-    if (A.GetBounds() != B.GetBounds())
-        return false;
-    for (std::int32_t y = 0; y < A.Height(); ++y)
-        for (std::int32_t x = 0; x < A.Width(); ++x)
-            if (!(A.Pixel(x, y) == B.Pixel(x, y)))
-                return false;
-    return true;
-}
 
 class GXInpainting : public TToolFixture {
 protected:
