@@ -162,7 +162,7 @@ void BM_Repair(benchmark::State& State, const TPhoto* Photo, int Diameter, int T
         const auto start = std::chrono::steady_clock::now();
         const bool done = job.Run(regions);
         State.SetIterationTime(SecondsSince(start));
-        if (!done || job.Reports().empty() || !job.Reports().front().Applied) {
+        if (!done || job.Reports().empty() || !job.Reports().front().Applied()) {
             State.SkipWithError("the repair was not applied");
             break;
         }

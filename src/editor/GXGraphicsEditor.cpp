@@ -256,6 +256,8 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
 }
 
 void TGXGraphicsEditor::ReportSaveFailure(const QString& FileName) {
+    if (!FSaveFailuresShown)
+        return;
     if (!FPluginMode) {
         TGXEditor::ReportSaveFailure(FileName);
         return;
@@ -609,10 +611,13 @@ bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) 
     // The quality the editor keeps, without the dialog.
     const TGXGraphicsFormats::TQualityQuery ask = FFormats.QualityQuery();
     FFormats.SetQualityQuery([](std::int32_t&) { return true; });
+    FSaveFailuresShown = false;
     const bool saved = document->SaveToFile(FileName, chosen->Id);
+    FSaveFailuresShown = true;
     FFormats.SetQualityQuery(ask);
     if (!saved)
-        Reason = QStringLiteral("the file could not be written");
+        Reason = FFormats.LastError().isEmpty() ? QStringLiteral("the file could not be written")
+                                                : FFormats.LastError();
     return saved;
 }
 

@@ -64,7 +64,8 @@ public:
     bool CreateView(TGXDocument* Document, QWidget*& View) override;
     bool OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) override;
     // Saves the current picture as FileName in the format its extension names, without a
-    // question (JPEG at the quality last chosen); false with the reason when it can't.
+    // question or a message (JPEG at the quality last chosen); false with the reason when it
+    // can't, which the caller reports.
     bool SaveCurrentAs(const QString& FileName, QString& Reason);
     bool CanUndo() override;
     bool CanRedo() override;
@@ -136,6 +137,7 @@ private:
 
     QString FImageFolder;
     TGXGraphicsFormats FFormats;
+    bool FSaveFailuresShown = true; // off while SaveCurrentAs hands the reason to its caller
     TGXToolManager FTools;
     TGXFolderBrowser FFolder;
     std::unique_ptr<TGXStatusPanels> FStatus;

@@ -358,7 +358,13 @@ TEST_F(GXGraphicsEditorTest, AFailedSaveSaysWhyAndTheWorkStaysUnsaved) {
          "No such file or directory"},
         {"a full disk (a size limit)", (FFolder / "b.png").string(), 100, "File too large"},
         {"a folder in the way", FFolder.string(), 0, "Is a directory"},
+        {"a link to a device", (FFolder / "null.png").string(), 0, "not a regular file"},
+        {"a write-protected file", (FFolder / "protected.png").string(), 0,
+         "the file is write-protected"},
     };
+    std::filesystem::create_symlink("/dev/null", FFolder / "null.png");
+    fixtures::WriteBytes(FFolder / "protected.png", {1, 2, 3});
+    ::chmod((FFolder / "protected.png").c_str(), 0444);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Asked.clear();
@@ -377,8 +383,18 @@ TEST_F(GXGraphicsEditorTest, AFailedSaveSaysWhyAndTheWorkStaysUnsaved) {
         EXPECT_TRUE(document->Modified());
         EXPECT_EQ(document->FileName(), QString::fromStdString((FFolder / "photo.png").string()));
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder), {}), 1)
-        << "nothing but the picture is in the folder";
+    EXPECT_EQ(fixtures::ReadBytes(FFolder / "protected.png"), (fixtures::TBytes{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder), {}), 3)
+        << "nothing but the picture, the link and the protected file is in the folder";
+
+    // A script's save hands the reason to the script, which reports it once: no message here.
+    Asked.clear();
+    QString reason;
+    EXPECT_FALSE(
+        Editor->SaveCurrentAs(QString::fromStdString((FFolder / "null.png").string()), reason));
+    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST_F(GXGraphicsEditorTest, ADamagedJpegOpensWithAWarning) {

@@ -65,6 +65,24 @@ fs::path TemporaryName(const fs::path& Folder) {
     return Folder / name;
 }
 
+// Whether an existing target may be replaced by a rename: only a regular file the user may write.
+// The rename itself would replace a device node or a write-protected file without asking.
+int CheckReplaceable(const fs::path& Target) {
+    struct stat info {};
+    if (::lstat(Target.c_str(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return GXErrorNotRegularFile;
+    // Root may write anything; a file without any write permission was protected on purpose.
+    if ((info.st_mode & 0222) == 0)
+        return GXErrorWriteProtected;
+    if (::access(Target.c_str(), W_OK) != 0)
+        return errno == EACCES || errno == EPERM ? EACCES : errno;
+    return 0;
+}
+
 mode_t NewFileMode(const fs::path& Target) {
     struct stat existing {};
     if (::stat(Target.c_str(), &existing) == 0)
@@ -137,6 +155,8 @@ std::string GXFileErrorText(int Error) {
         return "not a regular file";
     case GXErrorFileTooLarge:
         return "the file is too large";
+    case GXErrorWriteProtected:
+        return "the file is write-protected";
     default:
         return std::error_code(Error, std::generic_category()).message();
     }
@@ -144,6 +164,8 @@ std::string GXFileErrorText(int Error) {
 
 TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Data,
                                     std::size_t Count) {
+    if (FileName.empty() || FileName.find('\0') != std::string::npos)
+        return {EINVAL};
     fs::path target(FileName);
     if (const int error = ResolveLinks(target))
         return {error};
@@ -155,8 +177,8 @@ TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Dat
         return {errno};
     if (!S_ISDIR(info.st_mode))
         return {ENOTDIR};
-    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return {EISDIR};
+    if (const int error = CheckReplaceable(target))
+        return {error};
 
     const auto* bytes = static_cast<const std::uint8_t*>(Data);
     const mode_t mode = NewFileMode(target);

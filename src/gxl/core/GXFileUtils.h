@@ -8,6 +8,7 @@
 // Why a file could not be read or written: 0, an errno value, or one of these.
 constexpr int GXErrorNotRegularFile = -1; // a folder, pipe or device where a file was expected
 constexpr int GXErrorFileTooLarge = -2;   // larger than the reader takes
+constexpr int GXErrorWriteProtected = -3; // a file nobody may write, kept as the user set it
 
 // The reason in a few words, as the system words it ("No space left on device").
 std::string GXFileErrorText(int Error);
@@ -40,7 +41,10 @@ private:
 // nothing behind: the data goes to an unnamed file in the same folder, which is synced, given a
 // short temporary name and renamed over the target (a named temporary file where the filesystem
 // has no unnamed ones). A symbolic link is followed: its target is replaced. The folder must
-// exist; the old file's permissions are kept.
+// exist; the old file's permissions are kept. What the name finally stands for is never replaced
+// when it is not a regular file (a device, a pipe: GXErrorNotRegularFile), when the user may not
+// write it, or when it has no write permission for anyone (GXErrorWriteProtected, also for root).
+// A name holding a NUL byte is refused (EINVAL): the system would take a shorter one.
 TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Data,
                                     std::size_t Count);
 

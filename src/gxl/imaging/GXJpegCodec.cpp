@@ -145,7 +145,7 @@ TGXCodecResult DecodeJpeg(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
         cmykRow.resize(std::size_t{info.output_width} * 4);
     if (!StepReadRows(&decoder, Pixels.Data(), Pixels.Stride(), cmyk ? cmykRow.data() : nullptr))
         return decoder.Failure();
-    Info.Incomplete = decoder.Error.Damaged;
+    Info.Incomplete = decoder.DataMissing();
     return {};
 }
 

@@ -33,10 +33,16 @@ bool IsDataDamage(int Code) {
 
 void EmitMessage(j_common_ptr Info, int Level) {
     auto* error = reinterpret_cast<TJpegError*>(Info->err);
-    if (Level < 0 && IsDataDamage(Info->err->msg_code) && !error->Damaged) {
-        error->Damaged = true;
+    if (Level >= 0 || !IsDataDamage(Info->err->msg_code))
+        return;
+    if (!error->Damaged && !error->EndMissing)
         (*Info->err->format_message)(Info, error->Warning);
-    }
+    // Scan data cut short also hits the inserted end marker (JWRN_HIT_MARKER), so running out
+    // of data alone may still mean only the marker was missing.
+    if (Info->err->msg_code == JWRN_JPEG_EOF)
+        error->EndMissing = true;
+    else
+        error->Damaged = true;
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -76,13 +82,22 @@ void InstallErrorManager(TJpegError& Error) {
     Error.Message[0] = '\0';
     Error.Warning[0] = '\0';
     Error.Damaged = false;
+    Error.EndMissing = false;
 }
 
 void ProgressMonitor(j_common_ptr Info) {
-    if (Info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > kMaxScans)
-        ERREXIT(Info, JERR_BAD_SCAN_SCRIPT);
-    const auto* progress = reinterpret_cast<const TProgress*>(Info->progress);
+    auto* progress = reinterpret_cast<TProgress*>(Info->progress);
+    if (Info->is_decompressor) {
+        const auto* decoder = reinterpret_cast<j_decompress_ptr>(Info);
+        if (decoder->input_scan_number > kMaxScans)
+            ERREXIT(Info, JERR_BAD_SCAN_SCRIPT);
+        // Called before each row of a scan's data is consumed, while the scan's components are
+        // current.
+        for (int i = 0; i < decoder->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+            if (const jpeg_component_info* c = decoder->cur_comp_info[i];
+                c && c->component_index >= 0 && c->component_index < 32)
+                progress->ScannedComponents |= 1u << c->component_index;
+    }
     const jpeg_progress_mgr& m = progress->Manager;
     if (progress->Report && m.total_passes > 0 && m.pass_limit > 0)
         GXReport(progress->Report,
@@ -106,6 +121,27 @@ TDecoder::~TDecoder() {
 TGXCodecResult TDecoder::Failure() const {
     return TGXCodecResult::Fail(TGXCodecStatus::Damaged,
                                 std::string("damaged JPEG file (") + Error.Message + ")");
+}
+
+bool TDecoder::DataMissing() const {
+    if (Error.Damaged)
+        return true;
+    if (!Error.EndMissing)
+        return false;
+    if (Info.progressive_mode) {
+        // Every coefficient of every component refined to its last bit.
+        if (!Info.coef_bits)
+            return true;
+        for (int c = 0; c < Info.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (Info.coef_bits[c][k] != 0)
+                    return true;
+        return false;
+    }
+    for (int c = 0; c < Info.num_components && c < 32; ++c)
+        if (!(Progress.ScannedComponents & (1u << c)))
+            return true;
+    return false;
 }
 
 TEncoder::TEncoder() {

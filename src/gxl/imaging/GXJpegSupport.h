@@ -25,8 +25,11 @@ struct TJpegError {
     jpeg_error_mgr Manager; // first: libjpeg reaches it through cinfo->err
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
-    char Warning[JMSG_LENGTH_MAX]; // the first warning that set Damaged
+    char Warning[JMSG_LENGTH_MAX]; // the first warning that set Damaged or EndMissing
     bool Damaged;                  // data was missing or corrupt: part of the picture is made up
+    // The data ended without its end marker. Harmless when every scan came whole (only the
+    // marker is missing); TDecoder::DataMissing tells.
+    bool EndMissing;
 };
 
 // Errors longjmp back; warnings about missing or corrupt data only set Damaged, so that what
@@ -37,6 +40,7 @@ void InstallErrorManager(TJpegError& Error);
 struct TProgress {
     jpeg_progress_mgr Manager;
     const TGXProgress* Report;
+    std::uint32_t ScannedComponents; // bit c: component c had data in some scan
 };
 
 // Ends reading after kMaxScans scans, and tells Report how far the work has come.
@@ -55,6 +59,9 @@ struct TDecoder {
     TDecoder& operator=(const TDecoder&) = delete;
 
     TGXCodecResult Failure() const;
+    // After the data was read: part of the picture is made up because data was corrupt, or ended
+    // before every component had all its scans.
+    bool DataMissing() const;
 };
 
 // The encoded file grows in one block of memory of our own, freed whatever happens.

@@ -164,7 +164,7 @@ TGXCodecResult TGXLosslessJpeg::Load(std::vector<std::uint8_t>&& Bytes,
         source->Width = static_cast<std::int32_t>(info.image_width);
         source->Height = static_cast<std::int32_t>(info.image_height);
         source->Progressive = info.progressive_mode != FALSE;
-        source->Incomplete = decoder.Error.Damaged;
+        source->Incomplete = decoder.DataMissing();
         // A single component is coded block by block, whatever its sampling factors say.
         source->McuWidth = grey ? DCTSIZE : DCTSIZE * info.max_h_samp_factor;
         source->McuHeight = grey ? DCTSIZE : DCTSIZE * info.max_v_samp_factor;

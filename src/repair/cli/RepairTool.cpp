@@ -45,6 +45,8 @@ Options:
                   the search compares lies on undamaged pixels
   --candidate N   apply the N-th best candidate, counting from 0 (default 0); an area with
                   fewer candidates is left unchanged
+  --partial       accept a repair that left some areas unchanged: write OUTPUT and exit 0
+                  (the areas are still named on the error stream)
   --list          print every area and its candidates:
                     region <i> rect <left> <top> <width> <height> rim <n> interior <n>
                     <x> <y> <orientation> <score>
@@ -56,7 +58,18 @@ Options:
                   (same result; for measuring)
   --timing        print the search and transfer times, ending with ALGO_SECONDS=<seconds>
   --help          show this text
+
+An area that can't be filled (no place elsewhere in the picture can serve as its source, or it
+has no undamaged surroundings) is named on the error stream with its rectangle and the reason:
+  lumivex-repair: area <i> at <left>,<top> <width>x<height> left unchanged: <reason>
+Unless --partial is given, OUTPUT is then not written and the exit status is 3.
+
+Exit status: 0 every area was repaired (or --partial), 1 an error (one line on the error
+stream, nothing written), 3 some areas could not be repaired (nothing written).
 )";
+
+// Exit status when areas were left unchanged and --partial was not given.
+constexpr int kExitUnrepairedAreas = 3;
 
 struct TArguments {
     std::string Input, Mask, Output;
@@ -64,6 +77,7 @@ struct TArguments {
     TRepairJob::TOptions Job;
     bool List = false;
     bool Timing = false;
+    bool Partial = false;
     int Quality = -1; // --quality; -1: keep a JPEG INPUT's data, else kJpegQuality
 };
 
@@ -108,6 +122,8 @@ TArguments ParseArguments(int argc, char* argv[]) {
             arguments.List = true;
         } else if (option == "--timing") {
             arguments.Timing = true;
+        } else if (option == "--partial") {
+            arguments.Partial = true;
         } else if (option == "--kernel") {
             const std::string name = value ? value : "";
             const auto level = name == "portable" ? TKernelLevel::Portable
@@ -279,6 +295,21 @@ void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
         Fail("output " + FileName + ": can't encode (" + result.Message + ")");
 }
 
+// Names every area the repair left as it was, with the reason; their count.
+int ReportUnrepairedAreas(const std::vector<TRepairJob::TRegionReport>& Reports) {
+    int unrepaired = 0;
+    for (std::size_t i = 0; i < Reports.size(); ++i) {
+        const TRepairJob::TRegionReport& r = Reports[i];
+        if (r.Applied())
+            continue;
+        ++unrepaired;
+        std::fprintf(stderr, "lumivex-repair: area %zu at %d,%d %dx%d left unchanged: %s\n", i,
+                     r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height(),
+                     TRepairJob::OutcomeText(r.Outcome));
+    }
+    return unrepaired;
+}
+
 } // namespace
 
 // The tool reports its own failures in one line; the libraries' chatter is not for the user.
@@ -324,6 +355,14 @@ int main(int argc, char* argv[]) {
                 std::printf("%d %d %d %.9g\n", c.Position.X, c.Position.Y, c.Orientation,
                             double(c.Score));
         }
+    }
+    const int unrepaired = ReportUnrepairedAreas(job.Reports());
+    if (unrepaired > 0 && !arguments.Partial) {
+        std::fprintf(stderr,
+                     "lumivex-repair: %d of %zu areas could not be repaired; %s was not written "
+                     "(--partial writes the others)\n",
+                     unrepaired, job.Reports().size(), arguments.Output.c_str());
+        return kExitUnrepairedAreas;
     }
     WritePicture(picture, metadata, arguments.Output,
                  arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless);

@@ -118,6 +118,22 @@ std::vector<TDamageRegion> TDamageMask::Regions() const {
     return regions;
 }
 
+const char* TRepairJob::OutcomeText(TOutcome Outcome) {
+    switch (Outcome) {
+    case TOutcome::Filled:
+        return "";
+    case TOutcome::NoSurroundings:
+        return "it has no undamaged surroundings to match";
+    case TOutcome::TooLarge:
+        return "it is too large: the picture has no other place of its size";
+    case TOutcome::NoSource:
+        return "no place elsewhere in the picture can serve as its source";
+    case TOutcome::FewerCandidates:
+        return "it has fewer candidates than the one asked for";
+    }
+    return "";
+}
+
 TRepairJob::TRepairJob(TGXPixelBuffer& Picture, const TOptions& Options)
     : FPicture(Picture), FOptions(Options) {}
 
@@ -150,8 +166,11 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
         correlator.SetDefectPixel(p.X, p.Y, 1);
     correlator.BuildAreas();
 
-    TRegionReport report{
-        Region.Rect, correlator.Rim().Count(), correlator.Interior().Count(), {}, false};
+    TRegionReport report{Region.Rect,
+                         correlator.Rim().Count(),
+                         correlator.Interior().Count(),
+                         {},
+                         TOutcome::NoSource};
     const auto searchStart = std::chrono::steady_clock::now();
     if (!correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
         return false;
@@ -170,9 +189,16 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
     correlator.RemoveRimOutliers(kOutlierShare);
     if (correlator.CanSelect(FOptions.Candidate)) {
         correlator.Select(FOptions.Candidate);
-        report.Applied = correlator.ApplyCurrent(kDegree, TTransferType::PerChannel, true);
+        if (correlator.ApplyCurrent(kDegree, TTransferType::PerChannel, true))
+            report.Outcome = TOutcome::Filled;
         // The repaired picture is the source for the regions after this one.
         Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
+    } else if (report.RimCount == 0) {
+        report.Outcome = TOutcome::NoSurroundings;
+    } else if (correlator.OffsetRangeX() <= 0 || correlator.OffsetRangeY() <= 0) {
+        report.Outcome = TOutcome::TooLarge;
+    } else if (!report.Candidates.empty()) {
+        report.Outcome = TOutcome::FewerCandidates;
     }
     FTransferSeconds += SecondsSince(transferStart);
     FReports.push_back(std::move(report));

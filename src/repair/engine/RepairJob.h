@@ -57,12 +57,24 @@ public:
         float Score;
     };
 
+    // What became of a region; every outcome but Filled leaves it as it was.
+    enum class TOutcome {
+        Filled,
+        NoSurroundings, // no undamaged pixel around it to compare (the mask covers everything)
+        TooLarge,       // no place of its size elsewhere in the picture
+        NoSource,       // the search found no place that can serve as its source
+        FewerCandidates // fewer candidates than the one asked for
+    };
+    // Why a region was left as it was, in a few words; empty for Filled.
+    static const char* OutcomeText(TOutcome Outcome);
+
     struct TRegionReport {
         TGXRect Rect;
         std::int32_t RimCount; // before outlier removal
         std::int32_t InteriorCount;
         std::vector<TCandidate> Candidates;
-        bool Applied;
+        TOutcome Outcome;
+        bool Applied() const { return Outcome == TOutcome::Filled; }
     };
 
     // Picture is repaired in place.

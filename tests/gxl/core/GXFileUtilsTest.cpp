@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -103,6 +104,50 @@ TEST_F(GXFileUtils, FailuresSayWhyAndKeepTheOldFile) {
         EXPECT_EQ(GXWriteFileAtomically(file, Bytes{1}).Text(), "Permission denied");
         EXPECT_EQ(Read(file), old);
     }
+}
+
+// A rename would put a plain file in place of a device, a pipe or a protected file, also for
+// root: each is refused and left exactly as it was, named directly or through a link.
+TEST_F(GXFileUtils, RefusesToReplaceWhatIsNotAWritableRegularFile) {
+    // A copy of /dev/null (only root may make one; others test it through the link to the real
+    // one).
+    fs::path device = FFolder / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        device = "/dev/null";
+    const fs::path pipe = FFolder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path protectedFile = FFolder / "protected.png";
+    ASSERT_TRUE(GXWriteFileAtomically(protectedFile.string(), Bytes{3}));
+    ::chmod(protectedFile.c_str(), 0444);
+    fs::create_symlink(device, FFolder / "to-null.png");
+    fs::create_symlink("pipe", FFolder / "to-pipe.png");
+    fs::create_symlink("protected.png", FFolder / "to-protected.png");
+
+    const struct {
+        const char* Name;
+        int Error;
+    } cases[] = {
+        {"to-null.png", GXErrorNotRegularFile},      {"pipe", GXErrorNotRegularFile},
+        {"to-pipe.png", GXErrorNotRegularFile},      {"protected.png", GXErrorWriteProtected},
+        {"to-protected.png", GXErrorWriteProtected},
+    };
+    const std::size_t entries = EntriesIn(FFolder);
+    EXPECT_EQ(GXWriteFileAtomically(device.string(), Bytes{1}).Error, GXErrorNotRegularFile);
+    for (const auto& c : cases) {
+        const TGXFileResult result = GXWriteFileAtomically((FFolder / c.Name).string(), Bytes{1});
+        EXPECT_EQ(result.Error, c.Error) << c.Name;
+        EXPECT_FALSE(result.Text().empty());
+    }
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(Read(protectedFile.string()), Bytes{3});
+    EXPECT_EQ(fs::status(protectedFile).permissions(), fs::perms(0444));
+    EXPECT_EQ(EntriesIn(FFolder), entries) << "nothing left behind";
+
+    // A NUL byte would cut the name short: "x.png\0.txt" must not write "x.png".
+    const std::string withNul = (FFolder / "x.png").string() + std::string(1, '\0') + ".txt";
+    EXPECT_EQ(GXWriteFileAtomically(withNul, Bytes{1}).Error, EINVAL);
+    EXPECT_FALSE(fs::exists(FFolder / "x.png"));
 }
 
 TEST_F(GXFileUtils, AProcessKilledWhileSavingLeavesOnlyTheOldFile) {

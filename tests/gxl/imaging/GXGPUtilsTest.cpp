@@ -470,11 +470,30 @@ TEST_F(GXGPUtils, DamagedJpegDataDecodesAndSaysSo) {
         TBytes Data;
         bool Incomplete;
     };
+    // A progressive file whose data ends after a whole scan, before the last one: every row
+    // decodes, but without the later scans' detail.
+    TBytes rows(64 * 48 * 3);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    TJpegSettings progression;
+    progression.Progressive = true;
+    const TBytes progressive = MakeJpeg(64, 48, 3, JCS_RGB, rows, progression);
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < progressive.size(); ++i)
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)
+            lastScan = i;
+    ASSERT_GT(lastScan, 0u);
+    const auto head = [](const TBytes& Bytes, std::size_t Size) {
+        return TBytes(Bytes.begin(), Bytes.begin() + std::ptrdiff_t(Size));
+    };
     const TCase cases[] = {
         {"whole", whole, false},
         {"second half missing, end marker kept", cut(whole.size() / 2, true), true},
         {"second half missing", cut(whole.size() / 2, false), true},
-        {"only the end marker missing", cut(whole.size() - 2, false), true},
+        {"only the end marker missing", cut(whole.size() - 2, false), false},
+        {"progressive, only the end marker missing", head(progressive, progressive.size() - 2),
+         false},
+        {"progressive, the last scan missing", head(progressive, lastScan), true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -484,9 +503,13 @@ TEST_F(GXGPUtils, DamagedJpegDataDecodesAndSaysSo) {
         ASSERT_TRUE(decoded) << decoded.Message;
         EXPECT_EQ(pixels.Width(), 64);
         EXPECT_EQ(info.Incomplete, c.Incomplete);
+        // Coefficients with scans missing are refused outright; anything else loads as shown.
         TGXLosslessJpeg lossless;
-        ASSERT_TRUE(lossless.LoadFromMemory(c.Data));
-        EXPECT_EQ(lossless.Incomplete(), c.Incomplete);
+        const TGXCodecResult loaded = lossless.LoadFromMemory(c.Data);
+        if (loaded)
+            EXPECT_EQ(lossless.Incomplete(), c.Incomplete);
+        else
+            EXPECT_TRUE(c.Incomplete) << loaded.Message;
     }
 }
 

@@ -133,12 +133,43 @@ TEST_F(RepairTool, PlainAndFastSearchListTheSameCandidates) {
     EXPECT_EQ(fast.Out, plain.Out);
 }
 
-TEST_F(RepairTool, ACandidateBeyondTheListLeavesThePictureAsItWas) {
-    const TRun run =
-        RunTool({Path("in.png"), Path("mask.png"), Path("out.bmp"), "--candidate", "100000"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(QImage(Path("out.bmp")).convertToFormat(QImage::Format_RGB888),
-              QImage(Path("in.png")).convertToFormat(QImage::Format_RGB888));
+// An area left as it was is a failure unless the user accepts partial repairs: each is named with
+// its rectangle and reason, and without --partial nothing is written.
+TEST_F(RepairTool, AreasLeftUnchangedAreNamedAndFailTheRun) {
+    QImage whole(160, 120, QImage::Format_Grayscale8);
+    whole.fill(255);
+    ASSERT_TRUE(whole.save(Path("whole-mask.png")));
+    const struct {
+        const char* Mask;
+        const char* Option;
+        const char* Lines; // what the error stream names, before the closing line
+    } cases[] = {
+        {"mask.png", "--candidate=100000",
+         "area 0 at 91,42 18x17 left unchanged: it has fewer candidates than the one asked for\n"
+         ".*area 1 at 31,82 18x17 left unchanged: it has fewer candidates"},
+        {"whole-mask.png", "",
+         "area 0 at 0,0 160x120 left unchanged: it has no undamaged surroundings to match"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments{Path("in.png"), Path(c.Mask), Path("out.bmp")};
+        if (QString option = c.Option; !option.isEmpty())
+            arguments += option.split('=');
+        const TRun failed = RunTool(arguments);
+        EXPECT_EQ(failed.ExitCode, 3) << c.Mask;
+        EXPECT_TRUE(
+            failed.Err.contains(QRegularExpression(QString("^lumivex-repair: ") + c.Lines,
+                                                   QRegularExpression::DotMatchesEverythingOption)))
+            << failed.Err.toStdString();
+        EXPECT_TRUE(failed.Err.endsWith("was not written (--partial writes the others)\n"));
+        EXPECT_FALSE(QFile::exists(Path("out.bmp")));
+
+        const TRun partial = RunTool(arguments << "--partial");
+        ASSERT_EQ(partial.ExitCode, 0) << partial.Err.toStdString();
+        EXPECT_TRUE(partial.Err.contains("left unchanged"));
+        EXPECT_EQ(QImage(Path("out.bmp")).convertToFormat(QImage::Format_RGB888),
+                  QImage(Path("in.png")).convertToFormat(QImage::Format_RGB888));
+        QFile::remove(Path("out.bmp"));
+    }
 }
 
 TEST_F(RepairTool, ARepairedCameraPhotographKeepsItsMetadata) {
@@ -305,7 +336,6 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
         {{Path("in.png"), "/dev/zero", Path("keep.png")}, "mask /dev/zero: not a regular file"},
         {{Path("garbage.png"), Path("mask.png"), Path("keep.png")}, "damaged PNG file"},
         {{Path("half.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
-        {{Path("no-end.jpg"), Path("mask.png"), Path("keep.png")}, "the JPEG data is damaged"},
         {{Path("huge.jpg"), Path("mask.png"), Path("keep.png")},
          "the mask is 160x120 but the picture is 60000x8000"},
         {{Path("in.png"), Path("small-mask.png"), Path("keep.png")}, "the mask is 20x20"},
@@ -336,6 +366,13 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
     EXPECT_FALSE(QFile::exists(Path("missing")));
     EXPECT_EQ(RunTool({"--help"}).ExitCode, 0);
 
+    // Only the end marker missing: every row is there, so it is repaired like the whole file.
+    const TRun noEnd = RunTool({Path("no-end.jpg"), Path("mask.png"), Path("no-end.png")});
+    ASSERT_EQ(noEnd.ExitCode, 0) << noEnd.Err.toStdString();
+    WriteFile(Path("whole.jpg"), jpeg);
+    ASSERT_EQ(RunTool({Path("whole.jpg"), Path("mask.png"), Path("whole.png")}).ExitCode, 0);
+    EXPECT_EQ(QImage(Path("no-end.png")), QImage(Path("whole.png")));
+
     // The huge picture was refused by its header alone, before any of it was decoded.
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
@@ -359,14 +396,42 @@ TEST_F(RepairTool, WriteFailuresSayWhyAndLeaveNothingBehind) {
     ASSERT_EQ(RunTool({Path("in.png"), Path("mask.png"), Path("link.png")}).ExitCode, 0);
     EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
     EXPECT_EQ(QImage(Path("real/out.png")).convertToFormat(QImage::Format_RGB888), FOriginal);
+
+    // A link to a device or a pipe, and a write-protected file, are refused and left alone.
+    ASSERT_EQ(::mkfifo(Path("fifo").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("fifo", Path("to-fifo.png")));
+    ASSERT_TRUE(QFile::link("/dev/null", Path("to-null.png")));
+    WriteFile(Path("protected.png"), "kept");
+    ASSERT_EQ(::chmod(Path("protected.png").toLocal8Bit().constData(), 0444), 0);
+    const struct {
+        const char* Output;
+        const char* Reason;
+    } refused[] = {{"to-fifo.png", "not a regular file"},
+                   {"to-null.png", "not a regular file"},
+                   {"protected.png", "the file is write-protected"}};
+    for (const auto& r : refused) {
+        const TRun run = RunTool({Path("in.png"), Path("mask.png"), Path(r.Output)});
+        EXPECT_EQ(run.ExitCode, 1) << r.Output;
+        EXPECT_EQ(run.Err, "lumivex-repair: output " + Path(r.Output) + ": can't write the file (" +
+                               r.Reason + ")\n");
+    }
+    struct stat info {};
+    EXPECT_TRUE(::stat(Path("fifo").toLocal8Bit().constData(), &info) == 0 &&
+                S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(::stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+    QFile kept(Path("protected.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
 }
 
 TEST_F(RepairTool, ExtremeOptionsStayWithinThePicture) {
     // Any widening beyond the picture's diagonal covers the whole picture, as the diagonal does.
     ASSERT_EQ(
-        RunTool({Path("in.png"), Path("mask.png"), Path("wide.png"), "--grow", "200"}).ExitCode, 0);
+        RunTool({Path("in.png"), Path("mask.png"), Path("wide.png"), "--grow", "200", "--partial"})
+            .ExitCode,
+        0);
     const TRun huge = RunTool({Path("in.png"), Path("mask.png"), Path("huge.png"), "--grow",
-                               "1000000", "--threads", "256"});
+                               "1000000", "--threads", "256", "--partial"});
     ASSERT_EQ(huge.ExitCode, 0) << huge.Err.toStdString();
     EXPECT_EQ(QImage(Path("huge.png")), QImage(Path("wide.png")));
 }
