@@ -588,7 +588,7 @@ bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
     return true;
 }
 
-bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) {
+bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason, QString* Note) {
     TGXDocument* document = CurrentDocument();
     if (!document) {
         Reason = QStringLiteral("no picture is open");
@@ -613,6 +613,9 @@ bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) 
     FFormats.SetQualityQuery(ask);
     if (!saved)
         Reason = QStringLiteral("the file could not be written");
+    if (const auto* graphics = qobject_cast<TGXGraphicsDocument*>(document);
+        saved && Note && graphics)
+        *Note = QString::fromStdString(FFormats.SaveNoteInEnglish(*graphics, chosen->Id));
     return saved;
 }
 

@@ -64,8 +64,9 @@ public:
     bool CreateView(TGXDocument* Document, QWidget*& View) override;
     bool OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) override;
     // Saves the current picture as FileName in the format its extension names, without a
-    // question (JPEG at the quality last chosen); false with the reason when it can't.
-    bool SaveCurrentAs(const QString& FileName, QString& Reason);
+    // question (JPEG at the quality last chosen); false with the reason when it can't. Note
+    // (when given) tells in one line of English what the file could not keep, or is empty.
+    bool SaveCurrentAs(const QString& FileName, QString& Reason, QString* Note = nullptr);
     bool CanUndo() override;
     bool CanRedo() override;
     void Undo() override;
