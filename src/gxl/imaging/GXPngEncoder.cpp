@@ -57,9 +57,11 @@ std::uint64_t Cost(const std::uint8_t* Bytes, std::size_t Count) {
 }
 
 // Row (RGB or RGBA, Bpp bytes a pixel) filtered against Prior (the row above; zeros above the
-// first) into Out: the filter type, then the filtered bytes. Scratch holds 5 × Count bytes.
+// first) into Out: the filter type, then the filtered bytes. Scratch holds 5 × Count bytes. Bpp
+// is a constant so that the loop is optimised as before there was a choice.
+template <std::size_t Bpp>
 void FilterRow(const std::uint8_t* Row, const std::uint8_t* Prior, std::size_t Count,
-               std::size_t Bpp, std::uint8_t* Out, std::uint8_t* Scratch) {
+               std::uint8_t* Out, std::uint8_t* Scratch) {
     std::uint8_t* filtered[5];
     for (int f = 0; f < 5; ++f)
         filtered[f] = Scratch + f * Count;
@@ -94,7 +96,10 @@ void FilterRows(const TGXPixels& Pixels, const TGXPngOptions& Options, std::int3
     std::uint8_t* out = Out.data();
     for (std::int32_t y = First; y < Last; ++y, out += count + 1) {
         RowToRgb(Pixels, Options.Alpha, y, row.data());
-        FilterRow(row.data(), prior.data(), count, bpp, out, scratch.data());
+        if (bpp == 4)
+            FilterRow<4>(row.data(), prior.data(), count, out, scratch.data());
+        else
+            FilterRow<3>(row.data(), prior.data(), count, out, scratch.data());
         row.swap(prior);
     }
 }
