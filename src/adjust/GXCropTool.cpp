@@ -331,13 +331,13 @@ std::unique_ptr<TGXCropCommandState> TGXCropCommandState::Create(TGXGraphicsTool
                                                                  const TGXRect& Rect,
                                                                  TGXGraphicsDocument& Document) {
     std::unique_ptr<TGXCropCommandState> state(new TGXCropCommandState(Tool, Rect, Document));
-    if (!Document.SavePictures(state->FPictureCopy, &state->FOriginalCopy))
+    if (!Document.SavePictures(state->FPictureCopy, &state->FOriginalCopy, &state->FAlphaCopy))
         return nullptr;
     return state;
 }
 
 void TGXCropCommandState::Undo() {
-    (void)Document().SetPictures(FPictureCopy, &FOriginalCopy);
+    (void)Document().SetPictures(FPictureCopy, &FOriginalCopy, &FAlphaCopy);
     TGXCustomGraphicsCommandState::Undo();
 }
 
@@ -348,5 +348,6 @@ void TGXCropCommandState::Redo() {
 
 std::size_t TGXCropCommandState::MemorySize() const {
     return std::size_t(FPictureCopy.Stride()) * std::size_t(FPictureCopy.Height()) +
-           std::size_t(FOriginalCopy.Stride()) * std::size_t(FOriginalCopy.Height());
+           std::size_t(FOriginalCopy.Stride()) * std::size_t(FOriginalCopy.Height()) +
+           FAlphaCopy.MemorySize();
 }

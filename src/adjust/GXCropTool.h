@@ -93,4 +93,5 @@ private:
 
     TGXPixelBuffer FPictureCopy;
     TGXPixelBuffer FOriginalCopy;
+    TGXAlphaPlane FAlphaCopy;
 };

@@ -133,7 +133,11 @@ void TGXOriginalImageToolControl::PaintBody(TGXViewCanvas& Canvas) {
     TGXRect drawn;
     if (!IntersectRect(drawn, dest, Canvas.UpdateBox()))
         return;
-    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FOriginal, dest, {}, drawn))
+    // The picture's opacity, while the original still has its size.
+    const TGXAlphaPlane& alpha = View().Document().Alpha();
+    const bool withAlpha = !alpha.IsEmpty() && alpha.GetBounds() == FOriginal.GetBounds();
+    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FOriginal, dest, {}, drawn,
+                               withAlpha ? &alpha : nullptr))
         Canvas.ExcludeClipRect(drawn);
 }
 

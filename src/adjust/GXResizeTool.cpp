@@ -220,13 +220,13 @@ std::unique_ptr<TGXResizeCommandState> TGXResizeCommandState::Create(TGXGraphics
         new TGXResizeCommandState(Tool, Document.GetImageRect(), Document));
     state->FWidth = Width;
     state->FHeight = Height;
-    if (!Document.SavePictures(state->FPictureCopy, &state->FOriginalCopy))
+    if (!Document.SavePictures(state->FPictureCopy, &state->FOriginalCopy, &state->FAlphaCopy))
         return nullptr;
     return state;
 }
 
 void TGXResizeCommandState::Undo() {
-    (void)Document().SetPictures(FPictureCopy, &FOriginalCopy);
+    (void)Document().SetPictures(FPictureCopy, &FOriginalCopy, &FAlphaCopy);
     TGXCustomGraphicsCommandState::Undo();
 }
 
@@ -239,5 +239,6 @@ void TGXResizeCommandState::Redo() {
 
 std::size_t TGXResizeCommandState::MemorySize() const {
     return std::size_t(FPictureCopy.Stride()) * std::size_t(FPictureCopy.Height()) +
-           std::size_t(FOriginalCopy.Stride()) * std::size_t(FOriginalCopy.Height());
+           std::size_t(FOriginalCopy.Stride()) * std::size_t(FOriginalCopy.Height()) +
+           FAlphaCopy.MemorySize();
 }

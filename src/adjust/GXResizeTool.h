@@ -65,4 +65,5 @@ private:
     std::int32_t FHeight = 0;
     TGXPixelBuffer FPictureCopy;
     TGXPixelBuffer FOriginalCopy;
+    TGXAlphaPlane FAlphaCopy;
 };

@@ -563,13 +563,17 @@ bool TGXDemonstrationModule::ScriptedCommand(const QString& Name,
         return false;
     const QString file = Text(GXTextParam(Params, 0));
     TGXGraphicsEditor* editor = GXGraphicsEditor();
-    QString reason;
+    QString reason, note;
     if (file.isEmpty())
         reason = QStringLiteral("IMAGESAVEAS needs the name of the file to write");
     else if (!editor)
         reason = QStringLiteral("there is no picture editor");
-    else if (!editor->SaveCurrentAs(file, reason) && reason.isEmpty())
+    else if (!editor->SaveCurrentAs(file, reason, &note) && reason.isEmpty())
         reason = QStringLiteral("the picture was not saved");
+    // Saved, but not all of it: said on the error stream, the run goes on.
+    if (!note.isEmpty())
+        std::fprintf(stderr, "lumivex: note: %s: %s\n", file.toLocal8Bit().constData(),
+                     note.toLocal8Bit().constData());
     if (!reason.isEmpty())
         FPlayback->ReportError(
             QStringLiteral("Cannot save %1: %2.").arg(file, reason).toStdString());

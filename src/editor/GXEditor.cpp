@@ -410,6 +410,9 @@ bool TGXEditor::ChooseSaveFile(TGXDocument* Document, QString& FileName,
     const std::int32_t index = IndexOfFormatId(list, Document->FormatId());
     if (index >= 0)
         dialog->SetFilterIndex(index);
+    dialog->SetNoteSource([formats, Document](std::int32_t FormatId) {
+        return formats->SaveNote(*Document, FormatId);
+    });
     if (!dialog->Execute())
         return false;
     const std::int32_t chosen = dialog->FilterIndex();

@@ -40,6 +40,9 @@ public:
     virtual bool SaveDocument(TGXDocument& Document, const QString& FileName,
                               std::int32_t FormatId) = 0;
     virtual bool CanSave(std::int32_t FormatId) const = 0;
+    // One line for the save dialog about what saving Document as FormatId can't keep; empty
+    // when it keeps everything.
+    virtual QString SaveNote(TGXDocument&, std::int32_t) const { return {}; }
 
     // Why the last load or save failed, one line in English; empty after success or a cancel.
     const QString& LastError() const { return FLastError; }

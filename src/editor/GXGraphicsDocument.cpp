@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------------------------
 // TGXGraphicsDocument
@@ -30,16 +31,24 @@ void TGXGraphicsDocument::NotifyBeforeSave() {
     GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.BeforeSave(this); });
 }
 
-bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image) {
+bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image, TGXAlphaPlane* Alpha) {
     TGXLTBitmap image, original;
     TGXPixelBuffer before;
     before.SetFormat(fmtBGR24);
     if (!image.AssignPixels(Image) || !original.AssignPixels(Image) || !image.CopyTo(before))
         return false;
+    TGXAlphaPlane alpha;
+    if (Alpha) {
+        if (Alpha->Width() == Image.Width() && Alpha->Height() == Image.Height())
+            alpha.Swap(*Alpha);
+        Alpha->Clear();
+    }
     Image.Clear();
     FImage.Swap(image);
     FOriginal.Swap(original);
     FBeforeImage.Swap(before);
+    FAlpha.Swap(alpha);
+    FSourceBitsPerSample = 8;
     UpdateView();
     return true;
 }
@@ -53,7 +62,8 @@ bool TGXGraphicsDocument::ApplyStoredOrientation() {
     const std::vector<TTurn>& turns = kTurns[FProperties.StoredOrientation()];
     if (turns.empty())
         return true;
-    const auto turn = [&turns](const TGXLTBitmap& From, TGXLTBitmap& To) {
+    // For the pictures and the opacity alike.
+    const auto turn = [&turns](const auto& From, auto& To) {
         const auto kind = [](TTurn T) {
             return T == Right   ? TGXLTBitmap::TTurn::Right
                    : T == Left  ? TGXLTBitmap::TTurn::Left
@@ -64,14 +74,14 @@ bool TGXGraphicsDocument::ApplyStoredOrientation() {
         if (!From.TurnInto(kind(turns.front()), To))
             return false;
         for (std::size_t i = 1; i < turns.size(); ++i) {
-            TGXLTBitmap next;
+            std::remove_cvref_t<decltype(To)> next;
             if (!To.TurnInto(kind(turns[i]), next))
                 return false;
             To.Swap(next);
         }
         return true;
     };
-    if (!TransformPictures(turn))
+    if (!TransformPictures(turn, turn))
         return false;
     if (FJpeg->IsLoaded())
         for (const TTurn t : turns)
@@ -127,12 +137,17 @@ bool TGXGraphicsDocument::AddCommandState(std::unique_ptr<TGXCommandState> State
     return History().Add(std::move(State));
 }
 
-template <class TOperation>
-bool TGXGraphicsDocument::TransformPictures(const TOperation& Operation, bool TransformOriginal) {
+template <class TOperation, class TAlphaOperation>
+bool TGXGraphicsDocument::TransformPictures(const TOperation& Operation,
+                                            const TAlphaOperation& AlphaOperation,
+                                            bool TransformOriginal) {
     // Into new bitmaps, so that running out of memory half way changes nothing; the operation
     // reads the pictures as they are and writes the new ones.
     TGXLTBitmap image;
     if (!Operation(FImage, image))
+        return false;
+    TGXAlphaPlane alpha;
+    if (!FAlpha.IsEmpty() && !AlphaOperation(FAlpha, alpha))
         return false;
     TGXLTBitmap original;
     const bool withOriginal = TransformOriginal && FOriginal.GetPixels();
@@ -143,58 +158,45 @@ bool TGXGraphicsDocument::TransformPictures(const TOperation& Operation, bool Tr
     if (!image.CopyTo(before))
         return false;
     FImage.Swap(image);
+    FAlpha.Swap(alpha);
     if (withOriginal)
         FOriginal.Swap(original);
     FBeforeImage.Swap(before);
     return true;
 }
 
-bool TGXGraphicsDocument::RotateLeft() {
-    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
-            return From.TurnInto(TGXLTBitmap::TTurn::Left, To);
-        }))
+bool TGXGraphicsDocument::Turn(TGXLTBitmap::TTurn Turn) {
+    using enum TGXLTBitmap::TTurn;
+    if (!TransformPictures(
+            [Turn](const TGXLTBitmap& From, TGXLTBitmap& To) { return From.TurnInto(Turn, To); },
+            [Turn](const TGXAlphaPlane& From, TGXAlphaPlane& To) {
+                return From.TurnInto(Turn, To);
+            }))
         return false;
     if (FJpeg->IsLoaded())
-        FJpeg->RotateLeft();
+        Turn == Left         ? FJpeg->RotateLeft()
+        : Turn == Right      ? FJpeg->RotateRight()
+        : Turn == Horizontal ? FJpeg->FlipHorizontal()
+                             : FJpeg->FlipVertical();
     FProperties.ResetOrientation();
     UpdateView();
     return true;
+}
+
+bool TGXGraphicsDocument::RotateLeft() {
+    return Turn(TGXLTBitmap::TTurn::Left);
 }
 
 bool TGXGraphicsDocument::RotateRight() {
-    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
-            return From.TurnInto(TGXLTBitmap::TTurn::Right, To);
-        }))
-        return false;
-    if (FJpeg->IsLoaded())
-        FJpeg->RotateRight();
-    FProperties.ResetOrientation();
-    UpdateView();
-    return true;
+    return Turn(TGXLTBitmap::TTurn::Right);
 }
 
 bool TGXGraphicsDocument::FlipHorizontal() {
-    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
-            return From.TurnInto(TGXLTBitmap::TTurn::Horizontal, To);
-        }))
-        return false;
-    if (FJpeg->IsLoaded())
-        FJpeg->FlipHorizontal();
-    FProperties.ResetOrientation();
-    UpdateView();
-    return true;
+    return Turn(TGXLTBitmap::TTurn::Horizontal);
 }
 
 bool TGXGraphicsDocument::FlipVertical() {
-    if (!TransformPictures([](const TGXLTBitmap& From, TGXLTBitmap& To) {
-            return From.TurnInto(TGXLTBitmap::TTurn::Vertical, To);
-        }))
-        return false;
-    if (FJpeg->IsLoaded())
-        FJpeg->FlipVertical();
-    FProperties.ResetOrientation();
-    UpdateView();
-    return true;
+    return Turn(TGXLTBitmap::TTurn::Vertical);
 }
 
 bool TGXGraphicsDocument::Crop(const TGXRect& Rect) {
@@ -202,7 +204,10 @@ bool TGXGraphicsDocument::Crop(const TGXRect& Rect) {
     if (!IntersectRect(rect, Rect, GetImageRect()))
         return false;
     if (!TransformPictures(
-            [&rect](const TGXLTBitmap& From, TGXLTBitmap& To) { return From.CropInto(rect, To); }))
+            [&rect](const TGXLTBitmap& From, TGXLTBitmap& To) { return From.CropInto(rect, To); },
+            [&rect](const TGXAlphaPlane& From, TGXAlphaPlane& To) {
+                return From.CropInto(rect, To);
+            }))
         return false;
     if (FJpeg->IsLoaded()) {
         // The component crops on its block grid; the size stays the crop's.
@@ -236,9 +241,17 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
         if (!FOriginal.ResizeInto(width, height, *original))
             return false;
     }
-    if (!TransformPictures([&](const TGXLTBitmap& From,
-                               TGXLTBitmap& To) { return From.ResizeInto(Width, Height, To); },
-                           false))
+    // With an opacity, the colours are resampled weighted by it, both in one go.
+    TGXAlphaPlane resizedAlpha;
+    const auto resize = [&](const TGXLTBitmap& From, TGXLTBitmap& To) {
+        return FAlpha.IsEmpty() ? From.ResizeInto(Width, Height, To)
+                                : GXResizeWithAlpha(From, FAlpha, Width, Height, To, resizedAlpha);
+    };
+    const auto takeAlpha = [&resizedAlpha](const TGXAlphaPlane&, TGXAlphaPlane& To) {
+        To.Swap(resizedAlpha);
+        return true;
+    };
+    if (!TransformPictures(resize, takeAlpha, false))
         return false;
     if (original)
         FOriginal.Swap(*original);
@@ -248,13 +261,21 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
     return true;
 }
 
-bool TGXGraphicsDocument::SetPictures(const TGXPixels& Image, const TGXPixels* Original) {
+bool TGXGraphicsDocument::SetPictures(const TGXPixels& Image, const TGXPixels* Original,
+                                      const TGXAlphaPlane* Alpha) {
     TGXLTBitmap image, original;
     TGXPixelBuffer before;
     before.SetFormat(fmtBGR24);
+    TGXAlphaPlane alpha;
     if (!image.AssignPixels(Image) || (Original && !original.AssignPixels(*Original)) ||
-        !image.CopyTo(before))
+        !image.CopyTo(before) || (Alpha && !Alpha->CopyTo(alpha)))
         return false;
+    const bool alphaFits = Alpha ? alpha.IsEmpty() || alpha.GetBounds() == image.GetBounds()
+                                 : FAlpha.GetBounds() == image.GetBounds();
+    if (Alpha || !alphaFits)
+        FAlpha.Swap(alpha);
+    if (!alphaFits)
+        FAlpha.Clear();
     FImage.Swap(image);
     if (Original)
         FOriginal.Swap(original);
@@ -263,8 +284,10 @@ bool TGXGraphicsDocument::SetPictures(const TGXPixels& Image, const TGXPixels* O
     return true;
 }
 
-bool TGXGraphicsDocument::SavePictures(TGXPixelBuffer& Image, TGXPixelBuffer* Original) const {
-    return FImage.CopyTo(Image) && (!Original || FOriginal.CopyTo(*Original));
+bool TGXGraphicsDocument::SavePictures(TGXPixelBuffer& Image, TGXPixelBuffer* Original,
+                                       TGXAlphaPlane* Alpha) const {
+    return FImage.CopyTo(Image) && (!Original || FOriginal.CopyTo(*Original)) &&
+           (!Alpha || FAlpha.CopyTo(*Alpha));
 }
 
 std::unique_ptr<TGXLTBitmap> TGXGraphicsDocument::ScaledCopy(std::int32_t MaxSide) const {
@@ -276,7 +299,15 @@ std::unique_ptr<TGXLTBitmap> TGXGraphicsDocument::ScaledCopy(std::int32_t MaxSid
         newWidth = std::max(1, MulDiv(width, MaxSide, height));
     else
         newHeight = std::max(1, MulDiv(height, MaxSide, width));
-    std::unique_ptr<TGXLTBitmap> copy = FImage.Clone();
+    std::unique_ptr<TGXLTBitmap> copy;
+    if (FAlpha.IsEmpty()) {
+        copy = FImage.Clone();
+    } else {
+        TGXPixelBuffer flat;
+        copy = std::make_unique<TGXLTBitmap>();
+        if (!GXFlattenOnWhite(*FImage.GetPixels(), FAlpha, flat) || !copy->AssignPixels(flat))
+            return nullptr;
+    }
     if (!copy || !copy->Resize(newWidth, newHeight))
         return nullptr;
     return copy;
@@ -314,7 +345,8 @@ void TGXGraphicDocumentView::PaintBody(TGXViewCanvas& Canvas) {
     TGXRect drawn;
     if (!IntersectRect(drawn, dest, Canvas.UpdateBox()))
         return;
-    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FDocument.Image(), dest, {}, drawn))
+    const TGXAlphaPlane* alpha = FDocument.HasAlpha() ? &FDocument.Alpha() : nullptr;
+    if (TGXBitmapPainter::Draw(Canvas.Pixels(), FDocument.Image(), dest, {}, drawn, alpha))
         Canvas.ExcludeClipRect(drawn);
 }
 

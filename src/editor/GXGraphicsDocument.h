@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GXEditor.h"
+#include "gxl/core/GXAlphaPlane.h"
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXCommandHistory.h"
 #include "gxl/core/GXLTBitmap.h"
@@ -16,7 +17,9 @@ class TGXLosslessJpeg;
 // The one kind of document: a photograph. Three pictures of equal size: the image that is
 // shown and edited, the before-image (the image as of the last commit, where tools read
 // unchanged pixels and undo steps take their before-pixels) and the original as the file was
-// opened. Whole-picture operations change all three together, or nothing.
+// opened. Whole-picture operations change all three together, or nothing. A picture that came
+// with transparency keeps its opacity beside the image (its colours are then straight): the
+// whole-picture operations transform it too, the brushes leave it alone.
 class TGXGraphicsDocument : public TGXDocument {
     Q_OBJECT
 
@@ -34,14 +37,23 @@ public:
     TGXPixelBuffer& BeforeImage() { return FBeforeImage; }
     TGXMetadata& Properties() { return FProperties; }
     TGXLosslessJpeg& Jpeg() { return *FJpeg; }
+    // The image's opacity; empty when the picture has no transparency.
+    const TGXAlphaPlane& Alpha() const { return FAlpha; }
+    bool HasAlpha() const { return !FAlpha.IsEmpty(); }
+    // The bits of each sample in the file the picture came from (8 unless told otherwise): the
+    // document itself holds 8.
+    std::int32_t SourceBitsPerSample() const { return FSourceBitsPerSample; }
+    void SetSourceBitsPerSample(std::int32_t Bits) { FSourceBitsPerSample = Bits; }
     // Null while the picture is empty.
     TGXPixels* GetImagePixels() const { return FImage.GetPixels(); }
     TGXPixels* GetOriginalPixels() const { return FOriginal.GetPixels(); }
     TGXRect GetImageRect() const { return FImage.GetBounds(); }
 
     // Takes Image as the loaded picture (left empty), with a copy as the original and as the
-    // before-image. False, with the document unchanged, when the copies can't be made.
-    [[nodiscard]] bool SetLoadedPicture(TGXPixelBuffer& Image);
+    // before-image, and Alpha (when given and of Image's size; left empty) as its opacity; the
+    // source's bits go back to 8. False, with the document unchanged, when the copies can't be
+    // made.
+    [[nodiscard]] bool SetLoadedPicture(TGXPixelBuffer& Image, TGXAlphaPlane* Alpha = nullptr);
     // Turns a loaded picture upright as its metadata's orientation says (the JPEG component's
     // blocks with it), so it shows and is edited as it was taken; the metadata then says "as
     // stored". False, with nothing changed, when the memory for the turn can't be had.
@@ -75,12 +87,16 @@ public:
     [[nodiscard]] bool Crop(const TGXRect& Rect);
     // With ResizeOriginal the original keeps its scale relative to the image.
     [[nodiscard]] bool Resize(std::int32_t Width, std::int32_t Height, bool ResizeOriginal);
-    // The image takes Image's size and pixels, the original Original's when given (undo of
-    // crop and resize).
-    [[nodiscard]] bool SetPictures(const TGXPixels& Image, const TGXPixels* Original);
-    // Copies of the image and, when Original is given, of the original.
-    [[nodiscard]] bool SavePictures(TGXPixelBuffer& Image, TGXPixelBuffer* Original) const;
-    // The image scaled to fit a MaxSide square, proportions kept; null without memory.
+    // The image takes Image's size and pixels, the original Original's when given, the opacity
+    // Alpha's when given (none when it is empty) (undo of crop and resize). Without Alpha, an
+    // opacity that no longer fits the image goes.
+    [[nodiscard]] bool SetPictures(const TGXPixels& Image, const TGXPixels* Original,
+                                   const TGXAlphaPlane* Alpha = nullptr);
+    // Copies of the image and, when given, of the original and the opacity.
+    [[nodiscard]] bool SavePictures(TGXPixelBuffer& Image, TGXPixelBuffer* Original,
+                                    TGXAlphaPlane* Alpha = nullptr) const;
+    // The image scaled to fit a MaxSide square, proportions kept, as it shows (transparent parts
+    // on white); null without memory.
     std::unique_ptr<TGXLTBitmap> ScaledCopy(std::int32_t MaxSide) const;
 
     [[nodiscard]] bool RebuildBeforeImage();
@@ -91,8 +107,12 @@ protected:
     QWidget* CreateView() override;
 
 private:
-    template <class TOperation>
-    bool TransformPictures(const TOperation& Operation, bool TransformOriginal = true);
+    // The image first, then the opacity (when there is one), then the original: all are made
+    // before any is replaced.
+    template <class TOperation, class TAlphaOperation>
+    bool TransformPictures(const TOperation& Operation, const TAlphaOperation& AlphaOperation,
+                           bool TransformOriginal = true);
+    bool Turn(TGXLTBitmap::TTurn Turn);
 
     std::unique_ptr<TGXLosslessJpeg> FJpeg;
     TGXRect FDirtyRect;
@@ -101,6 +121,8 @@ private:
     TGXLTBitmap FImage;
     TGXLTBitmap FOriginal;
     TGXPixelBuffer FBeforeImage;
+    TGXAlphaPlane FAlpha;
+    std::int32_t FSourceBitsPerSample = 8;
     TGXMetadata FProperties;
 };
 

@@ -590,7 +590,7 @@ bool TGXGraphicsEditor::ImportFromScanner(const std::string& DeviceName) {
     return true;
 }
 
-bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) {
+bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason, QString* Note) {
     TGXDocument* document = CurrentDocument();
     if (!document) {
         Reason = QStringLiteral("no picture is open");
@@ -618,6 +618,9 @@ bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason) 
     if (!saved)
         Reason = FFormats.LastError().isEmpty() ? QStringLiteral("the file could not be written")
                                                 : FFormats.LastError();
+    if (const auto* graphics = qobject_cast<TGXGraphicsDocument*>(document);
+        saved && Note && graphics)
+        *Note = QString::fromStdString(FFormats.SaveNoteInEnglish(*graphics, chosen->Id));
     return saved;
 }
 

@@ -65,8 +65,9 @@ public:
     bool OpenFile(const QString& FileName, TGXDocument*& Document, bool AddToRecent) override;
     // Saves the current picture as FileName in the format its extension names, without a
     // question or a message (JPEG at the quality last chosen); false with the reason when it
-    // can't, which the caller reports.
-    bool SaveCurrentAs(const QString& FileName, QString& Reason);
+    // can't, which the caller reports. Note (when given) tells in one line of English what the
+    // file could not keep, or is empty.
+    bool SaveCurrentAs(const QString& FileName, QString& Reason, QString* Note = nullptr);
     bool CanUndo() override;
     bool CanRedo() override;
     void Undo() override;

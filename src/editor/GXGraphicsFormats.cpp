@@ -148,6 +148,46 @@ std::string TGXGraphicsFormats::ExtraOpenMask() const {
     return extra;
 }
 
+TGXSaveLosses TGXGraphicsFormats::SaveLosses(const TGXGraphicsDocument& Document,
+                                             std::int32_t FormatId) const {
+    // Project and exchange files hold colours only, as JPEG and BMP files do.
+    const std::int32_t saveFormat = FormatId == kTiff  ? gxsTIFF
+                                    : FormatId == kPng ? gxsPNG
+                                                       : gxsBMP;
+    return GXSaveLosses(Document.HasAlpha(), Document.SourceBitsPerSample(), saveFormat);
+}
+
+QString TGXGraphicsFormats::SaveNote(TGXDocument& Document, std::int32_t FormatId) const {
+    const auto* document = qobject_cast<const TGXGraphicsDocument*>(&Document);
+    if (!document)
+        return {};
+    const TGXSaveLosses losses = SaveLosses(*document, FormatId);
+    std::string note;
+    if (losses.Transparency) {
+        const std::int32_t index = IndexOfFormat(FormatId);
+        const std::string name = FormatId == kProject ? GetLocalString(1047, "Lumivex project")
+                                 : index >= 0
+                                     ? FFormats[static_cast<std::size_t>(index)].Description
+                                     : std::string();
+        note = FormatLocalString(
+            1160, "%s keeps no transparency: the transparent parts are saved on white.", {name});
+    }
+    if (losses.Depth)
+        note += (note.empty() ? "" : " ") +
+                FormatLocalString(1161, "The picture has %d bits per channel: it is saved with 8.",
+                                  {std::int64_t{document->SourceBitsPerSample()}});
+    return QString::fromStdString(note);
+}
+
+std::string TGXGraphicsFormats::SaveNoteInEnglish(const TGXGraphicsDocument& Document,
+                                                  std::int32_t FormatId) const {
+    const std::int32_t index = IndexOfFormat(FormatId);
+    const std::string name = FormatId == kProject ? std::string("a project file")
+                             : index >= 0 ? FFormats[static_cast<std::size_t>(index)].Description
+                                          : std::string("this format");
+    return GXSaveLossNote(SaveLosses(Document, FormatId), name, Document.SourceBitsPerSample());
+}
+
 void TGXGraphicsFormats::SetJpegQuality(std::int32_t Value) {
     FJpegQuality = std::clamp(Value, 0, 100);
 }
@@ -203,6 +243,8 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
     }
 
     std::int32_t format = kOther;
+    std::int32_t bitsPerSample = 8;
+    TGXAlphaPlane alpha;
     FLastPictureIncomplete = false;
     TGXLosslessJpeg& jpeg = Document.Jpeg();
     if (jpeg.LoadFromMemory(data, GXProgressPart(Progress, 0, 0.4))) {
@@ -219,10 +261,12 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
         TGXPictureInfo info;
         TGXDecodeOptions options;
         options.Progress = Progress;
-        const TGXCodecResult decoded = GXDecodePicture(data, pixels, &info, options);
+        const TGXCodecResult decoded =
+            GXDecodePictureWithAlpha(data, pixels, alpha, &info, options);
         if (!decoded)
             return Fail(QString::fromStdString(decoded.Message));
         FLastPictureIncomplete = info.Incomplete;
+        bitsPerSample = info.BitsPerSample;
         switch (info.Format) {
         case gxfJPEG:
             format = kJpeg;
@@ -243,10 +287,11 @@ bool TGXGraphicsFormats::LoadPicture(TGXGraphicsDocument& Document, const QStrin
     }
     TGXMetadata metadata;
     GXReadMetadata(data, metadata);
-    if (!Document.SetLoadedPicture(pixels)) {
+    if (!Document.SetLoadedPicture(pixels, &alpha)) {
         jpeg.Unload();
         return Fail(QStringLiteral("not enough memory for the picture"));
     }
+    Document.SetSourceBitsPerSample(bitsPerSample);
     Document.Properties().Assign(metadata);
     // Shown upright, as it was taken; a save then stores it so.
     if (!Document.ApplyStoredOrientation()) {
@@ -324,7 +369,8 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
         jpeg.SetRect(0, 0, pixels.Width(), pixels.Height());
         result = jpeg.Encode(pixels, &metadata, encoded, encoding);
     } else {
-        result = GXEncodePicture(pixels, saveFormat, quality, &metadata, encoded, encoding);
+        result = GXEncodePicture(pixels, saveFormat, quality, &metadata, encoded, encoding,
+                                 &Document.Alpha());
     }
     if (!result)
         return Fail(QString::fromStdString(result.Message));

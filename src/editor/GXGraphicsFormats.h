@@ -2,6 +2,7 @@
 
 #include "editor/GXEditor.h"
 #include "gxl/core/GXProgress.h"
+#include "gxl/imaging/GXGPUtils.h"
 
 #include <QString>
 #include <cstdint>
@@ -45,6 +46,12 @@ public:
     bool SaveDocument(TGXDocument& Document, const QString& FileName,
                       std::int32_t FormatId) override;
     bool CanSave(std::int32_t) const override { return true; }
+    // What saving Document as FormatId loses: its transparency (JPEG, BMP, project files) and
+    // the bits of a source of more than 8 bits a sample.
+    TGXSaveLosses SaveLosses(const TGXGraphicsDocument& Document, std::int32_t FormatId) const;
+    QString SaveNote(TGXDocument& Document, std::int32_t FormatId) const override;
+    // The losses in one line of English for the error stream of scripted runs; empty when none.
+    std::string SaveNoteInEnglish(const TGXGraphicsDocument& Document, std::int32_t FormatId) const;
 
     // Whether LoadDocument takes exchange files: only the file a host program names on the
     // command line may switch the program into plug-in mode.

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -198,6 +199,41 @@ TGXSaveDialog::TGXSaveDialog(QWidget* Parent, TGXFileFormats* Formats)
     // The program asks about replacing a file, for the name finally written (it may add an
     // extension to what was typed).
     setOption(QFileDialog::DontConfirmOverwrite);
+
+    FNoteLabel = new QLabel(this);
+    FNoteLabel->setObjectName(QStringLiteral("SaveNoteLabel"));
+    FNoteLabel->setTextFormat(Qt::PlainText);
+    FNoteLabel->setWordWrap(true);
+    FNoteLabel->setVisible(false);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(FNoteLabel, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (layout())
+        layout()->addWidget(FNoteLabel);
+    // Qt's own dialog names its file name field; a typed extension may choose the format.
+    FFileNameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (FFileNameEdit)
+        connect(FFileNameEdit, &QLineEdit::textChanged, this, &TGXSaveDialog::UpdateNote);
+    connect(this, &QFileDialog::filterSelected, this, &TGXSaveDialog::UpdateNote);
+}
+
+void TGXSaveDialog::SetNoteSource(TNoteSource Source) {
+    FNoteSource = std::move(Source);
+    UpdateNote();
+}
+
+void TGXSaveDialog::UpdateNote() {
+    QString note;
+    if (FNoteSource && FFormats) {
+        TGXFileFormatArray formats;
+        FFormats->GetSaveFormats(formats);
+        std::int32_t index = FilterIndex();
+        if (FFileNameEdit)
+            GXResolveSaveName(FFileNameEdit->text().toStdString(), formats, index);
+        if (index >= 0 && index < static_cast<std::int32_t>(formats.size()))
+            note = FNoteSource(formats[static_cast<std::size_t>(index)].Id);
+    }
+    FNoteLabel->setText(note);
+    FNoteLabel->setVisible(!note.isEmpty());
 }
 
 void TGXSaveDialog::Localize() {

@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QPainter;
 
 // The program's open dialog: Qt's own (not the system's) file dialog, so that a preview panel
@@ -72,15 +74,30 @@ private:
     std::unique_ptr<TGXDialogPreviewThread> FPreviewThread;
 };
 
-// The save dialog: the save formats as filter; the caller sets the filter index.
+// The save dialog: the save formats as filter; the caller sets the filter index. A line under
+// the file list tells what the format a save would write (the typed name's extension, else the
+// selected filter) can't keep of the picture.
 class TGXSaveDialog : public TGXOpenDialog {
     Q_OBJECT
 
 public:
+    // The note for a format id; empty when the format keeps everything.
+    using TNoteSource = std::function<QString(std::int32_t FormatId)>;
+
     TGXSaveDialog(QWidget* Parent, TGXFileFormats* Formats);
 
     void Localize() override;
 
+    void SetNoteSource(TNoteSource Source);
+    // Shows the note for the format the name and filter choose now; hidden when empty.
+    void UpdateNote();
+    QLabel* NoteLabel() const { return FNoteLabel; }
+
 protected:
     void SetupFilter() override;
+
+private:
+    TNoteSource FNoteSource;
+    QLabel* FNoteLabel = nullptr;
+    QLineEdit* FFileNameEdit = nullptr;
 };

@@ -314,6 +314,10 @@ void TGXGraphicsPrintModule::PrintClick(QObject*) {
     const TGXPixels* picture = document ? document->GetImagePixels() : nullptr;
     if (!picture || editor->PluginMode())
         return;
+    // Paper shows transparent parts white.
+    TGXPixelBuffer flattened;
+    if (document->HasAlpha() && GXFlattenOnWhite(*picture, document->Alpha(), flattened))
+        picture = &flattened;
     if (!FPrinter)
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     std::unique_ptr<TGXGraphicsPrintForm> form(GXCreateOwned<TGXGraphicsPrintForm>(

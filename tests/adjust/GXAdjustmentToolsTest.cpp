@@ -143,6 +143,100 @@ TEST_F(GXAdjustmentTools, FourLeftTurnsOrTwoFlipsGiveThePictureBackAndEveryUndoI
     ExpectAsAtStart();
 }
 
+// Every value differs, none is opaque: any misplaced value shows.
+void FillAlpha(TGXAlphaPlane& Alpha, std::int32_t Width, std::int32_t Height) {
+    ASSERT_TRUE(Alpha.SetSize(Width, Height));
+    for (std::int32_t y = 0; y < Height; ++y)
+        for (std::int32_t x = 0; x < Width; ++x)
+            Alpha.Row(y)[x] = std::uint8_t((x * 5 + y * 3) % 250);
+}
+
+::testing::AssertionResult SameAlpha(const TGXAlphaPlane& A, const TGXAlphaPlane& B) {
+    if (A.GetBounds() != B.GetBounds())
+        return ::testing::AssertionFailure()
+               << A.Width() << "x" << A.Height() << " against " << B.Width() << "x" << B.Height();
+    for (std::int32_t y = 0; y < A.Height(); ++y)
+        for (std::int32_t x = 0; x < A.Width(); ++x)
+            if (A.At(x, y) != B.At(x, y))
+                return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GXAdjustmentTools, TheOpacityFollowsEveryWholePictureChangeAndItsUndo) {
+    TGXAlphaPlane start;
+    FillAlpha(start, 60, 40);
+    ShowWithPicture(60, 40, nullptr, &start);
+    ASSERT_NE(View, nullptr);
+    Editor->ActualSize();
+    ASSERT_TRUE(Document().HasAlpha());
+    ASSERT_TRUE(SameAlpha(Document().Alpha(), start));
+    const auto expect = [&](const char* Step, auto Make) {
+        SCOPED_TRACE(Step);
+        TGXAlphaPlane expected;
+        ASSERT_TRUE(Make(expected));
+        EXPECT_EQ(Document().GetImageRect(), expected.GetBounds());
+        EXPECT_TRUE(SameAlpha(Document().Alpha(), expected));
+    };
+    const auto atStart = [&](TGXAlphaPlane& A) {
+        return start.CopyTo(A);
+    };
+
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+        std::function<bool(TGXAlphaPlane&)> Expected;
+    };
+    using enum TGXLTBitmap::TTurn;
+    const TStep steps[] = {
+        {"rotate left", [&] { Rotation->RotateLeftNow(); },
+         [&](TGXAlphaPlane& A) {
+             return start.TurnInto(Left, A);
+         }},
+        {"rotate right", [&] { Rotation->RotateRightNow(); },
+         [&](TGXAlphaPlane& A) {
+             return start.TurnInto(Right, A);
+         }},
+        {"flip horizontal", [&] { Rotation->FlipHorizontalNow(); },
+         [&](TGXAlphaPlane& A) {
+             return start.TurnInto(Horizontal, A);
+         }},
+        {"flip vertical", [&] { Rotation->FlipVerticalNow(); },
+         [&](TGXAlphaPlane& A) {
+             return start.TurnInto(Vertical, A);
+         }},
+        {"resize",
+         [&] {
+             Editor->Tools().SetCurrentTool(Resize);
+             Resize->SetNewWidth(33);
+             Resize->Perform();
+         },
+         [&](TGXAlphaPlane& A) {
+             return start.ResizeInto(33, 22, A);
+         }},
+        {"crop",
+         [&] {
+             Editor->Tools().SetCurrentTool(Crop);
+             auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+             control.MouseDown(Qt::LeftButton, {}, At(10, 5));
+             control.MouseMove({}, At(30, 25));
+             control.MouseUp(Qt::LeftButton, {}, At(30, 25));
+             Crop->Perform();
+         },
+         [&](TGXAlphaPlane& A) {
+             return start.CropInto({10, 5, 30, 25}, A);
+         }},
+    };
+    for (const TStep& step : steps) {
+        step.Do();
+        expect(step.Name, step.Expected);
+        Editor->Undo();
+        expect("undone", atStart);
+        Editor->Redo();
+        expect("redone", step.Expected);
+        Editor->Undo();
+    }
+}
+
 TEST_F(GXAdjustmentTools, AHostsPictureIsNotTurnedFromTheEditMenu) {
     Editor->EnterPluginMode(true);
     Show(40, 30);

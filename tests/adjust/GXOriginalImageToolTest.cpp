@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -64,6 +65,35 @@ TEST_F(GXOriginalImageTool, TheOKeyAndTheButtonShowTheOriginalWhileHeld) {
     // Letting go while the picture shows does nothing.
     Original->ShowCorrected();
     EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
+}
+
+TEST_F(GXOriginalImageTool, ATransparentPictureAndItsOriginalShowTheCheckerboard) {
+    // Grey, transparent except a quarter: the window shows the checkerboard, never the
+    // transparent pixels' own grey.
+    const TBGRPixel grey{100, 100, 100};
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(60, 40, 0));
+    for (std::int32_t y = 0; y < 20; ++y)
+        for (std::int32_t x = 0; x < 30; ++x)
+            alpha.Row(y)[x] = 255;
+    ShowWithPicture(60, 40, &grey, &alpha);
+    Editor->ActualSize();
+    Editor->Tools().SetCurrentTool(Brush);
+    const auto checkerboard = [&] {
+        const QImage shot = View->grab().toImage();
+        std::set<QRgb> seen;
+        for (std::int32_t y = 20; y < 40; ++y)
+            for (std::int32_t x = 30; x < 60; ++x)
+                seen.insert(shot.pixel(View->ImageToView({x, y})));
+        return seen == std::set<QRgb>{qRgb(255, 255, 255), qRgb(204, 204, 204)};
+    };
+    EXPECT_TRUE(checkerboard());
+    EXPECT_EQ(Shown(5, 5), QColor(100, 100, 100));
+    SendKey(*View, QEvent::KeyPress, Qt::Key_O);
+    ASSERT_EQ(Editor->Tools().CurrentTool(), Original);
+    EXPECT_TRUE(checkerboard());
+    EXPECT_EQ(Shown(5, 5), QColor(100, 100, 100));
+    SendKey(*View, QEvent::KeyRelease, Qt::Key_O);
 }
 
 } // namespace

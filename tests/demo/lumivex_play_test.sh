@@ -3,7 +3,7 @@
 # picture, moves to a point of it, clicks the zoom buttons with the real pointer and saves; the
 # click shows on the screen; a script with an unknown target fails with its line on the error
 # stream; a script that would click outside the program's windows is stopped before the press;
-# Escape stops a run.
+# Escape stops a run. A save that can't keep a picture's transparency says so.
 set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
@@ -30,6 +30,18 @@ play "$(script save "ImageOpen \"$photo\"" 'MouseSpeed 20' 'MouseMove Image, 40,
 [[ $status -eq 0 ]] || fail "the saving script ended with $status: $(cat "$work/stderr")"
 [[ -s $work/out.jpg ]] || fail "IMAGESAVEAS wrote no file"
 identify "$work/out.jpg" | grep -q 'JPEG 240x180' || fail "the saved file is not the picture"
+grep -q 'note:' "$work/stderr" && fail "a save that lost nothing noted: $(cat "$work/stderr")"
+
+# A half transparent picture: a PNG keeps its transparency, a JPEG can't, and says so.
+convert -size 40x30 'xc:rgba(255,0,0,0.5)' "PNG32:$work/clear.png"
+play "$(script clear "ImageOpen \"$work/clear.png\"" "ImageSaveAs \"$work/clear-out.png\"" \
+    "ImageSaveAs \"$work/clear-out.jpg\"")"
+[[ $status -eq 0 ]] || fail "the transparent picture's script ended with $status"
+identify -format '%A' "$work/clear-out.png" | grep -qi 'blend\|true' ||
+    fail "the PNG lost its transparency"
+[[ $(grep -c 'note:' "$work/stderr") -eq 1 ]] &&
+    grep -q "note: $work/clear-out.jpg: JPEG keeps no transparency" "$work/stderr" ||
+    fail "the JPEG save said nothing of its transparency: $(cat "$work/stderr")"
 
 # The click is real: the screen with the picture zoomed in differs from the one without. Each
 # run saves a marker when it is where the screen is to be looked at, then waits for Escape.

@@ -191,4 +191,61 @@ TEST_F(GXGraphicsDocumentTest, AScaledCopyFitsTheSquareKeepingProportions) {
     EXPECT_EQ(copy->GetHeight(), 12);
 }
 
+TEST_F(GXGraphicsDocumentTest, BrushStepsLeaveTheOpacityAloneAndTurnsUprightTurnIt) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 40, 24);
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(40, 24));
+    for (std::int32_t y = 0; y < 24; ++y)
+        for (std::int32_t x = 0; x < 40; ++x)
+            alpha.Row(y)[x] = std::uint8_t(x * 6 + y);
+    TGXAlphaPlane start;
+    ASSERT_TRUE(alpha.CopyTo(start));
+    ASSERT_TRUE(Document.SetLoadedPicture(picture, &alpha));
+    EXPECT_TRUE(alpha.IsEmpty()) << "taken";
+    ASSERT_TRUE(Document.HasAlpha());
+    const auto sameAsStart = [&] {
+        for (std::int32_t y = 0; y < 24; ++y)
+            for (std::int32_t x = 0; x < 40; ++x)
+                if (Document.Alpha().At(x, y) != start.At(x, y))
+                    return false;
+        return Document.Alpha().GetBounds() == start.GetBounds();
+    };
+    Tool->Paint(Document, {3, 4, 30, 20}, {1, 2, 3});
+    Tool->EndOperation();
+    EXPECT_TRUE(sameAsStart());
+    ASSERT_TRUE(Document.History().Undo());
+    EXPECT_TRUE(sameAsStart());
+    ASSERT_TRUE(Document.History().Redo());
+    EXPECT_TRUE(sameAsStart());
+
+    // A phone's sideways picture is turned upright, its opacity with it.
+    const std::uint8_t rightTop[2] = {6, 0};
+    Document.Properties().SetValue(GXTag::Orientation, GXTagType::Short, rightTop, 2);
+    ASSERT_TRUE(Document.ApplyStoredOrientation());
+    TGXAlphaPlane turned;
+    ASSERT_TRUE(start.TurnInto(TGXLTBitmap::TTurn::Right, turned));
+    ASSERT_EQ(Document.Alpha().GetBounds(), (TGXRect{0, 0, 24, 40}));
+    for (std::int32_t y = 0; y < 40; ++y)
+        for (std::int32_t x = 0; x < 24; ++x)
+            ASSERT_EQ(Document.Alpha().At(x, y), turned.At(x, y)) << x << "," << y;
+
+    // A new picture without one has none; an opacity of another size is not taken.
+    fixtures::FillPattern(picture, 10, 10);
+    ASSERT_TRUE(alpha.SetSize(9, 10, 0));
+    ASSERT_TRUE(Document.SetLoadedPicture(picture, &alpha));
+    EXPECT_FALSE(Document.HasAlpha());
+}
+
+TEST_F(GXGraphicsDocumentTest, TheScaledCopyShowsTransparentPartsOnWhite) {
+    TGXPixelBuffer picture;
+    ASSERT_TRUE(picture.SetFormatAndBounds(fmtBGR24, {0, 0, 40, 20})); // black
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(40, 20, 0));
+    ASSERT_TRUE(Document.SetLoadedPicture(picture, &alpha));
+    const std::unique_ptr<TGXLTBitmap> copy = Document.ScaledCopy(20);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPixels()->Pixel(10, 5), (TBGRPixel{255, 255, 255}));
+}
+
 } // namespace

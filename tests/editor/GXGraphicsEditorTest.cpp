@@ -522,4 +522,40 @@ TEST_F(GXPluginModeTest, AFailedWriteBackKeepsTheWindowOpenAndTellsTheHostNothin
     EXPECT_EQ(Application().ExitCode(), 0);
 }
 
+TEST_F(GXGraphicsEditorTest, AScriptedSaveKeepsTransparencyOrSaysWhatItLost) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 20, 10);
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(20, 10, 0));
+    const std::string path = (FFolder / "clear.png").string();
+    ASSERT_TRUE(GXSavePicture(picture, path, gxsPNG, 0, nullptr, &alpha));
+    ASSERT_NE(Open(QString::fromStdString(path)), nullptr);
+    struct TCase {
+        const char* File;
+        const char* Note;
+        bool KeepsAlpha;
+    };
+    for (const TCase& c :
+         {TCase{"a.png", "", true}, TCase{"a.tif", "", true},
+          TCase{"a.jpg", "JPEG keeps no transparency: the transparent parts are saved on white",
+                false},
+          TCase{"a.gxi",
+                "a project file keeps no transparency: the transparent parts are saved on white",
+                false}}) {
+        SCOPED_TRACE(c.File);
+        const QString file = QString::fromStdString((FFolder / c.File).string());
+        QString reason, note = "stale";
+        ASSERT_TRUE(Editor->SaveCurrentAs(file, reason, &note)) << reason.toStdString();
+        EXPECT_EQ(note.toStdString(), c.Note);
+        if (!c.KeepsAlpha)
+            continue;
+        std::vector<std::uint8_t> data;
+        ASSERT_TRUE(GXReadPictureFile(file.toStdString(), data));
+        TGXPixelBuffer back;
+        TGXAlphaPlane backAlpha;
+        ASSERT_TRUE(GXDecodePictureWithAlpha(data, back, backAlpha));
+        EXPECT_EQ(backAlpha.GetBounds(), (TGXRect{0, 0, 20, 10}));
+    }
+}
+
 } // namespace

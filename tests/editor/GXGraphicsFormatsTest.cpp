@@ -379,4 +379,95 @@ TEST_F(GXGraphicsFormatsTest, APictureOfNoneOfTheFiveFormatsGetsAnIdOfItsOwn) {
     EXPECT_EQ(document.GetImageRect(), (TGXRect{0, 0, 3, 2}));
 }
 
+// A 6 × 4 RGBA PNG whose opacities run from 0 to 230, its transparent pixels coloured.
+fixtures::TPng RgbaPng() {
+    fixtures::TPng p{
+        .Width = 6, .Height = 4, .ColourType = PNG_COLOR_TYPE_RGB_ALPHA, .BitDepth = 8};
+    for (std::uint32_t i = 0; i < 24; ++i)
+        p.Rows.insert(p.Rows.end(), {std::uint8_t(i * 9), std::uint8_t(250 - i),
+                                     std::uint8_t(i % 5), std::uint8_t(i * 10)});
+    return p;
+}
+
+TEST_F(GXGraphicsFormatsTest, AnUneditedPngWithTransparencySavesBackTheSameRgbaPixels) {
+    const fixtures::TPng source = RgbaPng();
+    fixtures::WriteBytes(FFolder / "in.png", fixtures::MakePng(source));
+    TGXGraphicsDocument document;
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(document, Path("in.png"), format));
+    ASSERT_TRUE(document.HasAlpha());
+    EXPECT_EQ(document.SourceBitsPerSample(), 8);
+    struct TCase {
+        std::int32_t Format;
+        const char* File;
+        bool KeepsAlpha;
+    };
+    for (const TCase& c : {TCase{TGXGraphicsFormats::kPng, "out.png", true},
+                           TCase{TGXGraphicsFormats::kTiff, "out.tif", true},
+                           TCase{TGXGraphicsFormats::kBmp, "out.bmp", false},
+                           TCase{TGXGraphicsFormats::kProject, "out.gxi", false},
+                           TCase{TGXGraphicsFormats::kJpeg, "out.jpg", false}}) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(Formats.SaveDocument(document, Path(c.File), c.Format));
+        TGXGraphicsDocument back;
+        ASSERT_TRUE(Load(back, Path(c.File), format));
+        EXPECT_EQ(back.HasAlpha(), c.KeepsAlpha);
+        const TGXPixels& pixels = *back.GetImagePixels();
+        for (std::uint32_t i = 0; i < 24; ++i) {
+            const std::int32_t x = std::int32_t(i % 6), y = std::int32_t(i / 6);
+            const std::uint8_t* rgba = &source.Rows[i * 4];
+            const TBGRPixel p = pixels.Pixel(x, y);
+            if (c.KeepsAlpha) {
+                ASSERT_EQ(p, (TBGRPixel{rgba[2], rgba[1], rgba[0]})) << x << "," << y;
+                ASSERT_EQ(back.Alpha().At(x, y), rgba[3]) << x << "," << y;
+            } else if (rgba[3] == 0) {
+                // Never the transparent pixel's own colour: white, as it showed.
+                EXPECT_GE(std::min({p.R, p.G, p.B}),
+                          c.Format == TGXGraphicsFormats::kBmp ? 255 : 200)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(GXGraphicsFormatsTest, TheSaveNoteSaysWhatEachFormatLoses) {
+    fixtures::WriteBytes(FFolder / "alpha.png", fixtures::MakePng(RgbaPng()));
+    fixtures::WriteBytes(FFolder / "deep.png", fixtures::MakePng({.Width = 2,
+                                                                  .Height = 1,
+                                                                  .ColourType = PNG_COLOR_TYPE_RGB,
+                                                                  .BitDepth = 16,
+                                                                  .Rows = TBytes(12, 0x70)}));
+    TGXGraphicsDocument alpha, deep, plain;
+    std::int32_t format = -99;
+    ASSERT_TRUE(Load(alpha, Path("alpha.png"), format));
+    ASSERT_TRUE(Load(deep, Path("deep.png"), format));
+    EXPECT_EQ(deep.SourceBitsPerSample(), 16);
+    MakePicture(plain);
+    const std::string transparent =
+        " keeps no transparency: the transparent parts are saved on white.";
+    const std::string bits = "The picture has 16 bits per channel: it is saved with 8.";
+    struct TCase {
+        TGXGraphicsDocument* Document;
+        std::int32_t Format;
+        std::string Note;
+    };
+    const TCase cases[] = {
+        {&alpha, TGXGraphicsFormats::kPng, ""},
+        {&alpha, TGXGraphicsFormats::kTiff, ""},
+        {&alpha, TGXGraphicsFormats::kJpeg, "JPEG" + transparent},
+        {&alpha, TGXGraphicsFormats::kBmp, "BMP" + transparent},
+        {&alpha, TGXGraphicsFormats::kProject, "Lumivex project" + transparent},
+        {&deep, TGXGraphicsFormats::kPng, bits},
+        {&deep, TGXGraphicsFormats::kJpeg, bits},
+        {&plain, TGXGraphicsFormats::kJpeg, ""},
+        {&plain, TGXGraphicsFormats::kPng, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Format);
+        EXPECT_EQ(Formats.SaveNote(*c.Document, c.Format).toStdString(), c.Note);
+    }
+    EXPECT_EQ(Formats.SaveNoteInEnglish(alpha, TGXGraphicsFormats::kProject),
+              "a project file" + transparent.substr(0, transparent.size() - 1));
+}
+
 } // namespace

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -267,4 +269,42 @@ TEST_F(GXDialogs, QuickSelectionsShowTheLastAndClosingStopsThePreview) {
     dialog.reset(); // joins the thread; a queued result goes with the dialog
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(GXDialogs, TheSaveNoteFollowsTheFormatTheNameAndFilterChoose) {
+    std::unique_ptr<TGXSaveDialog> save(GXCreateOwned<TGXSaveDialog>(nullptr, &FFormats));
+    save->show();
+    EXPECT_FALSE(save->NoteLabel()->isVisibleTo(save.get()));
+    // The catalogue's JPEG (id 1) loses the transparency, its PNG (id 2) nothing.
+    std::vector<std::int32_t> asked;
+    save->SetNoteSource([&](std::int32_t FormatId) {
+        asked.push_back(FormatId);
+        return FormatId == 1 ? QStringLiteral("JPEG keeps no transparency.") : QString();
+    });
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+        bool Shown;
+    };
+    const TStep steps[] = {
+        {"JPEG selected", [&] { save->SetFilterIndex(0), save->UpdateNote(); }, true},
+        {"PNG chosen by the user", [&] { save->SetFilterIndex(1), emit save->filterSelected({}); },
+         false},
+        {"a .jpg name typed with PNG selected", [&] { name->setText("photo.JPG"); }, true},
+        {"a name without extension: the filter's PNG", [&] { name->setText("photo"); }, false},
+        {"a .png name with JPEG selected",
+         [&] {
+             save->SetFilterIndex(0);
+             name->setText("photo.png");
+         },
+         false},
+    };
+    for (const TStep& step : steps) {
+        step.Do();
+        EXPECT_EQ(save->NoteLabel()->isVisibleTo(save.get()), step.Shown) << step.Name;
+        EXPECT_EQ(save->NoteLabel()->text().isEmpty(), !step.Shown) << step.Name;
+    }
+    EXPECT_FALSE(asked.empty());
 }

@@ -26,9 +26,11 @@ protected:
     }
 
     // Shows the window (after the tools are made) and opens a Width × Height picture of one
-    // colour, or of the test pattern when Colour is null.
+    // colour, or of the test pattern when Colour is null; with Alpha (of that size) as its
+    // opacity.
     TGXGraphicsView* ShowWithPicture(std::int32_t Width, std::int32_t Height,
-                                     const TBGRPixel* Colour = nullptr) {
+                                     const TBGRPixel* Colour = nullptr,
+                                     const TGXAlphaPlane* Alpha = nullptr) {
         Form->resize(900, 700);
         Form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
@@ -39,7 +41,7 @@ protected:
                 for (std::int32_t x = 0; x < Width; ++x)
                     picture.Pixel(x, y) = *Colour;
         const std::string path = (FFolder / "picture.png").string();
-        EXPECT_TRUE(GXSavePicture(picture, path, gxsPNG));
+        EXPECT_TRUE(GXSavePicture(picture, path, gxsPNG, 0, nullptr, Alpha));
         TGXDocument* document = nullptr;
         EXPECT_TRUE(Editor->OpenFile(QString::fromStdString(path), document, true));
         View = Editor->CurrentView();

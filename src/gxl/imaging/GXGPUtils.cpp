@@ -46,6 +46,13 @@ TGXCodecResult Allocate(TGXPixelBuffer& Pixels, std::int32_t Width, std::int32_t
     return {};
 }
 
+TGXCodecResult AllocateAlpha(TGXAlphaPlane& Alpha, std::int32_t Width, std::int32_t Height) {
+    if (!Alpha.SetSize(Width, Height))
+        return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory,
+                                    "not enough memory for the picture");
+    return {};
+}
+
 } // namespace GXCodec
 
 namespace {
@@ -128,23 +135,27 @@ TGXCodecResult GXProbePicture(std::span<const std::uint8_t> Data, TGXPictureInfo
     }
 }
 
-TGXCodecResult GXDecodePicture(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
-                               TGXPictureInfo* Info, const TGXDecodeOptions& Options) {
+namespace {
+
+TGXCodecResult Decode(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
+                      TGXAlphaPlane* Alpha, TGXPictureInfo* Info, const TGXDecodeOptions& Options) {
     TGXPictureInfo info;
     TGXCodecResult result;
+    if (Alpha)
+        Alpha->Clear();
     try {
         switch (DetectFormat(Data)) {
         case gxfJPEG:
             result = DecodeJpeg(Data, Pixels, info, Options);
             break;
         case gxfPNG:
-            result = DecodePng(Data, Pixels, info, Options);
+            result = DecodePng(Data, Pixels, info, Options, Alpha);
             break;
         case gxfTIFF:
-            result = DecodeTiff(Data, Pixels, info, Options);
+            result = DecodeTiff(Data, Pixels, info, Options, Alpha);
             break;
         default:
-            result = DecodeQt(Data, Pixels, info, Options);
+            result = DecodeQt(Data, Pixels, info, Options, Alpha);
             break;
         }
     } catch (const std::bad_alloc&) {
@@ -152,9 +163,25 @@ TGXCodecResult GXDecodePicture(std::span<const std::uint8_t> Data, TGXPixelBuffe
     }
     if (!result)
         Pixels.Clear();
+    // An opacity that hides nothing is no transparency.
+    if (Alpha && (!result || Alpha->IsOpaque()))
+        Alpha->Clear();
     if (Info)
         *Info = info;
     return result;
+}
+
+} // namespace
+
+TGXCodecResult GXDecodePicture(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
+                               TGXPictureInfo* Info, const TGXDecodeOptions& Options) {
+    return Decode(Data, Pixels, nullptr, Info, Options);
+}
+
+TGXCodecResult GXDecodePictureWithAlpha(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
+                                        TGXAlphaPlane& Alpha, TGXPictureInfo* Info,
+                                        const TGXDecodeOptions& Options) {
+    return Decode(Data, Pixels, &Alpha, Info, Options);
 }
 
 TGXCodecResult GXReadMetadata(std::span<const std::uint8_t> Data, TGXMetadata& Metadata) {
@@ -202,26 +229,41 @@ TGXCodecResult GXLoadPicture(const std::string& FileName, TGXPixelBuffer& Pixels
 
 TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
                                std::int32_t Quality, const TGXMetadata* Metadata,
-                               std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
+                               std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress,
+                               const TGXAlphaPlane* Alpha) {
     if (Pixels.Format() != fmtBGR24 || !Pixels.Data() || Pixels.Width() <= 0 ||
         Pixels.Height() <= 0)
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "no 24-bit picture to save");
+    if (Alpha && Alpha->IsEmpty())
+        Alpha = nullptr;
+    if (Alpha && (Alpha->Width() != Pixels.Width() || Alpha->Height() != Pixels.Height()))
+        return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
+                                    "the opacity does not match the picture");
     try {
+        // Formats without an alpha channel get the picture as it shows: on white.
+        TGXPixelBuffer flattened;
+        const TGXPixels* pixels = &Pixels;
+        if (Alpha && !GXSaveFormatKeepsAlpha(SaveFormat)) {
+            if (!GXFlattenOnWhite(Pixels, *Alpha, flattened))
+                return OutOfMemory();
+            pixels = &flattened;
+            Alpha = nullptr;
+        }
         TGXCodecResult result;
         switch (SaveFormat) {
         case gxsJPEG:
         case gxsJPEG100:
-            result = EncodeJpeg(Pixels, SaveFormat == gxsJPEG100 ? 100 : Quality, Metadata, Encoded,
-                                Progress);
+            result = EncodeJpeg(*pixels, SaveFormat == gxsJPEG100 ? 100 : Quality, Metadata,
+                                Encoded, Progress);
             break;
         case gxsTIFF:
-            result = EncodeTiff(Pixels, Metadata, Encoded, Progress);
+            result = EncodeTiff(*pixels, Alpha, Metadata, Encoded, Progress);
             break;
         case gxsPNG:
-            result = EncodePng(Pixels, Metadata, Encoded, Progress);
+            result = EncodePng(*pixels, Alpha, Metadata, Encoded, Progress);
             break;
         case gxsBMP:
-            return EncodeBmp(Pixels, Metadata, Encoded);
+            return EncodeBmp(*pixels, Metadata, Encoded);
         default:
             return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "unknown save format");
         }
@@ -235,14 +277,34 @@ TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
 
 TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileName,
                              std::int32_t SaveFormat, std::int32_t Quality,
-                             const TGXMetadata* Metadata) {
+                             const TGXMetadata* Metadata, const TGXAlphaPlane* Alpha) {
     std::vector<std::uint8_t> encoded;
-    if (TGXCodecResult result = GXEncodePicture(Pixels, SaveFormat, Quality, Metadata, encoded);
+    if (TGXCodecResult result =
+            GXEncodePicture(Pixels, SaveFormat, Quality, Metadata, encoded, {}, Alpha);
         !result)
         return result;
     if (const TGXFileResult written = GXWriteFileAtomically(FileName, encoded); !written)
         return TGXCodecResult::Fail(TGXCodecStatus::CantOpen, written.Text());
     return {};
+}
+
+bool GXSaveFormatKeepsAlpha(std::int32_t SaveFormat) {
+    return SaveFormat == gxsPNG || SaveFormat == gxsTIFF;
+}
+
+TGXSaveLosses GXSaveLosses(bool HasAlpha, std::int32_t BitsPerSample, std::int32_t SaveFormat) {
+    return {HasAlpha && !GXSaveFormatKeepsAlpha(SaveFormat), BitsPerSample > 8};
+}
+
+std::string GXSaveLossNote(const TGXSaveLosses& Losses, const std::string& FormatName,
+                           std::int32_t BitsPerSample) {
+    std::string note;
+    if (Losses.Transparency)
+        note = FormatName + " keeps no transparency: the transparent parts are saved on white";
+    if (Losses.Depth)
+        note += (note.empty() ? "the picture has " : "; the picture has ") +
+                std::to_string(BitsPerSample) + " bits per channel: it is saved with 8";
+    return note;
 }
 
 std::vector<std::string> GXReadableExtensions() {

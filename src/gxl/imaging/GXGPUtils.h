@@ -3,6 +3,7 @@
 // GXGPUtils: "graphics platform utilities", the program's one door to picture files. Every
 // decoder, encoder and metadata reader is reached through the functions below.
 
+#include "gxl/core/GXAlphaPlane.h"
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMetadata.h"
 #include "gxl/core/GXProgress.h"
@@ -14,8 +15,8 @@
 
 // Reading and writing picture files: JPEG (libjpeg-turbo), PNG (libpng), TIFF (libtiff, first
 // page), BMP and whatever else Qt reads; metadata through exiv2. Pictures come and go as 24-bit
-// B,G,R rows (fmtBGR24). Every function may be called from several threads at once once
-// GXInitializeCodecs has run.
+// B,G,R rows (fmtBGR24), with their opacity as a plane of its own where asked for. Every
+// function may be called from several threads at once once GXInitializeCodecs has run.
 
 // Format index of a loaded file.
 constexpr std::int32_t gxfJPEG = 0;
@@ -68,6 +69,11 @@ struct TGXPictureInfo {
     // Set by a decode whose data was missing or corrupt: the picture came out, but part of it is
     // made up (grey, or left from an earlier pass). The caller decides whether to take it.
     bool Incomplete = false;
+    // What the file stores: an opacity (alpha channel, or transparent palette entries or
+    // colour), and the bits of each sample (16 for 16-bit PNG and TIFF files). Set by a decode;
+    // a probe sets them where the header tells (PNG, TIFF).
+    bool HasAlpha = false;
+    std::int32_t BitsPerSample = 8;
 };
 
 struct TGXDecodeOptions {
@@ -94,6 +100,13 @@ TGXCodecResult GXProbePicture(std::span<const std::uint8_t> Data, TGXPictureInfo
 TGXCodecResult GXDecodePicture(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
                                TGXPictureInfo* Info = nullptr,
                                const TGXDecodeOptions& Options = {});
+// As GXDecodePicture, but a picture with transparency comes with its colours straight (not
+// composited) and its opacity in Alpha. Alpha is left empty when the picture has no
+// transparency, also when its alpha channel is opaque everywhere (Info still tells that the file
+// had one).
+TGXCodecResult GXDecodePictureWithAlpha(std::span<const std::uint8_t> Data, TGXPixelBuffer& Pixels,
+                                        TGXAlphaPlane& Alpha, TGXPictureInfo* Info = nullptr,
+                                        const TGXDecodeOptions& Options = {});
 // Replaces Metadata by the items, blocks and resolution of the file in Data. A file without
 // metadata gives no items; without a stated resolution it gets 96 dots per inch. A colour
 // profile is kept only when it describes RGB, as the decoded pixels are.
@@ -107,16 +120,33 @@ TGXCodecResult GXReadPictureFile(const std::string& FileName, std::vector<std::u
 
 // Encodes fmtBGR24 Pixels as SaveFormat (gxsJPEG..gxsJPEG100; Quality 0-100 is used by gxsJPEG).
 // With Metadata, its resolution, colour profile and (JPEG, TIFF, PNG) its items except the
-// embedded thumbnail's, its XMP and IPTC go into the file.
+// embedded thumbnail's, its XMP and IPTC go into the file. With a non-empty Alpha (the opacity
+// of Pixels from their top left, colours straight), PNG and TIFF files get an alpha channel;
+// JPEG and BMP files get the colours composited on white.
 TGXCodecResult GXEncodePicture(const TGXPixels& Pixels, std::int32_t SaveFormat,
                                std::int32_t Quality, const TGXMetadata* Metadata,
-                               std::vector<std::uint8_t>& Encoded,
-                               const TGXProgress& Progress = {});
+                               std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress = {},
+                               const TGXAlphaPlane* Alpha = nullptr);
 // Encodes into memory and replaces FileName through a temporary file and a rename: a failure
 // leaves an existing file as it was.
 TGXCodecResult GXSavePicture(const TGXPixels& Pixels, const std::string& FileName,
                              std::int32_t SaveFormat, std::int32_t Quality = 80,
-                             const TGXMetadata* Metadata = nullptr);
+                             const TGXMetadata* Metadata = nullptr,
+                             const TGXAlphaPlane* Alpha = nullptr);
+
+// What a save can't keep of a picture: every file is written with 8 bits a sample, and only
+// PNG and TIFF files keep an opacity.
+struct TGXSaveLosses {
+    bool Transparency = false; // the transparent parts go on white
+    bool Depth = false;        // samples of more than 8 bits are cut to 8
+    explicit operator bool() const { return Transparency || Depth; }
+};
+bool GXSaveFormatKeepsAlpha(std::int32_t SaveFormat);
+TGXSaveLosses GXSaveLosses(bool HasAlpha, std::int32_t BitsPerSample, std::int32_t SaveFormat);
+// The losses in one line of English without a trailing full stop, naming the format
+// ("JPEG keeps no transparency: ..."); empty without losses.
+std::string GXSaveLossNote(const TGXSaveLosses& Losses, const std::string& FormatName,
+                           std::int32_t BitsPerSample);
 
 // "JPEG", "TIFF", "PNG", "BMP" for the format index; empty for any other.
 const char* GXFormatName(std::int32_t FormatIndex);

@@ -3,6 +3,7 @@
 // The codec layer's parts, one per library; GXGPUtils.cpp puts them together.
 #include "gxl/imaging/GXGPUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,23 +22,33 @@ TGXCodecResult CheckSize(std::int64_t Width, std::int64_t Height, const TGXDecod
 TGXCodecResult Allocate(TGXPixelBuffer& Pixels, std::int32_t Width, std::int32_t Height);
 // A pixel with straight alpha over white.
 inline std::uint8_t OverWhite(unsigned Colour, unsigned Alpha) {
-    return static_cast<std::uint8_t>((Colour * Alpha + 255 * (255 - Alpha) + 127) / 255);
+    return GXOverWhite(Colour, Alpha);
 }
+// A colour multiplied by its opacity made straight again, rounded (0 where fully transparent).
+inline std::uint8_t Unpremultiply(unsigned Colour, unsigned Alpha) {
+    return Alpha == 0
+               ? 0
+               : static_cast<std::uint8_t>(std::min(255u, (Colour * 255 + Alpha / 2) / Alpha));
+}
+// Alpha made Width × Height, or OutOfMemory.
+TGXCodecResult AllocateAlpha(TGXAlphaPlane& Alpha, std::int32_t Width, std::int32_t Height);
 // A 16-bit sample to 8 bits, rounded.
 inline std::uint8_t To8Bits(unsigned Sample) {
     return static_cast<std::uint8_t>((Sample * 255 + 32767) / 65535);
 }
 
 // Decoders fill Info from the header, then re-size Pixels and write the rows straight into it.
+// Those of formats with transparency composite it on white, or, given an Alpha to fill, leave
+// the colours straight and fill it (only when the picture has an opacity).
 TGXCodecResult ProbeJpeg(TBytes Data, TGXPictureInfo& Info);
 TGXCodecResult DecodeJpeg(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
                           const TGXDecodeOptions& Options);
 TGXCodecResult ProbePng(TBytes Data, TGXPictureInfo& Info);
 TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                         const TGXDecodeOptions& Options);
+                         const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha);
 TGXCodecResult ProbeTiff(TBytes Data, TGXPictureInfo& Info, const TGXDecodeOptions& Options);
 TGXCodecResult DecodeTiff(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                          const TGXDecodeOptions& Options);
+                          const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha);
 TGXCodecResult ProbeBmp(TBytes Data, TGXPictureInfo& Info);
 // Refuses an uncompressed BMP whose rows don't all fit in Data.
 TGXCodecResult CheckBmpData(TBytes Data);
@@ -45,18 +56,21 @@ TGXCodecResult CheckBmpData(TBytes Data);
 // build) they know no format.
 TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info);
 TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                        const TGXDecodeOptions& Options);
+                        const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha);
 void InitializeQt();
 // The file name extensions of the formats Qt reads, lower case, without the dot.
 std::vector<std::string> QtReadableExtensions();
 
 // Encoders take fmtBGR24 pixels; Metadata (may be null) gives the resolution and the profile.
+// PNG and TIFF write Alpha (may be null; of the pixels' size) as a fourth channel.
 TGXCodecResult EncodeJpeg(const TGXPixels& Pixels, int Quality, const TGXMetadata* Metadata,
                           std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
-TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                         std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
-TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress);
+TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXAlphaPlane* Alpha,
+                         const TGXMetadata* Metadata, std::vector<std::uint8_t>& Encoded,
+                         const TGXProgress& Progress);
+TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXAlphaPlane* Alpha,
+                          const TGXMetadata* Metadata, std::vector<std::uint8_t>& Encoded,
+                          const TGXProgress& Progress);
 TGXCodecResult EncodeBmp(const TGXPixels& Pixels, const TGXMetadata* Metadata,
                          std::vector<std::uint8_t>& Encoded);
 

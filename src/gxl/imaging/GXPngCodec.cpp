@@ -122,9 +122,10 @@ bool StepReadRows(TReader* R, int Passes, std::uint8_t* First, std::ptrdiff_t St
 }
 
 // Rows with alpha go through Work (one row, or the whole picture when interlaced) and are
-// composited on white.
+// composited on white, or, with an Alpha plane, kept straight beside it.
 bool StepReadAlphaRows(TReader* R, int Passes, std::uint8_t* Work, std::uint8_t* First,
-                       std::ptrdiff_t Stride, std::uint32_t Width, std::uint32_t Height) {
+                       std::ptrdiff_t Stride, std::uint32_t Width, std::uint32_t Height,
+                       TGXAlphaPlane* Alpha) {
     if (setjmp(png_jmpbuf(R->Png)))
         return false;
     const std::size_t rowBytes = std::size_t{Width} * 4;
@@ -135,6 +136,14 @@ bool StepReadAlphaRows(TReader* R, int Passes, std::uint8_t* Work, std::uint8_t*
             if (pass + 1 < Passes)
                 continue;
             std::uint8_t* out = First + Stride * y;
+            if (Alpha) {
+                std::uint8_t* alpha = Alpha->Row(static_cast<std::int32_t>(y));
+                for (std::uint32_t x = 0; x < Width; ++x, work += 4, out += 3) {
+                    out[0] = work[0], out[1] = work[1], out[2] = work[2];
+                    alpha[x] = work[3];
+                }
+                continue;
+            }
             for (std::uint32_t x = 0; x < Width; ++x, work += 4, out += 3) {
                 out[0] = OverWhite(work[0], work[3]);
                 out[1] = OverWhite(work[1], work[3]);
@@ -165,6 +174,12 @@ TGXCodecResult OpenReader(TReader& R, TBytes Data, TGXPictureInfo& Info) {
     Info.XDpi = Info.YDpi = 0;
     if (png_get_pHYs(R.Png, R.Info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER)
         Info.XDpi = x * 0.0254, Info.YDpi = y * 0.0254;
+    const int colourType = png_get_color_type(R.Png, R.Info);
+    Info.HasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                    png_get_valid(R.Png, R.Info, PNG_INFO_tRNS) != 0;
+    // Palette entries are 8-bit whatever the index depth.
+    Info.BitsPerSample =
+        colourType == PNG_COLOR_TYPE_PALETTE ? 8 : png_get_bit_depth(R.Png, R.Info);
     return {};
 }
 
@@ -176,7 +191,7 @@ TGXCodecResult ProbePng(TBytes Data, TGXPictureInfo& Info) {
 }
 
 TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                         const TGXDecodeOptions& Options) {
+                         const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha) {
     TReader reader;
     if (TGXCodecResult header = OpenReader(reader, Data, Info); !header)
         return header;
@@ -197,6 +212,9 @@ TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& In
             return reader.Failure();
         return {};
     }
+    if (Alpha)
+        if (TGXCodecResult allocated = AllocateAlpha(*Alpha, Info.Width, Info.Height); !allocated)
+            return allocated;
     std::vector<std::uint8_t> work;
     try {
         work.resize(std::size_t{width} * 4 * (passes > 1 ? height : 1));
@@ -204,15 +222,17 @@ TGXCodecResult DecodePng(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& In
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     }
     if (!StepReadAlphaRows(&reader, passes, work.data(), Pixels.Data(), Pixels.Stride(), width,
-                           height))
+                           height, Alpha))
         return reader.Failure();
     return {};
 }
 
-TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                         std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
+TGXCodecResult EncodePng(const TGXPixels& Pixels, const TGXAlphaPlane* Alpha,
+                         const TGXMetadata* Metadata, std::vector<std::uint8_t>& Encoded,
+                         const TGXProgress& Progress) {
     TGXPngOptions options;
     options.Progress = Progress;
+    options.Alpha = Alpha;
     if (Metadata) {
         options.XDpi = Metadata->XResolution();
         options.YDpi = Metadata->YResolution();

@@ -11,15 +11,30 @@
 
 namespace {
 
-constexpr int kBytesPerPixel = 3;
 // What deflate can look back at: a band is primed with this much of the data before it.
 constexpr std::size_t kWindowBytes = 32768;
 // IDAT chunks of at most this many bytes.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
-// Row Y of Pixels as R, G, B bytes.
-void RowToRgb(const TGXPixels& Pixels, std::int32_t Y, std::uint8_t* Out) {
+// 3 bytes a pixel for RGB, 4 for RGBA.
+int BytesPerPixel(const TGXPngOptions& Options) {
+    return Options.Alpha ? 4 : 3;
+}
+
+// Row Y of Pixels as R, G, B bytes, each pixel followed by its opacity when there is one.
+void RowToRgb(const TGXPixels& Pixels, const TGXAlphaPlane* Alpha, std::int32_t Y,
+              std::uint8_t* Out) {
     const std::uint8_t* in = Pixels.PixelAddress(Pixels.Left(), Pixels.Top() + Y);
+    if (Alpha) {
+        const std::uint8_t* alpha = Alpha->Row(Y);
+        for (std::int32_t x = 0; x < Pixels.Width(); ++x, in += 3, Out += 4) {
+            Out[0] = in[2];
+            Out[1] = in[1];
+            Out[2] = in[0];
+            Out[3] = alpha[x];
+        }
+        return;
+    }
     for (std::int32_t x = 0; x < Pixels.Width(); ++x, in += 3, Out += 3) {
         Out[0] = in[2];
         Out[1] = in[1];
@@ -41,8 +56,10 @@ std::uint64_t Cost(const std::uint8_t* Bytes, std::size_t Count) {
     return sum;
 }
 
-// Row (RGB) filtered against Prior (the row above; zeros above the first) into Out: the filter
-// type, then the filtered bytes. Scratch holds 5 × Count bytes.
+// Row (RGB or RGBA, Bpp bytes a pixel) filtered against Prior (the row above; zeros above the
+// first) into Out: the filter type, then the filtered bytes. Scratch holds 5 × Count bytes. Bpp
+// is a constant so that the loop is optimised as before there was a choice.
+template <std::size_t Bpp>
 void FilterRow(const std::uint8_t* Row, const std::uint8_t* Prior, std::size_t Count,
                std::uint8_t* Out, std::uint8_t* Scratch) {
     std::uint8_t* filtered[5];
@@ -50,8 +67,8 @@ void FilterRow(const std::uint8_t* Row, const std::uint8_t* Prior, std::size_t C
         filtered[f] = Scratch + f * Count;
     for (std::size_t i = 0; i < Count; ++i) {
         const int x = Row[i], b = Prior[i];
-        const int a = i >= kBytesPerPixel ? Row[i - kBytesPerPixel] : 0;
-        const int c = i >= kBytesPerPixel ? Prior[i - kBytesPerPixel] : 0;
+        const int a = i >= Bpp ? Row[i - Bpp] : 0;
+        const int c = i >= Bpp ? Prior[i - Bpp] : 0;
         filtered[0][i] = static_cast<std::uint8_t>(x);
         filtered[1][i] = static_cast<std::uint8_t>(x - a);
         filtered[2][i] = static_cast<std::uint8_t>(x - b);
@@ -68,17 +85,21 @@ void FilterRow(const std::uint8_t* Row, const std::uint8_t* Prior, std::size_t C
 }
 
 // Rows First..Last-1, filtered, one after the other.
-void FilterRows(const TGXPixels& Pixels, std::int32_t First, std::int32_t Last,
-                std::vector<std::uint8_t>& Out) {
-    const std::size_t count = std::size_t(Pixels.Width()) * kBytesPerPixel;
+void FilterRows(const TGXPixels& Pixels, const TGXPngOptions& Options, std::int32_t First,
+                std::int32_t Last, std::vector<std::uint8_t>& Out) {
+    const auto bpp = static_cast<std::size_t>(BytesPerPixel(Options));
+    const std::size_t count = std::size_t(Pixels.Width()) * bpp;
     std::vector<std::uint8_t> row(count), prior(count, 0), scratch(5 * count);
     if (First > 0)
-        RowToRgb(Pixels, First - 1, prior.data());
+        RowToRgb(Pixels, Options.Alpha, First - 1, prior.data());
     Out.resize(std::size_t(Last - First) * (count + 1));
     std::uint8_t* out = Out.data();
     for (std::int32_t y = First; y < Last; ++y, out += count + 1) {
-        RowToRgb(Pixels, y, row.data());
-        FilterRow(row.data(), prior.data(), count, out, scratch.data());
+        RowToRgb(Pixels, Options.Alpha, y, row.data());
+        if (bpp == 4)
+            FilterRow<4>(row.data(), prior.data(), count, out, scratch.data());
+        else
+            FilterRow<3>(row.data(), prior.data(), count, out, scratch.data());
         row.swap(prior);
     }
 }
@@ -95,12 +116,12 @@ struct TBand {
 // with a sync flush (the last band: the final block).
 void CompressBand(const TGXPixels& Pixels, const TGXPngOptions& Options, bool LastBand,
                   TBand& Band) {
-    const std::size_t rowBytes = std::size_t(Pixels.Width()) * kBytesPerPixel + 1;
+    const std::size_t rowBytes = std::size_t(Pixels.Width()) * BytesPerPixel(Options) + 1;
     std::vector<std::uint8_t> filtered, before;
-    FilterRows(Pixels, Band.First, Band.Last, filtered);
+    FilterRows(Pixels, Options, Band.First, Band.Last, filtered);
     // The rows before it, filtered the same way, as far as the window reaches.
     const auto primingRows = static_cast<std::int32_t>((kWindowBytes + rowBytes - 1) / rowBytes);
-    FilterRows(Pixels, std::max(0, Band.First - primingRows), Band.First, before);
+    FilterRows(Pixels, Options, std::max(0, Band.First - primingRows), Band.First, before);
 
     z_stream z{};
     if (deflateInit2(&z, Options.Level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
@@ -164,8 +185,12 @@ TGXCodecResult GXEncodePngFile(const TGXPixels& Pixels, const TGXPngOptions& Opt
     if (Pixels.Format() != fmtBGR24 || !Pixels.Data() || Pixels.Width() <= 0 ||
         Pixels.Height() <= 0)
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "no 24-bit picture to save");
+    if (Options.Alpha &&
+        (Options.Alpha->Width() != Pixels.Width() || Options.Alpha->Height() != Pixels.Height()))
+        return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
+                                    "the opacity does not match the picture");
     try {
-        const std::int64_t rowBytes = std::int64_t{Pixels.Width()} * kBytesPerPixel + 1;
+        const std::int64_t rowBytes = std::int64_t{Pixels.Width()} * BytesPerPixel(Options) + 1;
         const auto rowsPerBand = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(Options.BandBytes / rowBytes, 1, Pixels.Height()));
         std::vector<TBand> bands;
@@ -201,7 +226,8 @@ TGXCodecResult GXEncodePngFile(const TGXPixels& Pixels, const TGXPngOptions& Opt
         std::vector<std::uint8_t> header13;
         PutUint32(header13, std::uint32_t(Pixels.Width()));
         PutUint32(header13, std::uint32_t(Pixels.Height()));
-        header13.insert(header13.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, not interlaced
+        // 8-bit RGB or RGBA, not interlaced.
+        header13.insert(header13.end(), {8, std::uint8_t(Options.Alpha ? 6 : 2), 0, 0, 0});
         AppendChunk(out, "IHDR", header13.data(), header13.size());
         if (Options.XDpi > 0 && Options.YDpi > 0) {
             std::vector<std::uint8_t> phys;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXAlphaPlane.h"
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXProgress.h"
 #include "gxl/imaging/GXGPUtils.h"
@@ -24,10 +25,13 @@ struct TGXPngOptions {
     // empty).
     std::int32_t XDpi = 0, YDpi = 0;
     std::vector<std::uint8_t> IccProfile;
+    // The pixels' opacity (of their size, from their top left): written as a fourth channel
+    // when given.
+    const TGXAlphaPlane* Alpha = nullptr;
     // Told on the calling thread as bands are done.
     TGXProgress Progress;
 };
 
-// Pixels (fmtBGR24) as an 8-bit RGB PNG file.
+// Pixels (fmtBGR24) as an 8-bit RGB PNG file, or RGBA with Options.Alpha.
 TGXCodecResult GXEncodePngFile(const TGXPixels& Pixels, const TGXPngOptions& Options,
                                std::vector<std::uint8_t>& Encoded);

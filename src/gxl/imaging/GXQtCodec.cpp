@@ -69,7 +69,7 @@ TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info) {
 }
 
 TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                        const TGXDecodeOptions& Options) {
+                        const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha) {
     TQtReader qt(Data);
     if (TGXCodecResult header = Header(qt, Data, Info); !header)
         return header;
@@ -92,11 +92,20 @@ TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Inf
     if (TGXCodecResult size = CheckSize(Info.Width, Info.Height, Options); !size)
         return size;
     const bool alpha = image.hasAlphaChannel();
+    Info.HasAlpha = alpha;
+    // 64-bit colour and 16-bit grey hold more than 8 bits a sample.
+    Info.BitsPerSample =
+        image.depth() > 32 || image.format() == QImage::Format_Grayscale16 ? 16 : 8;
+    if (!alpha)
+        Alpha = nullptr;
     image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
     if (image.isNull())
         return TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     if (TGXCodecResult allocated = Allocate(Pixels, Info.Width, Info.Height); !allocated)
         return allocated;
+    if (Alpha)
+        if (TGXCodecResult allocated = AllocateAlpha(*Alpha, Info.Width, Info.Height); !allocated)
+            return allocated;
     for (int y = 0; y < image.height(); ++y) {
         std::uint8_t* out = Pixels.PixelAddress(0, y);
         if (!alpha) {
@@ -104,6 +113,16 @@ TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Inf
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (Alpha) {
+            std::uint8_t* opacity = Alpha->Row(y);
+            for (int x = 0; x < image.width(); ++x, out += 3) {
+                out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+                out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+                out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+                opacity[x] = static_cast<std::uint8_t>(qAlpha(in[x]));
+            }
+            continue;
+        }
         for (int x = 0; x < image.width(); ++x, out += 3) {
             const unsigned a = static_cast<unsigned>(qAlpha(in[x]));
             out[0] = OverWhite(static_cast<unsigned>(qBlue(in[x])), a);
@@ -132,8 +151,8 @@ TGXCodecResult ProbeQt(TBytes Data, TGXPictureInfo& Info) {
     return TGXCodecResult::Fail(TGXCodecStatus::NotAPicture, "not a picture file");
 }
 
-TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer&, TGXPictureInfo& Info,
-                        const TGXDecodeOptions&) {
+TGXCodecResult DecodeQt(TBytes Data, TGXPixelBuffer&, TGXPictureInfo& Info, const TGXDecodeOptions&,
+                        TGXAlphaPlane*) {
     if (TGXCodecResult header = ProbeQt(Data, Info); !header)
         return header;
     return TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "this build reads no BMP pixels");

@@ -156,6 +156,13 @@ TGXCodecResult OpenReader(TTiff& Tiff, TMemoryFile& File, TBytes Data, TGXPictur
         const double factor = unit == RESUNIT_INCH ? 1 : unit == RESUNIT_CENTIMETER ? 2.54 : 0;
         Info.XDpi = x * factor, Info.YDpi = y * factor;
     }
+    std::uint16_t bits = 8, extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(Tiff.Handle, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(Tiff.Handle, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    Info.BitsPerSample = bits;
+    Info.HasAlpha = extraCount > 0 && extra &&
+                    (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     return {};
 }
 
@@ -178,7 +185,7 @@ bool IsPlain(TIFF* Tiff, const TLayout& L) {
 }
 
 TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPixelBuffer& Pixels,
-                         const TGXProgress& Progress) {
+                         TGXAlphaPlane* Alpha, TGXPictureInfo& Info, const TGXProgress& Progress) {
     const bool rgb = L.Photometric == PHOTOMETRIC_RGB;
     const unsigned colours = rgb ? 3 : 1;
     // Alpha is the first extra sample when it says so; other extra samples are ignored.
@@ -186,6 +193,13 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
         L.Samples > colours && L.ExtraCount > 0 ? L.Extra[0] : EXTRASAMPLE_UNSPECIFIED;
     const bool alpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
     const bool invert = L.Photometric == PHOTOMETRIC_MINISWHITE;
+    Info.HasAlpha = alpha;
+    if (!alpha)
+        Alpha = nullptr;
+    if (Alpha)
+        if (TGXCodecResult allocated = AllocateAlpha(*Alpha, Pixels.Width(), Pixels.Height());
+            !allocated)
+            return allocated;
 
     std::vector<std::uint8_t> row;
     try {
@@ -203,6 +217,7 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
         if ((y & 63) == 0)
             GXReport(&Progress, double(y) / Pixels.Height());
         std::uint8_t* out = Pixels.PixelAddress(0, y);
+        std::uint8_t* opacity = Alpha ? Alpha->Row(y) : nullptr;
         const auto sample = [&](int X, unsigned S) -> unsigned {
             const std::size_t index = std::size_t(X) * L.Samples + S;
             if (L.Bits == 8)
@@ -215,7 +230,12 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
             unsigned r = sample(x, 0), g = rgb ? sample(x, 1) : r, b = rgb ? sample(x, 2) : r;
             if (invert)
                 r = g = b = 255 - r;
-            if (alpha) {
+            if (opacity) {
+                const unsigned a = sample(x, colours);
+                opacity[x] = static_cast<std::uint8_t>(a);
+                if (alphaKind == EXTRASAMPLE_ASSOCALPHA)
+                    r = Unpremultiply(r, a), g = Unpremultiply(g, a), b = Unpremultiply(b, a);
+            } else if (alpha) {
                 const unsigned a = sample(x, colours);
                 if (alphaKind == EXTRASAMPLE_ASSOCALPHA)
                     r = std::min(255u, r + 255 - a), g = std::min(255u, g + 255 - a),
@@ -233,8 +253,8 @@ TGXCodecResult ReadPlain(TIFF* Tiff, TMemoryFile& File, const TLayout& L, TGXPix
 
 // Everything else through libtiff's RGBA reader, a band of whole strips or tiles at a time (a
 // band that splits a strip would decode it again for every band).
-TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels,
-                        const TGXProgress& Progress) {
+TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels, TGXAlphaPlane* Alpha,
+                        TGXPictureInfo& Info, const TGXProgress& Progress) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(Tiff, message))
         return TGXCodecResult::Fail(TGXCodecStatus::Unsupported,
@@ -245,6 +265,9 @@ TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels,
                                     std::string("unsupported TIFF layout (") + message + ")");
     // Rows as stored, like the other formats: the orientation stays a metadata item.
     image.req_orientation = image.orientation;
+    Info.HasAlpha = image.alpha != 0;
+    if (!Info.HasAlpha)
+        Alpha = nullptr;
 
     std::uint32_t unit = 0;
     if (TIFFIsTiled(Tiff))
@@ -258,9 +281,12 @@ TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels,
     const std::uint32_t band = std::min(height, (wanted + unit - 1) / unit * unit);
 
     TGXCodecResult result;
+    if (Alpha)
+        result = AllocateAlpha(*Alpha, Pixels.Width(), Pixels.Height());
     std::vector<std::uint32_t> raster;
     try {
-        raster.resize(std::size_t{width} * band);
+        if (result)
+            raster.resize(std::size_t{width} * band);
     } catch (const std::bad_alloc&) {
         result = TGXCodecResult::Fail(TGXCodecStatus::OutOfMemory, "not enough memory");
     }
@@ -277,6 +303,18 @@ TGXCodecResult ReadRgba(TIFF* Tiff, TMemoryFile& File, TGXPixelBuffer& Pixels,
             const std::uint32_t* in = raster.data() + std::size_t{y} * width;
             std::uint8_t* out = Pixels.PixelAddress(0, static_cast<std::int32_t>(top + y));
             // Colours come premultiplied by alpha.
+            if (Alpha) {
+                std::uint8_t* opacity = Alpha->Row(static_cast<std::int32_t>(top + y));
+                for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+                    const std::uint32_t p = in[x];
+                    const unsigned a = TIFFGetA(p);
+                    opacity[x] = static_cast<std::uint8_t>(a);
+                    out[0] = Unpremultiply(TIFFGetB(p), a);
+                    out[1] = Unpremultiply(TIFFGetG(p), a);
+                    out[2] = Unpremultiply(TIFFGetR(p), a);
+                }
+                continue;
+            }
             for (std::uint32_t x = 0; x < width; ++x, out += 3) {
                 const std::uint32_t p = in[x];
                 const unsigned white = 255 - TIFFGetA(p);
@@ -325,7 +363,7 @@ TGXCodecResult ProbeTiff(TBytes Data, TGXPictureInfo& Info, const TGXDecodeOptio
 }
 
 TGXCodecResult DecodeTiff(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& Info,
-                          const TGXDecodeOptions& Options) {
+                          const TGXDecodeOptions& Options, TGXAlphaPlane* Alpha) {
     TMemoryFile file;
     TTiff tiff;
     if (TGXCodecResult header = OpenReader(tiff, file, Data, Info, Options); !header)
@@ -345,12 +383,14 @@ TGXCodecResult DecodeTiff(TBytes Data, TGXPixelBuffer& Pixels, TGXPictureInfo& I
         return fits;
     if (TGXCodecResult allocated = Allocate(Pixels, Info.Width, Info.Height); !allocated)
         return allocated;
-    return IsPlain(t, layout) ? ReadPlain(t, file, layout, Pixels, Options.Progress)
-                              : ReadRgba(t, file, Pixels, Options.Progress);
+    return IsPlain(t, layout) ? ReadPlain(t, file, layout, Pixels, Alpha, Info, Options.Progress)
+                              : ReadRgba(t, file, Pixels, Alpha, Info, Options.Progress);
 }
 
-TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
-                          std::vector<std::uint8_t>& Encoded, const TGXProgress& Progress) {
+TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXAlphaPlane* Alpha,
+                          const TGXMetadata* Metadata, std::vector<std::uint8_t>& Encoded,
+                          const TGXProgress& Progress) {
+    const std::uint32_t samples = Alpha ? 4 : 3;
     std::vector<std::uint8_t> out;
     TMemoryFile file;
     file.Out = &out;
@@ -362,14 +402,18 @@ TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(Pixels.Width()));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(Pixels.Height()));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    if (Alpha) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     // Differences between neighbours compress photographs far better; every reader knows them.
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     // Strips of about 256 KB: LZW starts afresh in each, and small strips compress worse.
-    const std::uint32_t rowBytes = static_cast<std::uint32_t>(Pixels.Width()) * 3;
+    const std::uint32_t rowBytes = static_cast<std::uint32_t>(Pixels.Width()) * samples;
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP,
                  std::clamp<std::uint32_t>((256u << 10) / rowBytes, 1,
                                            static_cast<std::uint32_t>(Pixels.Height())));
@@ -384,13 +428,16 @@ TGXCodecResult EncodeTiff(const TGXPixels& Pixels, const TGXMetadata* Metadata,
                      Metadata->IccProfile().data());
 
     // libtiff changes the rows it is given (the predictor works in place): a copy of each.
-    std::vector<std::uint8_t> row(std::size_t(Pixels.Width()) * 3);
+    std::vector<std::uint8_t> row(std::size_t(Pixels.Width()) * samples);
     for (std::int32_t y = 0; y < Pixels.Height(); ++y) {
         const std::uint8_t* in = Pixels.PixelAddress(Pixels.Left(), Pixels.Top() + y);
-        for (std::size_t i = 0; i < row.size(); i += 3) {
-            row[i] = in[i + 2];
-            row[i + 1] = in[i + 1];
-            row[i + 2] = in[i];
+        const std::uint8_t* opacity = Alpha ? Alpha->Row(y) : nullptr;
+        for (std::size_t i = 0, x = 0; i < row.size(); i += samples, in += 3, ++x) {
+            row[i] = in[2];
+            row[i + 1] = in[1];
+            row[i + 2] = in[0];
+            if (opacity)
+                row[i + 3] = opacity[x];
         }
         if ((y & 63) == 0)
             GXReport(&Progress, double(y) / Pixels.Height());

@@ -45,6 +45,12 @@ bool PrepareDraw(TDrawMapping& Mapping, const TGXBitmap& Bitmap, const TGXRect& 
     return true;
 }
 
+// The checkerboard square a canvas coordinate lies in, counted from 0 in both directions.
+std::int32_t CheckerCell(std::int32_t V) {
+    constexpr std::int32_t side = TGXBitmapPainter::kCheckerSide;
+    return V >= 0 ? V / side : (V + 1) / side - 1;
+}
+
 } // namespace
 
 bool TGXBitmapPainter::Draw(QPainter& Painter, const TGXBitmap& Bitmap, const TGXRect& DestRect,
@@ -90,11 +96,13 @@ bool TGXBitmapPainter::Draw(QPainter& Painter, const TGXBitmap& Bitmap, const TG
 
 bool TGXBitmapPainter::Draw(const TGXCanvasPixels& Canvas, const TGXBitmap& Bitmap,
                             const TGXRect& DestRect, const std::optional<TGXRect>& SourceRect,
-                            const std::optional<TGXRect>& ClipRect) {
+                            const std::optional<TGXRect>& ClipRect, const TGXAlphaPlane* Alpha) {
     TDrawMapping m;
     if (Canvas.Format() != fmtBGR24 || !Canvas.Data() ||
         !PrepareDraw(m, Bitmap, DestRect, SourceRect, ClipRect, Canvas.GetBounds()))
         return false;
+    if (Alpha && Alpha->GetBounds() != Bitmap.GetBounds())
+        Alpha = nullptr;
     if (m.Visible.IsEmpty())
         return true;
     const TGXPixels& pixels = *m.Pixels;
@@ -111,6 +119,23 @@ bool TGXBitmapPainter::Draw(const TGXCanvasPixels& Canvas, const TGXBitmap& Bitm
             continue;
         const std::uint8_t* from = pixels.PixelAddress(0, static_cast<std::int32_t>(sy));
         std::uint8_t* to = Canvas.PixelAddress(m.Visible.Left, y);
+        if (Alpha) {
+            const std::uint8_t* opacity = Alpha->Row(static_cast<std::int32_t>(sy));
+            std::int32_t x = m.Visible.Left;
+            for (const std::ptrdiff_t offset : columns) {
+                if (offset >= 0) {
+                    const unsigned a = opacity[offset / 3];
+                    const unsigned back =
+                        ((CheckerCell(x) + CheckerCell(y)) & 1) != 0 ? kCheckerGrey : 255;
+                    for (int c = 0; c < 3; ++c)
+                        to[c] = static_cast<std::uint8_t>(
+                            (from[offset + c] * a + back * (255 - a) + 127) / 255);
+                }
+                to += 3;
+                ++x;
+            }
+            continue;
+        }
         for (const std::ptrdiff_t offset : columns) {
             if (offset >= 0) {
                 to[0] = from[offset];

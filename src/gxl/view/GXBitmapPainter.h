@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXAlphaPlane.h"
 #include "gxl/core/GXLTBitmap.h"
 
 #include <optional>
@@ -18,10 +19,16 @@ public:
     static bool Draw(QPainter& Painter, const TGXBitmap& Bitmap, const TGXRect& DestRect,
                      const std::optional<TGXRect>& SourceRect = {},
                      const std::optional<TGXRect>& ClipRect = {});
-    // Rectangles in the canvas's image coordinates; writes only inside its bounds.
+    // Rectangles in the canvas's image coordinates; writes only inside its bounds. With Alpha
+    // (the bitmap's opacity, of its size) the colours are composited over a checkerboard of
+    // white and light grey squares of kCheckerSide canvas pixels, which shows where the
+    // picture is transparent.
     static bool Draw(const TGXCanvasPixels& Canvas, const TGXBitmap& Bitmap,
                      const TGXRect& DestRect, const std::optional<TGXRect>& SourceRect = {},
-                     const std::optional<TGXRect>& ClipRect = {});
+                     const std::optional<TGXRect>& ClipRect = {},
+                     const TGXAlphaPlane* Alpha = nullptr);
+    static constexpr std::int32_t kCheckerSide = 8;
+    static constexpr std::uint8_t kCheckerGrey = 204;
     // Prints the whole picture into Rect (printer device pixels from the printable area's
     // top left) as a job of one page; false when the printer can't be started or finished.
     static bool Print(QPrinter& Printer, const TGXBitmap& Bitmap, const TGXRect& Rect);

@@ -33,9 +33,11 @@ Pictures are taken as stored: an EXIF orientation (a phone photograph lying on i
 applied, so MASK matches the stored size, and OUTPUT keeps the orientation for viewers to apply.
 Each connected damaged area is filled from the place elsewhere in the picture that continues
 its surroundings best, in any of eight orientations, with a smooth colour correction.
-Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). OUTPUT keeps the
-metadata of INPUT (camera, date, position, keywords, colour profile) but not its embedded
-thumbnail. A JPEG INPUT repaired into a JPEG OUTPUT keeps its compressed data wherever the
+Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). The transparency of
+INPUT goes unchanged into a PNG or TIFF OUTPUT; a JPEG or BMP OUTPUT is repaired and written on
+white, and a note says so on standard error, as it does for INPUT samples of more than 8 bits
+(every OUTPUT has 8). OUTPUT keeps the metadata of INPUT (camera, date, position, keywords,
+colour profile) but not its embedded thumbnail. A JPEG INPUT repaired into a JPEG OUTPUT keeps its compressed data wherever the
 repair left the picture as it was, so nothing more is lost there; only the blocks (8x8 or 16x16
 pixels) that the repair touched are compressed anew, with INPUT's quantisation tables. Other
 JPEG OUTPUTs are compressed at quality 95.
@@ -196,15 +198,18 @@ TPictureFile ReadPictureFile(const std::string& FileName, const char* Role) {
 
 // The picture as 24-bit rows, with the file's metadata when asked for. With Lossless, a JPEG
 // file is also loaded there (from the same bytes), so that saving can keep its coefficients; a
-// JPEG it can't take (CMYK, say) leaves it unloaded. A picture whose data is damaged is refused:
-// the repair would take made-up grey for the picture.
-void DecodePicture(const TPictureFile& File, TGXPixelBuffer& Pixels, TGXMetadata* Metadata,
-                   TGXLosslessJpeg* Lossless = nullptr) {
+// JPEG it can't take (CMYK, say) leaves it unloaded. With Alpha, a picture with transparency
+// comes with straight colours and its opacity there; without, composited on white. A picture
+// whose data is damaged is refused: the repair would take made-up grey for the picture.
+TGXPictureInfo DecodePicture(const TPictureFile& File, TGXPixelBuffer& Pixels,
+                             TGXMetadata* Metadata, TGXLosslessJpeg* Lossless = nullptr,
+                             TGXAlphaPlane* Alpha = nullptr) {
     TGXCodecResult result;
     TGXPictureInfo info;
     {
         const TQuietErrorStream quiet;
-        result = GXDecodePicture(File.Data, Pixels, &info);
+        result = Alpha ? GXDecodePictureWithAlpha(File.Data, Pixels, *Alpha, &info)
+                       : GXDecodePicture(File.Data, Pixels, &info);
         // Metadata that can't be read is left out, as GXLoadPicture does.
         if (result && Metadata)
             GXReadMetadata(File.Data, *Metadata);
@@ -215,6 +220,7 @@ void DecodePicture(const TPictureFile& File, TGXPixelBuffer& Pixels, TGXMetadata
         Fail(File.Name + ": " + result.Message);
     if (info.Incomplete)
         Fail(File.Name + ": the JPEG data is damaged (part of the picture is missing)");
+    return info;
 }
 
 // Picture and mask must match, and the repair fit in memory, before either is decoded: a small
@@ -265,30 +271,37 @@ TDamageMask ToMask(const TGXPixels& Image, int Grow) {
     return mask;
 }
 
+// The save format a file name's extension names; -1 for none.
+std::int32_t SaveFormatOf(const std::string& FileName) {
+    const std::string suffix = LowerExtension(FileName);
+    if (IsJpegName(FileName))
+        return gxsJPEG;
+    if (suffix == ".png")
+        return gxsPNG;
+    if (suffix == ".bmp")
+        return gxsBMP;
+    if (suffix == ".tif" || suffix == ".tiff")
+        return gxsTIFF;
+    return -1;
+}
+
 // The input's metadata goes along: a repaired camera photograph keeps its camera, date and
 // position (but not its embedded thumbnail, which shows the damage). A JPEG loaded into Lossless
 // is saved through it: unchanged blocks keep their coefficients (should that fail for another
-// reason than the file, the whole picture is compressed anew at Quality).
+// reason than the file, the whole picture is compressed anew at Quality). A non-empty Alpha goes
+// into the file as its opacity.
 void WritePicture(const TGXPixelBuffer& Pixels, const TGXMetadata& Metadata,
-                  const std::string& FileName, int Quality, const TGXLosslessJpeg& Lossless) {
-    const std::string suffix = LowerExtension(FileName);
-    std::int32_t format = -1;
-    if (IsJpegName(FileName))
-        format = gxsJPEG;
-    else if (suffix == ".png")
-        format = gxsPNG;
-    else if (suffix == ".bmp")
-        format = gxsBMP;
-    else if (suffix == ".tif" || suffix == ".tiff")
-        format = gxsTIFF;
-    else
+                  const std::string& FileName, int Quality, const TGXLosslessJpeg& Lossless,
+                  const TGXAlphaPlane& Alpha) {
+    const std::int32_t format = SaveFormatOf(FileName);
+    if (format < 0)
         Fail("output " + FileName + ": unknown picture type (use .png, .jpg, .bmp or .tif)");
     // Written beside the target and renamed over it: a failure leaves any old file intact.
     TGXCodecResult result = TGXCodecResult::Fail(TGXCodecStatus::Unsupported, "");
     if (format == gxsJPEG && Lossless.IsLoaded())
         result = Lossless.SaveToFile(FileName, Pixels, &Metadata);
     if (!result && result.Status != TGXCodecStatus::CantOpen)
-        result = GXSavePicture(Pixels, FileName, format, Quality, &Metadata);
+        result = GXSavePicture(Pixels, FileName, format, Quality, &Metadata, &Alpha);
     if (result.Status == TGXCodecStatus::CantOpen)
         Fail("output " + FileName + ": can't write the file (" + result.Message + ")");
     if (!result)
@@ -323,6 +336,8 @@ int main(int argc, char* argv[]) {
     GXInitializeCodecs();
 
     TGXPixelBuffer picture, maskImage;
+    TGXAlphaPlane alpha;
+    TGXPictureInfo inputInfo;
     TGXMetadata metadata;
     // JPEG into JPEG keeps the untouched blocks' data, unless --quality asks for a new encode.
     TGXLosslessJpeg lossless;
@@ -331,7 +346,8 @@ int main(int argc, char* argv[]) {
         TPictureFile input = ReadPictureFile(arguments.Input, "input");
         TPictureFile mask = ReadPictureFile(arguments.Mask, "mask");
         CheckHeaders(input, mask);
-        DecodePicture(input, picture, &metadata, keepJpegData ? &lossless : nullptr);
+        inputInfo =
+            DecodePicture(input, picture, &metadata, keepJpegData ? &lossless : nullptr, &alpha);
         std::vector<std::uint8_t>().swap(input.Data);
         DecodePicture(mask, maskImage, nullptr);
     }
@@ -341,6 +357,15 @@ int main(int argc, char* argv[]) {
              std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
     const std::vector<TDamageRegion> regions = ToMask(maskImage, arguments.Grow).Regions();
     maskImage.Clear();
+    // The repair works on the colours; the opacity goes along unchanged where the output keeps
+    // it. Where it can't, the picture is repaired as it will show: on white.
+    const std::int32_t outputFormat = SaveFormatOf(arguments.Output);
+    const TGXSaveLosses losses =
+        GXSaveLosses(!alpha.IsEmpty(), inputInfo.BitsPerSample, outputFormat);
+    if (losses.Transparency) {
+        GXFlattenOnWhiteInPlace(picture, alpha);
+        alpha.Clear();
+    }
 
     TRepairJob job(picture, arguments.Job);
     if (!job.Run(regions))
@@ -365,7 +390,11 @@ int main(int argc, char* argv[]) {
         return kExitUnrepairedAreas;
     }
     WritePicture(picture, metadata, arguments.Output,
-                 arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless);
+                 arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless, alpha);
+    if (losses)
+        std::fprintf(
+            stderr, "lumivex-repair: note: output %s: %s\n", arguments.Output.c_str(),
+            GXSaveLossNote(losses, GXFormatName(outputFormat), inputInfo.BitsPerSample).c_str());
     if (arguments.Timing) {
         const TCandidateSearch::TStatistics& phases = job.SearchStatistics();
         std::printf("search %.6f s (prepare %.6f, coarse %.6f, climbs %.6f, %lld full "

@@ -561,4 +561,297 @@ TEST_F(GXGPUtils, JpegDecodesScaledDownForSmallSizes) {
     }
 }
 
+// A pixel as a decode with alpha gives it: straight colour and opacity.
+struct TRgbaCheck {
+    std::int32_t X, Y;
+    std::uint8_t R, G, B, A;
+};
+
+struct TAlphaCase {
+    const char* Name;
+    std::function<TBytes(const std::filesystem::path&)> Make;
+    std::int32_t Bits;
+    int Tolerance; // 0: the file's own 8-bit samples come back exactly
+    std::vector<TRgbaCheck> Checks;
+};
+
+std::vector<TAlphaCase> AlphaCases() {
+    const auto rgba = [](std::uint32_t Width, std::uint32_t Height, bool Interlaced) {
+        TPng p{.Width = Width,
+               .Height = Height,
+               .ColourType = PNG_COLOR_TYPE_RGB_ALPHA,
+               .BitDepth = 8,
+               .Interlaced = Interlaced};
+        for (std::uint32_t i = 0; i < Width * Height; ++i)
+            p.Rows.insert(p.Rows.end(),
+                          {std::uint8_t(i * 3), std::uint8_t(90 + i), 200, std::uint8_t(i * 37)});
+        return MakePng(p);
+    };
+    return {
+        {"RGBA PNG",
+         [&](auto) { return rgba(5, 3, false); },
+         8,
+         0,
+         // Fully transparent (alpha 0) but coloured, nearly transparent, half, opaque-ish.
+         {{0, 0, 0, 90, 200, 0},
+          {1, 0, 3, 91, 200, 37},
+          {4, 0, 12, 94, 200, 148},
+          {2, 2, 36, 102, 200, std::uint8_t(12 * 37)}}},
+        {"interlaced RGBA PNG",
+         [&](auto) { return rgba(9, 9, true); },
+         8,
+         0,
+         {{0, 0, 0, 90, 200, 0}, {8, 8, 240, 170, 200, std::uint8_t(80 * 37)}}},
+        {"grey PNG with alpha",
+         [](auto) {
+             return MakePng({.Width = 3,
+                             .Height = 1,
+                             .ColourType = PNG_COLOR_TYPE_GRAY_ALPHA,
+                             .BitDepth = 8,
+                             .Rows = {100, 255, 60, 0, 200, 100}});
+         },
+         8,
+         0,
+         {{0, 0, 100, 100, 100, 255}, {1, 0, 60, 60, 60, 0}, {2, 0, 200, 200, 200, 100}}},
+        {"palette PNG with transparent entries",
+         [](auto) {
+             TPng p{.Width = 2,
+                    .Height = 2,
+                    .ColourType = PNG_COLOR_TYPE_PALETTE,
+                    .BitDepth = 8,
+                    .Rows = {0, 1, 2, 3}};
+             p.Palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+             p.Transparency = {255, 255, 128, 0};
+             return MakePng(p);
+         },
+         8,
+         0,
+         {{0, 0, 255, 0, 0, 255}, {0, 1, 0, 0, 255, 128}, {1, 1, 9, 9, 9, 0}}},
+        {"16-bit RGBA PNG",
+         [](auto) {
+             return MakePng({.Width = 2,
+                             .Height = 1,
+                             .ColourType = PNG_COLOR_TYPE_RGB_ALPHA,
+                             .BitDepth = 16,
+                             .Rows = {0x12, 0x34, 0x80, 0x80, 0xFF, 0xFF, 0x80, 0x00, //
+                                      0, 0, 0, 0x80, 0x7F, 0x7F, 0, 0}});
+         },
+         16,
+         0,
+         {{0, 0, 18, 128, 255, 128}, {1, 0, 0, 0, 127, 0}}},
+        {"RGBA TIFF, unassociated alpha",
+         [](auto Path) {
+             TTiff t{.Width = 3,
+                     .Height = 1,
+                     .Samples = 4,
+                     .Bits = 8,
+                     .Photometric = PHOTOMETRIC_RGB,
+                     .Compression = COMPRESSION_LZW};
+             t.Extra = EXTRASAMPLE_UNASSALPHA;
+             t.Rows = {255, 0, 0, 255, 0, 7, 200, 100, 30, 40, 50, 0};
+             return MakeTiff(Path, t);
+         },
+         8,
+         0,
+         {{0, 0, 255, 0, 0, 255}, {1, 0, 0, 7, 200, 100}, {2, 0, 30, 40, 50, 0}}},
+        {"RGBA TIFF, associated alpha",
+         [](auto Path) {
+             TTiff t{
+                 .Width = 2, .Height = 1, .Samples = 4, .Bits = 8, .Photometric = PHOTOMETRIC_RGB};
+             t.Extra = EXTRASAMPLE_ASSOCALPHA;
+             t.Rows = {100, 50, 0, 200, 0, 0, 0, 0};
+             return MakeTiff(Path, t);
+         },
+         8,
+         1,
+         {{0, 0, 128, 64, 0, 200}, {1, 0, 0, 0, 0, 0}}},
+        {"tiled RGBA TIFF",
+         [](auto Path) {
+             TTiff t{.Width = 20,
+                     .Height = 18,
+                     .Samples = 4,
+                     .Bits = 8,
+                     .Photometric = PHOTOMETRIC_RGB};
+             t.Extra = EXTRASAMPLE_UNASSALPHA;
+             t.Tile = 16;
+             for (int y = 0; y < 18; ++y)
+                 for (int x = 0; x < 20; ++x)
+                     t.Rows.insert(t.Rows.end(), {200, 100, 50, std::uint8_t(x < 10 ? 255 : 128)});
+             return MakeTiff(Path, t);
+         },
+         8,
+         1,
+         {{0, 0, 200, 100, 50, 255}, {19, 17, 200, 100, 50, 128}}},
+    };
+}
+
+TEST_F(GXGPUtils, TransparencyComesStraightWithItsOpacityAndGoesBackExactly) {
+    for (const TAlphaCase& c : AlphaCases()) {
+        SCOPED_TRACE(c.Name);
+        const TBytes data = c.Make(FFolder / "fixture");
+        TGXPictureInfo probed;
+        ASSERT_TRUE(GXProbePicture(data, probed));
+        EXPECT_TRUE(probed.HasAlpha);
+        EXPECT_EQ(probed.BitsPerSample, c.Bits);
+
+        TGXPixelBuffer pixels;
+        TGXAlphaPlane alpha;
+        TGXPictureInfo info;
+        const TGXCodecResult result = GXDecodePictureWithAlpha(data, pixels, alpha, &info);
+        ASSERT_TRUE(result) << result.Message;
+        EXPECT_TRUE(info.HasAlpha);
+        EXPECT_EQ(info.BitsPerSample, c.Bits);
+        ASSERT_EQ(alpha.GetBounds(), pixels.GetBounds());
+        for (const TRgbaCheck& check : c.Checks) {
+            SCOPED_TRACE(testing::Message() << check.X << "," << check.Y);
+            const TBGRPixel p = pixels.Pixel(check.X, check.Y);
+            EXPECT_NEAR(p.R, check.R, c.Tolerance);
+            EXPECT_NEAR(p.G, check.G, c.Tolerance);
+            EXPECT_NEAR(p.B, check.B, c.Tolerance);
+            EXPECT_EQ(alpha.At(check.X, check.Y), check.A);
+        }
+
+        // Saved with its opacity and read again: every colour and opacity exactly as it was,
+        // the fully transparent pixels' colours too.
+        for (const std::int32_t save : {gxsPNG, gxsTIFF}) {
+            SCOPED_TRACE(GXFormatName(save));
+            std::vector<std::uint8_t> encoded;
+            ASSERT_TRUE(GXEncodePicture(pixels, save, 0, nullptr, encoded, {}, &alpha));
+            TGXPixelBuffer back;
+            TGXAlphaPlane backAlpha;
+            TGXPictureInfo backInfo;
+            ASSERT_TRUE(GXDecodePictureWithAlpha(encoded, back, backAlpha, &backInfo));
+            EXPECT_EQ(backInfo.BitsPerSample, 8);
+            EXPECT_EQ(MaxDifference(pixels, back), 0);
+            ASSERT_EQ(backAlpha.GetBounds(), alpha.GetBounds());
+            for (std::int32_t y = 0; y < alpha.Height(); ++y)
+                for (std::int32_t x = 0; x < alpha.Width(); ++x)
+                    ASSERT_EQ(backAlpha.At(x, y), alpha.At(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GXGPUtils, AnOpaqueAlphaChannelIsNoTransparency) {
+    TPng p{.Width = 3, .Height = 2, .ColourType = PNG_COLOR_TYPE_RGB_ALPHA, .BitDepth = 8};
+    for (int i = 0; i < 6; ++i)
+        p.Rows.insert(p.Rows.end(), {std::uint8_t(i * 40), 0, 9, 255});
+    TGXPixelBuffer pixels;
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(2, 2)); // whatever it held goes
+    TGXPictureInfo info;
+    ASSERT_TRUE(GXDecodePictureWithAlpha(MakePng(p), pixels, alpha, &info));
+    EXPECT_TRUE(info.HasAlpha);
+    EXPECT_TRUE(alpha.IsEmpty());
+    EXPECT_EQ(pixels.Pixel(2, 1), (TBGRPixel{9, 0, 200}));
+
+    // A picture without any opacity, and a failed decode, leave it empty too.
+    ASSERT_TRUE(alpha.SetSize(2, 2));
+    ASSERT_TRUE(GXDecodePictureWithAlpha(Gif(), pixels, alpha, &info));
+    EXPECT_FALSE(info.HasAlpha);
+    EXPECT_TRUE(alpha.IsEmpty());
+    ASSERT_TRUE(alpha.SetSize(2, 2));
+    EXPECT_FALSE(GXDecodePictureWithAlpha(TBytes{1, 2, 3}, pixels, alpha));
+    EXPECT_TRUE(alpha.IsEmpty());
+}
+
+TEST_F(GXGPUtils, SamplesOfMoreThan8BitsAreReported) {
+    const auto pngOf = [](int ColourType, int Depth, std::size_t RowBytes) {
+        return MakePng({.Width = 1,
+                        .Height = 1,
+                        .ColourType = ColourType,
+                        .BitDepth = Depth,
+                        .Rows = TBytes(RowBytes, 0x40)});
+    };
+    TTiff rgb48{.Width = 1, .Height = 1, .Samples = 3, .Bits = 16};
+    rgb48.Rows.assign(6, 0x40);
+    TTiff rgb24{.Width = 1, .Height = 1, .Samples = 3, .Bits = 8};
+    rgb24.Rows.assign(3, 0x40);
+    struct TCase {
+        const char* Name;
+        TBytes Data;
+        std::int32_t Bits;
+    };
+    const TCase cases[] = {
+        {"16-bit RGB PNG", pngOf(PNG_COLOR_TYPE_RGB, 16, 6), 16},
+        {"16-bit grey PNG", pngOf(PNG_COLOR_TYPE_GRAY, 16, 2), 16},
+        {"8-bit RGB PNG", pngOf(PNG_COLOR_TYPE_RGB, 8, 3), 8},
+        {"1-bit grey PNG", pngOf(PNG_COLOR_TYPE_GRAY, 1, 1), 1},
+        {"48-bit TIFF", MakeTiff(FFolder / "a.tif", rgb48), 16},
+        {"24-bit TIFF", MakeTiff(FFolder / "b.tif", rgb24), 8},
+        {"JPEG", MakeJpeg(8, 8, 1, JCS_GRAYSCALE, TBytes(64, 77)), 8},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGXPixelBuffer pixels;
+        TGXPictureInfo info;
+        ASSERT_TRUE(GXDecodePicture(c.Data, pixels, &info));
+        EXPECT_EQ(info.BitsPerSample, c.Bits);
+        EXPECT_FALSE(info.HasAlpha);
+        EXPECT_EQ(GXSaveLosses(false, info.BitsPerSample, gxsPNG).Depth, c.Bits > 8);
+    }
+}
+
+TEST_F(GXGPUtils, FormatsWithoutAnAlphaChannelGetThePictureOnWhite) {
+    TGXPixelBuffer pixels;
+    FillPattern(pixels, 16, 16);
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(16, 16));
+    for (std::int32_t y = 0; y < 16; ++y)
+        for (std::int32_t x = 8; x < 16; ++x)
+            alpha.Row(y)[x] = 0; // the right half transparent
+    struct TCase {
+        std::int32_t Save;
+        bool KeepsAlpha;
+        int Tolerance;
+    };
+    for (const TCase& c : {TCase{gxsPNG, true, 0}, TCase{gxsTIFF, true, 0}, TCase{gxsBMP, false, 0},
+                           TCase{gxsJPEG100, false, 6}, TCase{gxsJPEG, false, 40}}) {
+        SCOPED_TRACE(c.Save);
+        EXPECT_EQ(GXSaveFormatKeepsAlpha(c.Save), c.KeepsAlpha);
+        std::vector<std::uint8_t> encoded;
+        ASSERT_TRUE(GXEncodePicture(pixels, c.Save, 90, nullptr, encoded, {}, &alpha));
+        TGXPixelBuffer back;
+        TGXAlphaPlane backAlpha;
+        ASSERT_TRUE(GXDecodePictureWithAlpha(encoded, back, backAlpha));
+        EXPECT_EQ(backAlpha.IsEmpty(), !c.KeepsAlpha);
+        const TBGRPixel left = back.Pixel(2, 5), right = back.Pixel(13, 5);
+        EXPECT_NEAR(left.R, pixels.Pixel(2, 5).R, c.Tolerance);
+        if (!c.KeepsAlpha) {
+            EXPECT_GE(std::min({right.B, right.G, right.R}), 255 - c.Tolerance);
+        }
+    }
+    // An opacity of another size is refused.
+    TGXAlphaPlane other;
+    ASSERT_TRUE(other.SetSize(15, 16));
+    std::vector<std::uint8_t> encoded;
+    EXPECT_EQ(GXEncodePicture(pixels, gxsPNG, 0, nullptr, encoded, {}, &other).Status,
+              TGXCodecStatus::Unsupported);
+}
+
+TEST(GXSaveLosses, WhatEachFormatLosesAndTheNoteThatSaysIt) {
+    struct TCase {
+        bool HasAlpha;
+        std::int32_t Bits, Save;
+        const char* Note;
+    };
+    const TCase cases[] = {
+        {false, 8, gxsJPEG, ""},
+        {true, 8, gxsPNG, ""},
+        {true, 8, gxsTIFF, ""},
+        {true, 8, gxsJPEG, "JPEG keeps no transparency: the transparent parts are saved on white"},
+        {true, 8, gxsBMP, "BMP keeps no transparency: the transparent parts are saved on white"},
+        {false, 16, gxsPNG, "the picture has 16 bits per channel: it is saved with 8"},
+        {true, 16, gxsJPEG100,
+         "JPEG keeps no transparency: the transparent parts are saved on white; the picture has "
+         "16 bits per channel: it is saved with 8"},
+    };
+    for (const TCase& c : cases) {
+        const TGXSaveLosses losses = GXSaveLosses(c.HasAlpha, c.Bits, c.Save);
+        EXPECT_EQ(static_cast<bool>(losses), *c.Note != '\0');
+        EXPECT_EQ(
+            GXSaveLossNote(losses, c.Save == gxsJPEG100 ? "JPEG" : GXFormatName(c.Save), c.Bits),
+            c.Note);
+    }
+}
+
 } // namespace

@@ -32,30 +32,45 @@ TEST(GXPngEncoder, EverySizeDecodesToThePixelsWrittenWhateverTheThreads) {
     const TCase cases[] = {{1, 1, 1 << 20},  {1, 300, 64},        {7, 5, 10},
                            {333, 211, 5000}, {333, 211, 1 << 20}, {70000, 3, 1000},
                            {64, 2048, 40000}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.Width << " x " << c.Height << ", bands of " << c.BandBytes);
-        const TGXPixelBuffer& pixels = *Picture(c.Width, c.Height, unsigned(c.Width * c.Height));
-        std::vector<std::uint8_t> first;
-        for (int threads : {1, 2, 3}) {
-            TGXPngOptions options;
-            options.Threads = threads;
-            options.BandBytes = c.BandBytes;
-            std::vector<std::uint8_t> file;
-            ASSERT_TRUE(GXEncodePngFile(pixels, options, file));
-            if (threads == 1)
-                first = file;
-            EXPECT_EQ(file, first) << "threads " << threads;
+    for (const TCase& c : cases)
+        for (const bool withAlpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", bands of "
+                                            << c.BandBytes << (withAlpha ? ", RGBA" : ", RGB"));
+            const TGXPixelBuffer& pixels =
+                *Picture(c.Width, c.Height, unsigned(c.Width * c.Height));
+            // An opacity with steps and noise, never opaque everywhere.
+            TGXAlphaPlane alpha;
+            ASSERT_TRUE(alpha.SetSize(c.Width, c.Height));
+            for (std::int32_t y = 0; y < c.Height; ++y)
+                for (std::int32_t x = 0; x < c.Width; ++x)
+                    alpha.Row(y)[x] = std::uint8_t(x * 7 + y * 3 + (x * y) % 11);
+            std::vector<std::uint8_t> first;
+            for (int threads : {1, 2, 3}) {
+                TGXPngOptions options;
+                options.Threads = threads;
+                options.BandBytes = c.BandBytes;
+                options.Alpha = withAlpha ? &alpha : nullptr;
+                std::vector<std::uint8_t> file;
+                ASSERT_TRUE(GXEncodePngFile(pixels, options, file));
+                if (threads == 1)
+                    first = file;
+                EXPECT_EQ(file, first) << "threads " << threads;
+            }
+            TGXPixelBuffer back;
+            TGXAlphaPlane backAlpha;
+            ASSERT_TRUE(GXDecodePictureWithAlpha(first, back, backAlpha));
+            ASSERT_EQ(back.GetBounds(), pixels.GetBounds());
+            ASSERT_EQ(backAlpha.IsEmpty(), !withAlpha);
+            for (std::int32_t y = 0; y < c.Height; ++y) {
+                ASSERT_EQ(std::memcmp(back.PixelAddress(0, y), pixels.PixelAddress(0, y),
+                                      std::size_t(c.Width) * 3),
+                          0)
+                    << "row " << y;
+                if (withAlpha)
+                    ASSERT_EQ(std::memcmp(backAlpha.Row(y), alpha.Row(y), std::size_t(c.Width)), 0)
+                        << "opacity row " << y;
+            }
         }
-        TGXPixelBuffer back;
-        ASSERT_TRUE(GXDecodePicture(first, back));
-        ASSERT_EQ(back.GetBounds(), pixels.GetBounds());
-        for (std::int32_t y = 0; y < c.Height; ++y)
-            ASSERT_EQ(std::memcmp(back.PixelAddress(0, y), pixels.PixelAddress(0, y),
-                                  std::size_t(c.Width) * 3),
-                      0)
-                << "row " << y;
-    }
 }
 
 TEST(GXPngEncoder, ResolutionAndColourProfileGoAlong) {

@@ -97,6 +97,49 @@ TEST(GXBitmapPainter, DrawsScaledClippedNearestNeighbour) {
     }
 }
 
+TEST(GXBitmapPainter, TransparentPartsShowOverACheckerboard) {
+    // Black, opacity 0, 128 and 255 across; drawn 8 times larger at canvas (-8, 0), so that a
+    // picture pixel covers one checkerboard square (the squares also count left of 0).
+    TGXLTBitmap bitmap;
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(bitmap.SetSize(3, 2));
+    ASSERT_TRUE(alpha.SetSize(3, 2));
+    for (std::int32_t y = 0; y < 2; ++y) {
+        alpha.Row(y)[0] = 0;
+        alpha.Row(y)[1] = 128;
+        alpha.Row(y)[2] = 255;
+    }
+    constexpr std::int32_t side = TGXBitmapPainter::kCheckerSide;
+    const TGXRect bounds{-side, 0, 2 * side, 2 * side};
+    TSurface canvas(bounds);
+    ASSERT_TRUE(TGXBitmapPainter::Draw(canvas.Canvas, bitmap, bounds, {}, {}, &alpha));
+    const std::uint8_t grey = TGXBitmapPainter::kCheckerGrey;
+    struct TCheck {
+        std::int32_t X, Y;
+        std::uint8_t Expected;
+    };
+    // Square (-1, 0) is grey, (0, 0) white, (-1, 1) white: neighbours always differ.
+    const TCheck checks[] = {
+        {-side, 0, grey},
+        {-1, side - 1, grey},
+        {-side, side, 255},
+        {0, 0, (255 * 127 + 127) / 255},
+        {side - 1, 2 * side - 1, (grey * 127 + 127) / 255},
+        {side, 0, 0},
+        {2 * side - 1, side, 0},
+    };
+    for (const TCheck& c : checks) {
+        const TBGRPixel p = canvas.Canvas.Pixel(c.X, c.Y);
+        EXPECT_EQ(p, (TBGRPixel{c.Expected, c.Expected, c.Expected})) << c.X << "," << c.Y;
+    }
+    // An opacity of another size is not used.
+    TGXAlphaPlane other;
+    ASSERT_TRUE(other.SetSize(2, 2, 0));
+    TSurface plain(bounds);
+    ASSERT_TRUE(TGXBitmapPainter::Draw(plain.Canvas, bitmap, bounds, {}, {}, &other));
+    EXPECT_EQ(plain.Canvas.Pixel(-side, 0), (TBGRPixel{0, 0, 0}));
+}
+
 TEST(GXBitmapPainter, NothingToDrawFrom) {
     TGXLTBitmap empty;
     TSurface surface({0, 0, 4, 4});

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -448,5 +449,82 @@ TEST_F(RepairTool, APictureTooLargeForTheMemoryIsRefusedBeforeDecoding) {
         << run.Err.toStdString();
 }
 #endif
+
+// A picture with transparency is repaired on its colours; its opacity goes unchanged into a
+// PNG or TIFF, and a JPEG or BMP gets it on white with a note on the error stream.
+TEST_F(RepairTool, TransparencyStaysWhereTheOutputKeepsItAndIsNotedWhereNot) {
+    // Rows 0-19 transparent (their colours kept), 20-29 half, the rest (and the damage) opaque.
+    QImage rgba = QImage(Path("in.png")).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < rgba.width(); ++x) {
+            const QRgb p = rgba.pixel(x, y);
+            rgba.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), y < 20 ? 0 : 128));
+        }
+    ASSERT_TRUE(rgba.save(Path("rgba.png")));
+    // The colours as stored, which the tool reads.
+    rgba = QImage(Path("rgba.png")).convertToFormat(QImage::Format_ARGB32);
+    struct TCase {
+        const char* File;
+        bool KeepsAlpha;
+        int Tolerance;
+        const char* Note;
+    };
+    const TCase cases[] = {
+        {"out.png", true, 0, nullptr},
+        // Qt reads a TIFF's half transparent colours through premultiplied values.
+        {"out.tif", true, 1, nullptr},
+        {"out.bmp", false, 0,
+         "BMP keeps no transparency: the transparent parts are saved on white"},
+        {"out.jpg", false, 16,
+         "JPEG keeps no transparency: the transparent parts are saved on white"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        const TRun run = RunTool({Path("rgba.png"), Path("mask.png"), Path(c.File)});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        if (c.Note)
+            EXPECT_EQ(run.Err.toStdString(), "lumivex-repair: note: output " +
+                                                 Path(c.File).toStdString() + ": " + c.Note + "\n");
+        else
+            EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+        const QImage file(Path(c.File));
+        EXPECT_EQ(file.hasAlphaChannel(), c.KeepsAlpha);
+        const QImage out = file.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(out.size(), FOriginal.size());
+        int worst = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb o = out.pixel(x, y), in = rgba.pixel(x, y);
+                if (c.KeepsAlpha) {
+                    ASSERT_EQ(qAlpha(o), qAlpha(in)) << x << "," << y;
+                    if (qAlpha(in) == 0)
+                        continue;
+                }
+                // The undamaged texture, on white where the file keeps no opacity.
+                const QRgb colour = y < 30 ? in : FOriginal.pixel(x, y);
+                const auto shown = [&](int C) {
+                    const int a = c.KeepsAlpha ? 255 : qAlpha(in);
+                    return (C * a + 255 * (255 - a) + 127) / 255;
+                };
+                const QRgb expected =
+                    qRgb(shown(qRed(colour)), shown(qGreen(colour)), shown(qBlue(colour)));
+                worst = std::max({worst, std::abs(qRed(o) - qRed(expected)),
+                                  std::abs(qGreen(o) - qGreen(expected)),
+                                  std::abs(qBlue(o) - qBlue(expected))});
+            }
+        EXPECT_LE(worst, c.Tolerance);
+    }
+
+    // A picture without transparency gets no note; one of 16 bits a sample does.
+    const TRun plain = RunTool({Path("in.png"), Path("mask.png"), Path("plain.jpg")});
+    ASSERT_EQ(plain.ExitCode, 0);
+    EXPECT_TRUE(plain.Err.isEmpty()) << plain.Err.toStdString();
+    ASSERT_TRUE(
+        QImage(Path("in.png")).convertToFormat(QImage::Format_RGBX64).save(Path("deep.png")));
+    const TRun deep = RunTool({Path("deep.png"), Path("mask.png"), Path("deep-out.png")});
+    ASSERT_EQ(deep.ExitCode, 0);
+    EXPECT_TRUE(deep.Err.endsWith(": the picture has 16 bits per channel: it is saved with 8\n"))
+        << deep.Err.toStdString();
+}
 
 } // namespace
