@@ -30,6 +30,10 @@ void TGXGraphicsDocument::NotifyBeforeSave() {
     GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.BeforeSave(this); });
 }
 
+void TGXGraphicsDocument::CommitPending() {
+    GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.CommitPending(*this); });
+}
+
 bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image) {
     TGXLTBitmap image, original;
     TGXPixelBuffer before;

@@ -27,6 +27,8 @@ public:
     void NotifyOpened() override;
     void NotifyClosing() override;
     void NotifyBeforeSave() override;
+    // Every tool ends what it has open on this picture as its OK would.
+    void CommitPending() override;
 
     TGXLTBitmap& Image() { return FImage; }
     const TGXLTBitmap& Image() const { return FImage; }

@@ -308,16 +308,24 @@ void TGXGraphicsPrintModule::UpdateControls() {
     }
 }
 
-void TGXGraphicsPrintModule::PrintClick(QObject*) {
+std::unique_ptr<TGXGraphicsPrintForm> TGXGraphicsPrintModule::CreateForm() {
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
-    const TGXPixels* picture = document ? document->GetImagePixels() : nullptr;
-    if (!picture || editor->PluginMode())
-        return;
+    if (!document || editor->PluginMode())
+        return nullptr;
+    // The page shows what the screen shows and the history holds.
+    document->CommitPending();
+    const TGXPixels* picture = document->GetImagePixels();
+    if (!picture)
+        return nullptr;
     if (!FPrinter)
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    std::unique_ptr<TGXGraphicsPrintForm> form(GXCreateOwned<TGXGraphicsPrintForm>(
+    return std::unique_ptr<TGXGraphicsPrintForm>(GXCreateOwned<TGXGraphicsPrintForm>(
         MainForm, *picture, document->Properties().XResolution(),
         document->Properties().YResolution(), *FPrinter));
-    form->exec();
+}
+
+void TGXGraphicsPrintModule::PrintClick(QObject*) {
+    if (const std::unique_ptr<TGXGraphicsPrintForm> form = CreateForm())
+        form->exec();
 }
