@@ -77,6 +77,10 @@ public:
     [[nodiscard]] bool Crop(const TGXRect& Rect);
     // With ResizeOriginal the original keeps its scale relative to the image.
     [[nodiscard]] bool Resize(std::int32_t Width, std::int32_t Height, bool ResizeOriginal);
+    // The bytes the new pictures of that Resize take while the old ones are still kept.
+    std::int64_t ResizeMemory(std::int32_t Width, std::int32_t Height, bool ResizeOriginal) const;
+    // The bytes the copies of SavePictures take (the image and the original).
+    std::int64_t PicturesMemory() const;
     // The image takes Image's size and pixels, the original Original's when given (undo of
     // crop and resize).
     [[nodiscard]] bool SetPictures(const TGXPixels& Image, const TGXPixels* Original);
@@ -95,6 +99,10 @@ protected:
 private:
     template <class TOperation>
     bool TransformPictures(const TOperation& Operation, bool TransformOriginal = true);
+    // The original's size for an image resized to Width × Height: the same, unless the
+    // original has another size than the image, when it keeps its scale (at least 1 pixel).
+    void ResizedOriginalSize(std::int32_t Width, std::int32_t Height, std::int32_t& OriginalWidth,
+                             std::int32_t& OriginalHeight) const;
 
     std::unique_ptr<TGXLosslessJpeg> FJpeg;
     TGXRect FDirtyRect;
