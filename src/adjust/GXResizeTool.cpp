@@ -1,12 +1,14 @@
 #include "adjust/GXResizeTool.h"
 
 #include "adjust/GXResizeFrame.h"
+#include "adjust/core/GXResizeGeometry.h"
 #include "app/GXApplication.h"
 #include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXStatusPanels.h"
 #include "gxl/core/GXColors.h"
+#include "gxl/core/GXMemory.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +30,7 @@ public:
 
 } // namespace
 
-TGXResizeTool::TGXResizeTool() {
+TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
     FScriptName = QStringLiteral("Resize");
     AddToolButton(QStringLiteral("Resize"), QKeySequence(Qt::Key_E));
     FResizeFrame = CreateFrame<TGXResizeFrame>();
@@ -87,14 +89,23 @@ void TGXResizeTool::ShowSize() {
     FShowing = false;
 }
 
+namespace {
+
+std::int32_t Side(std::int64_t Value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Value, 1, kGXMaxResizeSide));
+}
+
+} // namespace
+
 void TGXResizeTool::SetNewWidth(std::int32_t Value) {
     if (Value == FNewWidth)
         return;
-    FNewWidth = Value >= 2 ? Value : 1;
+    FNewWidth = Side(Value);
     if (FProportional) {
         std::int32_t w = 1, h = 1;
         PictureSize(w, h);
-        FNewHeight = std::max(MulDiv(h, FNewWidth, w), 1);
+        FNewWidth = std::min(FNewWidth, GXLargestProportionalSide(w, h));
+        FNewHeight = Side(GXProportionalSide(w, h, FNewWidth));
     }
     ShowSize();
 }
@@ -102,13 +113,48 @@ void TGXResizeTool::SetNewWidth(std::int32_t Value) {
 void TGXResizeTool::SetNewHeight(std::int32_t Value) {
     if (Value == FNewHeight)
         return;
-    FNewHeight = Value >= 2 ? Value : 1;
+    FNewHeight = Side(Value);
     if (FProportional) {
         std::int32_t w = 1, h = 1;
         PictureSize(w, h);
-        FNewWidth = std::max(MulDiv(w, FNewHeight, h), 1);
+        FNewHeight = std::min(FNewHeight, GXLargestProportionalSide(h, w));
+        FNewWidth = Side(GXProportionalSide(h, w, FNewHeight));
     }
     ShowSize();
+}
+
+QString TGXResizeTool::EnterWidth(std::int32_t Value) {
+    return Enter(Value, true);
+}
+
+QString TGXResizeTool::EnterHeight(std::int32_t Value) {
+    return Enter(Value, false);
+}
+
+QString TGXResizeTool::Enter(std::int32_t Value, bool Width) {
+    const QString side = Width ? QStringLiteral("width") : QStringLiteral("height");
+    if (Value < 1 || Value > kGXMaxResizeSide)
+        return QStringLiteral("the %1 must be 1 to %2 pixels, not %3")
+            .arg(side)
+            .arg(kGXMaxResizeSide)
+            .arg(Value);
+    if (FProportional) {
+        std::int32_t w = 1, h = 1;
+        PictureSize(w, h);
+        const std::int64_t other =
+            Width ? GXProportionalSide(w, h, Value) : GXProportionalSide(h, w, Value);
+        if (other > kGXMaxResizeSide)
+            return QStringLiteral("with the proportions kept the %1 would be %2 pixels, more "
+                                  "than %3")
+                .arg(Width ? QStringLiteral("height") : QStringLiteral("width"))
+                .arg(other)
+                .arg(kGXMaxResizeSide);
+    }
+    if (Width)
+        SetNewWidth(Value);
+    else
+        SetNewHeight(Value);
+    return {};
 }
 
 void TGXResizeTool::SetProportional(bool Value) {
@@ -127,10 +173,9 @@ void TGXResizeTool::SetProportional(bool Value) {
 }
 
 void TGXResizeTool::ResetSize() {
-    std::int32_t w = 1, h = 1;
-    PictureSize(w, h);
-    SetNewWidth(w);
-    SetNewHeight(h);
+    // The picture's own size, also where it is larger than a size that can be asked for.
+    PictureSize(FNewWidth, FNewHeight);
+    ShowSize();
 }
 
 bool TGXResizeTool::SizeChanged() const {
@@ -139,25 +184,49 @@ bool TGXResizeTool::SizeChanged() const {
     return FNewWidth != w || FNewHeight != h;
 }
 
-void TGXResizeTool::Perform() {
+bool TGXResizeTool::ResizePicture(QString& Reason) {
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
     if (!view || !SizeChanged())
-        return;
+        return true;
+    TGXGraphicsDocument& document = view->Document();
+    // Asked before any of it is taken: a size far beyond the memory there is is refused at
+    // once rather than after seconds of work and the whole memory.
+    const std::int64_t needed =
+        document.ResizeMemory(FNewWidth, FNewHeight, true) + document.PicturesMemory();
+    const std::int64_t available = FMemoryProbe ? FMemoryProbe() : -1;
+    if (available >= 0 && needed > available) {
+        Reason = QString::fromStdString(FormatLocalString(
+            1140,
+            "The picture can't be resized to %d × %d pixels: that needs %s of memory, but only "
+            "%s are available.",
+            {std::int64_t{FNewWidth}, std::int64_t{FNewHeight}, GXGigabytes(needed),
+             GXGigabytes(available)}));
+        return false;
+    }
     const TBusyCursor busy;
     BeginOperation(*view);
-    TGXGraphicsDocument& document = view->Document();
-    if (document.AddCommandState(
-            TGXResizeCommandState::Create(this, document, FNewWidth, FNewHeight))) {
-        if (!document.Resize(FNewWidth, FNewHeight, true))
-            document.History().Undo();
-    } else if (GXApplication) {
-        GXApplication->MessageBox(
-            LocalText(1065, "There is not enough memory to resize the picture."),
-            GXMessageBox::OK | GXMessageBox::IconError);
-    }
+    // The step keeps the pictures as they are; it joins the history only once the resize is
+    // done, so a failure leaves nothing to redo.
+    std::unique_ptr<TGXResizeCommandState> step =
+        TGXResizeCommandState::Create(this, document, FNewWidth, FNewHeight);
+    const bool resized = step && document.Resize(FNewWidth, FNewHeight, true);
+    if (resized)
+        (void)document.AddCommandState(std::move(step));
     EndOperation();
+    if (!resized) {
+        // The size stays entered, for another try.
+        Reason = LocalText(1065, "There is not enough memory to resize the picture.");
+        return false;
+    }
     ResetSize();
+    return true;
+}
+
+void TGXResizeTool::Perform() {
+    QString reason;
+    if (!ResizePicture(reason) && GXApplication)
+        GXApplication->MessageBox(reason, GXMessageBox::OK | GXMessageBox::IconError);
 }
 
 void TGXResizeTool::Activate() {
@@ -186,11 +255,15 @@ void TGXResizeTool::InitTool() {
                             frame.ConstrainProportionsCheckBox);
     demo->RegisterComponent(QStringLiteral("ResizePerform"), frame.OkButton);
     demo->RegisterComponent(QStringLiteral("ResizeCancel"), frame.CancelButton);
-    demo->RegisterIntegerCommand(QStringLiteral("ResizeWidth"), 100,
-                                 [this](std::int32_t V) { SetNewWidth(V); });
-    demo->RegisterIntegerCommand(QStringLiteral("ResizeHeight"), 100,
-                                 [this](std::int32_t V) { SetNewHeight(V); });
-    demo->RegisterCommand(QStringLiteral("ResizePerform"), [this] { Perform(); });
+    demo->RegisterCheckedIntegerCommand(QStringLiteral("ResizeWidth"), 100,
+                                        [this](std::int32_t V) { return EnterWidth(V); });
+    demo->RegisterCheckedIntegerCommand(QStringLiteral("ResizeHeight"), 100,
+                                        [this](std::int32_t V) { return EnterHeight(V); });
+    demo->RegisterCheckedCommand(QStringLiteral("ResizePerform"), [this] {
+        QString reason;
+        ResizePicture(reason);
+        return reason;
+    });
     demo->RegisterCommand(QStringLiteral("ResizeCancel"), [this] { ResetSize(); });
     demo->RegisterBooleanCommand(QStringLiteral("ResizeProportional"), true,
                                  [this](bool V) { SetProportional(V); });

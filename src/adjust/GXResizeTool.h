@@ -3,6 +3,8 @@
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 
+#include <functional>
+
 class TGXResizeFrame;
 
 // Resize: the whole picture (and its original) scaled to a new width and height in pixels,
@@ -13,14 +15,26 @@ class TGXResizeTool : public TGXGraphicsTool {
 public:
     TGXResizeTool();
 
-    // Below 2 is 1; with proportions the other side follows (rounded down).
+    // Kept to 1..kGXMaxResizeSide; with proportions the other side follows (rounded), and a
+    // side whose other side would pass the largest gives way to it.
     void SetNewWidth(std::int32_t Value);
     void SetNewHeight(std::int32_t Value);
+    // A side asked for by a script: why it can't be had (beyond 1..kGXMaxResizeSide, or its
+    // proportional other side is), or empty when it was taken.
+    QString EnterWidth(std::int32_t Value);
+    QString EnterHeight(std::int32_t Value);
     // Switched on, the picture's proportions are fitted into the size entered.
     void SetProportional(bool Value);
     // The entered size goes back to the picture's.
     void ResetSize();
+    // Scales the picture and its original to the entered size as one undo step. False with
+    // the reason when refused (too little memory): the picture and the history stay as they
+    // were. Nothing to do is no failure.
+    bool ResizePicture(QString& Reason);
+    // OK: ResizePicture, saying why when it is refused.
     void Perform();
+    // Where the memory still to be had is learnt: the system, unless a test says otherwise.
+    void SetMemoryProbe(std::function<std::int64_t()> Probe) { FMemoryProbe = std::move(Probe); }
     std::int32_t NewWidth() const { return FNewWidth; }
     std::int32_t NewHeight() const { return FNewHeight; }
     bool Proportional() const { return FProportional; }
@@ -40,12 +54,14 @@ private:
     void PictureSize(std::int32_t& Width, std::int32_t& Height) const;
     void ShowSize();
     void Record(const QString& Target, const QString& Command);
+    QString Enter(std::int32_t Value, bool Width);
 
     TGXResizeFrame* FResizeFrame = nullptr;
     std::int32_t FNewWidth = 1;
     std::int32_t FNewHeight = 1;
     bool FProportional = false;
     bool FShowing = false;
+    std::function<std::int64_t()> FMemoryProbe;
 };
 
 // The undo step of a resize: the picture and the original as they were.

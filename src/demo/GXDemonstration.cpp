@@ -173,6 +173,32 @@ void TGXDemonstrationModule::RegisterIntegerCommand(const QString& Name, std::in
                          }});
 }
 
+void TGXDemonstrationModule::RegisterCheckedCommand(const QString& Name,
+                                                    std::function<QString()> Proc) {
+    FCommands.push_back({Name.toUpper(), [this, Name, Proc](const TGXDemoScriptParams&) {
+                             ReportRefusal(Name, Proc());
+                         }});
+}
+
+void TGXDemonstrationModule::RegisterCheckedIntegerCommand(
+    const QString& Name, std::int32_t Default, std::function<QString(std::int32_t)> Proc) {
+    FCommands.push_back(
+        {Name.toUpper(), [this, Name, Proc, Default](const TGXDemoScriptParams& Params) {
+             std::int32_t value = Default;
+             if (Params.Count() > 0 && !GXNumericParam(Params, 0, value))
+                 ReportRefusal(Name, QStringLiteral("its argument is not a whole number"));
+             else
+                 ReportRefusal(Name, Proc(value));
+         }});
+}
+
+void TGXDemonstrationModule::ReportRefusal(const QString& Name, const QString& Reason) {
+    if (Reason.isEmpty())
+        return;
+    const QString end = Reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".");
+    FPlayback->ReportError(QStringLiteral("%1: %2%3").arg(Name, Reason, end).toStdString());
+}
+
 void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, bool& Handled,
                                                  TGXDemoScriptUserAction& Action,
                                                  const TGXDemoScriptParams& Params) {

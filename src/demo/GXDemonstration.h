@@ -46,6 +46,12 @@ public:
     // With a numeric argument that number, else the default.
     void RegisterIntegerCommand(const QString& Name, std::int32_t Default,
                                 std::function<void(std::int32_t)> Proc);
+    // Commands that can refuse: Proc answers why it did nothing (empty when it ran), and the
+    // script stops with that as its error. The integer one takes Default without an argument
+    // and refuses an argument that is not a number.
+    void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc);
+    void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
+                                       std::function<QString(std::int32_t)> Proc);
 
     // While a demonstration is being recorded: a line, a move to Name, a move and a command.
     void RecordLine(const QString& Line);
@@ -112,6 +118,8 @@ private:
 
     // The player's events go to the module's handlers.
     void ConnectPlayer();
+    // The script's error "Name: Reason." when Reason says why a command was refused.
+    void ReportRefusal(const QString& Name, const QString& Reason);
     void BeforePlay(bool& Cancel);
     void StopQuery(bool& Stop);
     void Finished();

@@ -90,6 +90,7 @@ bool TGXDocument::SaveToFile(const QString& FileName, std::int32_t FormatId) {
     TGXDocumentFormats* formats = GXEditor ? GXEditor->GetFormats() : nullptr;
     if (!formats)
         return false;
+    CommitPending();
     NotifyBeforeSave();
     if (!formats->SaveDocument(*this, FileName, FormatId)) {
         // The document stays modified: the user must not believe the work is saved.

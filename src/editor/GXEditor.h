@@ -77,6 +77,9 @@ public:
 
     virtual void NotifyClosing() {}
     virtual void NotifyBeforeSave() {}
+    // Ends a change still in progress as its OK would, so that what is written or printed is
+    // what the screen shows and the undo history holds.
+    virtual void CommitPending() {}
     virtual void NotifyOpened() {}
     virtual void AddObserver(IGXDocumentObserver* Observer);
     virtual void RemoveObserver(IGXDocumentObserver* Observer);

@@ -31,6 +31,10 @@ void TGXGraphicsDocument::NotifyBeforeSave() {
     GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.BeforeSave(this); });
 }
 
+void TGXGraphicsDocument::CommitPending() {
+    GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) { Tool.CommitPending(*this); });
+}
+
 bool TGXGraphicsDocument::SetLoadedPicture(TGXPixelBuffer& Image, TGXAlphaPlane* Alpha) {
     TGXLTBitmap image, original;
     TGXPixelBuffer before;
@@ -227,16 +231,7 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
     std::unique_ptr<TGXLTBitmap> original;
     if (ResizeOriginal && FOriginal.GetPixels()) {
         std::int32_t width = Width, height = Height;
-        // An original of another size keeps its scale relative to the image.
-        if (FOriginal.GetWidth() != FImage.GetWidth() ||
-            FOriginal.GetHeight() != FImage.GetHeight()) {
-            width = std::max<std::int32_t>(
-                1, static_cast<std::int32_t>(
-                       std::lround(double(FOriginal.GetWidth()) * Width / FImage.GetWidth())));
-            height = std::max<std::int32_t>(
-                1, static_cast<std::int32_t>(
-                       std::lround(double(FOriginal.GetHeight()) * Height / FImage.GetHeight())));
-        }
+        ResizedOriginalSize(Width, Height, width, height);
         original = std::make_unique<TGXLTBitmap>();
         if (!FOriginal.ResizeInto(width, height, *original))
             return false;
@@ -259,6 +254,52 @@ bool TGXGraphicsDocument::Resize(std::int32_t Width, std::int32_t Height, bool R
         FJpeg->SetRect(0, 0, Width, Height);
     UpdateView();
     return true;
+}
+
+void TGXGraphicsDocument::ResizedOriginalSize(std::int32_t Width, std::int32_t Height,
+                                              std::int32_t& OriginalWidth,
+                                              std::int32_t& OriginalHeight) const {
+    OriginalWidth = Width;
+    OriginalHeight = Height;
+    if (FImage.GetWidth() <= 0 || FImage.GetHeight() <= 0 ||
+        (FOriginal.GetWidth() == FImage.GetWidth() && FOriginal.GetHeight() == FImage.GetHeight()))
+        return;
+    OriginalWidth =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(
+                                      double(FOriginal.GetWidth()) * Width / FImage.GetWidth())));
+    OriginalHeight = std::max<std::int32_t>(
+        1, static_cast<std::int32_t>(
+               std::lround(double(FOriginal.GetHeight()) * Height / FImage.GetHeight())));
+}
+
+namespace {
+
+std::int64_t PictureBytes(std::int64_t Width, std::int64_t Height) {
+    return Width > 0 && Height > 0 ? TGXPixelBuffer::RowStride(Width, 24) * Height : 0;
+}
+
+} // namespace
+
+std::int64_t TGXGraphicsDocument::ResizeMemory(std::int32_t Width, std::int32_t Height,
+                                               bool ResizeOriginal) const {
+    // The image and the before-image, the opacity when there is one, and the original when it
+    // goes along.
+    std::int64_t bytes = 2 * PictureBytes(Width, Height);
+    if (HasAlpha())
+        bytes += std::int64_t{Width} * Height;
+    if (ResizeOriginal && FOriginal.GetPixels()) {
+        std::int32_t width = Width, height = Height;
+        ResizedOriginalSize(Width, Height, width, height);
+        bytes += PictureBytes(width, height);
+    }
+    return bytes;
+}
+
+std::int64_t TGXGraphicsDocument::PicturesMemory() const {
+    const std::int64_t alpha =
+        HasAlpha() ? std::int64_t{FAlpha.GetBounds().Width()} * FAlpha.GetBounds().Height() : 0;
+    return PictureBytes(FImage.GetWidth(), FImage.GetHeight()) +
+           PictureBytes(FOriginal.GetWidth(), FOriginal.GetHeight()) + alpha;
 }
 
 bool TGXGraphicsDocument::SetPictures(const TGXPixels& Image, const TGXPixels* Original,

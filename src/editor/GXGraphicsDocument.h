@@ -30,6 +30,8 @@ public:
     void NotifyOpened() override;
     void NotifyClosing() override;
     void NotifyBeforeSave() override;
+    // Every tool ends what it has open on this picture as its OK would.
+    void CommitPending() override;
 
     TGXLTBitmap& Image() { return FImage; }
     const TGXLTBitmap& Image() const { return FImage; }
@@ -87,6 +89,10 @@ public:
     [[nodiscard]] bool Crop(const TGXRect& Rect);
     // With ResizeOriginal the original keeps its scale relative to the image.
     [[nodiscard]] bool Resize(std::int32_t Width, std::int32_t Height, bool ResizeOriginal);
+    // The bytes the new pictures of that Resize take while the old ones are still kept.
+    std::int64_t ResizeMemory(std::int32_t Width, std::int32_t Height, bool ResizeOriginal) const;
+    // The bytes the copies of SavePictures take (the image, the original and the opacity).
+    std::int64_t PicturesMemory() const;
     // The image takes Image's size and pixels, the original Original's when given, the opacity
     // Alpha's when given (none when it is empty) (undo of crop and resize). Without Alpha, an
     // opacity that no longer fits the image goes.
@@ -113,6 +119,10 @@ private:
     bool TransformPictures(const TOperation& Operation, const TAlphaOperation& AlphaOperation,
                            bool TransformOriginal = true);
     bool Turn(TGXLTBitmap::TTurn Turn);
+    // The original's size for an image resized to Width × Height: the same, unless the
+    // original has another size than the image, when it keeps its scale (at least 1 pixel).
+    void ResizedOriginalSize(std::int32_t Width, std::int32_t Height, std::int32_t& OriginalWidth,
+                             std::int32_t& OriginalHeight) const;
 
     std::unique_ptr<TGXLosslessJpeg> FJpeg;
     TGXRect FDirtyRect;

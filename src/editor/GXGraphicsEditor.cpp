@@ -377,14 +377,14 @@ void TGXGraphicsEditor::EnterPluginMode(bool Value) {
 }
 
 void TGXGraphicsEditor::EndCurrentOperation() {
-    // The picture keeps what a pending operation shows; the tool is not asked to commit.
+    // Nothing is written after this: the tool is not asked to commit.
     if (TGXGraphicsDocument* document = CurrentGraphicsDocument();
         document && document->OperationActive())
         document->EndOperation(nullptr);
 }
 
 void TGXGraphicsEditor::PluginOK(QObject*) {
-    EndCurrentOperation();
+    // The write-back keeps a change still in progress first, as any save does.
     if (TGXDocument* document = CurrentDocument(); document && !WriteBack(document))
         return; // the error was shown; the window stays open so nothing is lost
     if (MainForm)

@@ -112,6 +112,11 @@ void TGXGraphicsTool::CancelOperation() {
     ClearOperation();
 }
 
+void TGXGraphicsTool::CommitPending(TGXGraphicsDocument& Document) {
+    if (FDocument == &Document && Document.OperationActive() && Document.OperationTool() == this)
+        EndOperation();
+}
+
 void TGXGraphicsTool::ClearOperation() {
     FView = nullptr;
     FDocument = nullptr;

@@ -75,6 +75,9 @@ public:
     virtual void EndOperation();
     // Puts the before-image back over the changed picture and forgets the operation.
     virtual void CancelOperation();
+    // Ends what the tool has open on Document (a change shown but not kept yet) as its OK
+    // would, so that a save or a print takes what the screen and the undo history show.
+    virtual void CommitPending(TGXGraphicsDocument& Document);
 
     TGXGraphicsDocument* OperationDocument() const { return FDocument; }
     TGXGraphicsView* OperationView() const { return FView; }

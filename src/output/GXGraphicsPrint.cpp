@@ -2,6 +2,7 @@
 
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
+#include "app/core/GXLocalizer.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
 #include "gxl/core/GXBitmap.h"
@@ -230,6 +231,9 @@ void TGXGraphicsPrintForm::PreviewButtonClick() {
 }
 
 bool TGXGraphicsPrintForm::Paint(QPrinter& Printer) {
+    // Margins beyond the paper would put the picture off the page's corner.
+    if (!FLayout.HasArea())
+        return false;
     QPainter painter;
     if (!painter.begin(&Printer))
         return false;
@@ -240,15 +244,40 @@ bool TGXGraphicsPrintForm::Paint(QPrinter& Printer) {
     return painter.end();
 }
 
+namespace {
+
+QString FormatText(int Id, const char* Default, const QString& Name) {
+    return QString::fromStdString(FormatLocalString(Id, Default, {Name.toStdString()}));
+}
+
+// A printer, or a file to print into, has been chosen. Qt's printer would otherwise start a
+// page it can't finish and stay busy, refusing every later choice.
+bool PrinterChosen(const QPrinter& Printer) {
+    return !Printer.outputFileName().isEmpty() ||
+           (Printer.outputFormat() == QPrinter::NativeFormat && !Printer.printerName().isEmpty());
+}
+
+} // namespace
+
 bool TGXGraphicsPrintForm::Print(QString& Error) {
     if (FImage.isNull()) {
-        Error = QStringLiteral("There is not enough memory to print the picture.");
+        Error = LocalText(1145, "There is not enough memory to print the picture.");
+        return false;
+    }
+    if (!FLayout.HasArea()) {
+        Error = LocalText(
+            1144, "The paper is too small for its margins: there is no room left to print on.");
+        return false;
+    }
+    if (!PrinterChosen(FPrinter)) {
+        Error = LocalText(1141, "The picture can't be printed: no printer is chosen.");
         return false;
     }
     if (!Paint(FPrinter)) {
-        Error = FPrinter.outputFileName().isEmpty()
-                    ? QStringLiteral("The printer %1 can't be used.").arg(FPrinter.printerName())
-                    : QStringLiteral("%1 can't be written.").arg(FPrinter.outputFileName());
+        Error =
+            FPrinter.outputFileName().isEmpty()
+                ? FormatText(1142, "The printer \"%s\" can't be used.", FPrinter.printerName())
+                : FormatText(1143, "The file \"%s\" can't be written.", FPrinter.outputFileName());
         return false;
     }
     return true;
@@ -308,20 +337,28 @@ void TGXGraphicsPrintModule::UpdateControls() {
     }
 }
 
-void TGXGraphicsPrintModule::PrintClick(QObject*) {
+std::unique_ptr<TGXGraphicsPrintForm> TGXGraphicsPrintModule::CreateForm() {
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
-    const TGXPixels* picture = document ? document->GetImagePixels() : nullptr;
-    if (!picture || editor->PluginMode())
-        return;
-    // Paper shows transparent parts white.
+    if (!document || editor->PluginMode())
+        return nullptr;
+    // The page shows what the screen shows and the history holds.
+    document->CommitPending();
+    const TGXPixels* picture = document->GetImagePixels();
+    if (!picture)
+        return nullptr;
+    // Paper shows transparent parts white (the form takes a copy).
     TGXPixelBuffer flattened;
     if (document->HasAlpha() && GXFlattenOnWhite(*picture, document->Alpha(), flattened))
         picture = &flattened;
     if (!FPrinter)
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    std::unique_ptr<TGXGraphicsPrintForm> form(GXCreateOwned<TGXGraphicsPrintForm>(
+    return std::unique_ptr<TGXGraphicsPrintForm>(GXCreateOwned<TGXGraphicsPrintForm>(
         MainForm, *picture, document->Properties().XResolution(),
         document->Properties().YResolution(), *FPrinter));
-    form->exec();
+}
+
+void TGXGraphicsPrintModule::PrintClick(QObject*) {
+    if (const std::unique_ptr<TGXGraphicsPrintForm> form = CreateForm())
+        form->exec();
 }

@@ -34,6 +34,8 @@ public:
     void Localize() override;
 
     TGXPrintLayout& Layout() { return FLayout; }
+    // The picture as it is printed.
+    const QImage& Picture() const { return FImage; }
     // The fields show the layout in their units.
     void ShowLayout();
     // Sends the page to the printer; false with the reason when it could not.
@@ -87,6 +89,9 @@ public:
     void Localize() override;
     void UpdateControls() override;
     void PrintClick(QObject* Sender);
+    // The print dialog for the current picture, a change in progress kept first; null without
+    // a picture or in plug-in mode.
+    std::unique_ptr<TGXGraphicsPrintForm> CreateForm();
 
     QAction* PrintMenuSeparator = nullptr;
     QAction* PrintMenuItem = nullptr;

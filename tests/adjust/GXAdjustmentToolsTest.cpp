@@ -6,6 +6,8 @@
 #include "adjust/GXResizeTool.h"
 #include "adjust/GXRotateFrame.h"
 #include "adjust/GXRotateTool.h"
+#include "adjust/core/GXResizeGeometry.h"
+#include "demo/GXDemonstration.h"
 #include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
@@ -27,6 +29,10 @@ protected:
         Application().CreateModule(Resize);
         Application().CreateModule(Crop);
         Application().LoadSettings();
+        Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
+            Said << Text;
+            return GXMessageBox::IdOK;
+        });
     }
     void Show(std::int32_t Width, std::int32_t Height) {
         ShowWithPicture(Width, Height);
@@ -52,6 +58,7 @@ protected:
     TGXResizeTool* Resize = nullptr;
     TGXCropTool* Crop = nullptr;
     TGXPixelBuffer Picture, Original;
+    QStringList Said;
 };
 
 TEST_F(GXAdjustmentTools, ACropCutsToTheDraggedRectangleAndUndoesExactly) {
@@ -122,6 +129,133 @@ TEST_F(GXAdjustmentTools, ResizeKeepsProportionsAsTheUserExpects) {
     ExpectAsAtStart();
     Editor->Redo();
     EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 100, 75}));
+}
+
+TEST_F(GXAdjustmentTools, AnEnteredSizeStaysWithinWhatCanBeAskedFor) {
+    Show(100, 1000);
+    Editor->Tools().SetCurrentTool(Resize);
+    EXPECT_EQ(Resize->ResizeFrame()->WidthEdit->maximum(), kGXMaxResizeSide);
+    EXPECT_EQ(Resize->ResizeFrame()->HeightEdit->minimum(), 1);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Enter;
+        std::int32_t Width, Height;
+    };
+    const TCase cases[] = {
+        {"a width whose height would pass the largest gives way",
+         [&] { Resize->SetNewWidth(kGXMaxResizeSide); }, 3276, 32760},
+        {"a negative width is the smallest", [&] { Resize->SetNewWidth(-5); }, 1, 10},
+        {"a height beyond the largest", [&] { Resize->SetNewHeight(40000); }, 3277,
+         kGXMaxResizeSide},
+        {"without proportions each side on its own",
+         [&] {
+             Resize->SetProportional(false);
+             Resize->SetNewWidth(-3);
+             Resize->SetNewHeight(99999);
+         },
+         1, kGXMaxResizeSide},
+    };
+    for (const TCase& c : cases) {
+        c.Enter();
+        EXPECT_EQ(Resize->NewWidth(), c.Width) << c.Name;
+        EXPECT_EQ(Resize->NewHeight(), c.Height) << c.Name;
+        EXPECT_EQ(Resize->ResizeFrame()->WidthEdit->value(), c.Width) << c.Name;
+        EXPECT_EQ(Resize->ResizeFrame()->HeightEdit->value(), c.Height) << c.Name;
+    }
+}
+
+TEST_F(GXAdjustmentTools, AResizeBeyondTheMemoryIsRefusedAtOnceAndTheHistoryStaysAsItWas) {
+    Show(40, 30);
+    // 400 × 300 takes 1.08 MB for the new picture, its before-image and original.
+    std::int64_t room = 1 << 20;
+    Resize->SetMemoryProbe([&room] { return room; });
+    Editor->Tools().SetCurrentTool(Resize);
+    Resize->SetNewWidth(400);
+    Resize->Perform();
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains(QStringLiteral("400 × 300"))) << Said[0].toStdString();
+    ExpectAsAtStart();
+    EXPECT_EQ(Document().History().Count(), 0);
+    EXPECT_FALSE(Document().Modified());
+    Editor->RedoCommand(nullptr);
+    EXPECT_EQ(Document().History().Count(), 0) << "no step to redo";
+    EXPECT_EQ(Resize->NewWidth(), 400) << "the size stays entered for another try";
+
+    room = 2 << 20;
+    Resize->Perform();
+    EXPECT_EQ(Said.size(), 1);
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 400, 300}));
+    EXPECT_EQ(Document().History().Count(), 1);
+}
+
+class GXResizeScript : public GXAdjustmentTools {
+protected:
+    void SetUp() override {
+        GXAdjustmentTools::SetUp();
+        Application().CreateModule(Demo);
+        Resize->InitTool();
+        Show(400, 300);
+    }
+    void Dispatch(const char* Command, TGXDemoScriptParams Params = {}) {
+        bool handled = false;
+        TGXDemoScriptUserAction action(Demo->Playback(), Params, Command);
+        Demo->DispatchUserCommand(Command, handled, action, Params);
+        EXPECT_TRUE(handled) << Command;
+    }
+
+    TGXDemonstrationModule* Demo = nullptr;
+};
+
+TEST_F(GXResizeScript, SizesOutOfRangeAreErrorsOfTheScriptAndChangeNothing) {
+    const auto number = [](std::int32_t Value) {
+        TGXDemoScriptParams params;
+        params.SetInteger(0, Value);
+        return params;
+    };
+    TGXDemoScriptParams text;
+    text.SetString(0, "wide");
+    struct TCase {
+        const char* Command;
+        TGXDemoScriptParams Params;
+        const char* Error; // empty: taken
+        std::int32_t Width, Height;
+    };
+    const TCase cases[] = {
+        {"ResizeWidth", {}, "", 100, 75}, // no number: the default
+        {"ResizeWidth", number(200), "", 200, 150},
+        {"ResizeWidth", number(0), "ResizeWidth: the width must be 1 to 32767 pixels, not 0.", 200,
+         150},
+        {"ResizeHeight", number(-5), "ResizeHeight: the height must be 1 to 32767 pixels, not -5.",
+         200, 150},
+        {"ResizeWidth", number(40000),
+         "ResizeWidth: the width must be 1 to 32767 pixels, not 40000.", 200, 150},
+        {"ResizeHeight", number(30000),
+         "ResizeHeight: with the proportions kept the width would be 40000 pixels, more than "
+         "32767.",
+         200, 150},
+        {"ResizeWidth", text, "ResizeWidth: its argument is not a whole number.", 200, 150},
+    };
+    for (const TCase& c : cases) {
+        Said.clear();
+        Dispatch(c.Command, c.Params);
+        if (*c.Error) {
+            ASSERT_EQ(Said.size(), 1) << c.Error;
+            EXPECT_TRUE(Said[0].startsWith(QString::fromUtf8(c.Error))) << Said[0].toStdString();
+        } else {
+            EXPECT_TRUE(Said.isEmpty()) << c.Command;
+        }
+        EXPECT_EQ(Resize->NewWidth(), c.Width) << c.Error;
+        EXPECT_EQ(Resize->NewHeight(), c.Height) << c.Error;
+    }
+
+    // A refused resize is an error too, with what it would have needed.
+    Resize->SetMemoryProbe([] { return std::int64_t{0}; });
+    Said.clear();
+    Dispatch("ResizePerform");
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].startsWith("ResizePerform: The picture can't be resized to 200 × 150"))
+        << Said[0].toStdString();
+    ExpectAsAtStart();
 }
 
 TEST_F(GXAdjustmentTools, FourLeftTurnsOrTwoFlipsGiveThePictureBackAndEveryUndoIsExact) {

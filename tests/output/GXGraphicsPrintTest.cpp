@@ -112,4 +112,65 @@ TEST_F(GXGraphicsPrint, FittingFillsThePrintableArea) {
     EXPECT_NEAR(form.WidthEdit->value(), 100 * 190 / (400 * 25.4 / 72), 0.01);
 }
 
+TEST_F(GXGraphicsPrint, APrintWithoutAPrinterSaysSoAndLeavesThePrinterFreeForTheNext) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 30, 20);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat); // and no file: nothing is chosen
+    TGXGraphicsPrintForm form(nullptr, picture, 72, 72, printer);
+    form.Initialize();
+    QString error;
+    EXPECT_FALSE(form.Print(error));
+    EXPECT_EQ(error.toStdString(), "The picture can't be printed: no printer is chosen.");
+
+    struct TTry {
+        std::filesystem::path File;
+        bool Printed;
+    };
+    const TTry tries[] = {
+        {FFolder / "first.pdf", true},
+        {FFolder / "no such folder" / "page.pdf", false}, // named in the message
+        {FFolder / "second.pdf", true},
+    };
+    for (const TTry& t : tries) {
+        const QString file = QString::fromStdString(t.File.string());
+        printer.setOutputFileName(file);
+        ASSERT_EQ(printer.outputFileName(), file) << "the printer takes a new choice";
+        error.clear();
+        EXPECT_EQ(form.Print(error), t.Printed) << error.toStdString();
+        EXPECT_EQ(std::filesystem::exists(t.File), t.Printed) << t.File;
+        EXPECT_EQ(error, t.Printed ? QString() : "The file \"" + file + "\" can't be written.")
+            << error.toStdString();
+    }
+}
+
+TEST_F(GXGraphicsPrint, PaperTooSmallForItsMarginsIsRefusedRatherThanPrintedOffTheCorner) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 30, 20);
+    struct TCase {
+        double Margin; // millimetres on each side of 10 × 10 mm paper
+        bool Printed;
+    };
+    for (const TCase c : {TCase{8, false}, TCase{5, false}, TCase{2, true}}) {
+        SCOPED_TRACE(c.Margin);
+        const std::filesystem::path pdf =
+            FFolder / ("margin" + std::to_string(int(c.Margin)) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        ASSERT_TRUE(printer.setPageSize(QPageSize(QSizeF(10, 10), QPageSize::Millimeter)));
+        ASSERT_TRUE(printer.setPageMargins(QMarginsF(c.Margin, c.Margin, c.Margin, c.Margin),
+                                           QPageLayout::Millimeter));
+        TGXGraphicsPrintForm form(nullptr, picture, 72, 72, printer);
+        form.Initialize();
+        QString error;
+        EXPECT_EQ(form.Print(error), c.Printed);
+        EXPECT_EQ(std::filesystem::exists(pdf), c.Printed);
+        EXPECT_EQ(error, c.Printed ? QString()
+                                   : QStringLiteral("The paper is too small for its margins: "
+                                                    "there is no room left to print on."))
+            << error.toStdString();
+    }
+}
+
 } // namespace

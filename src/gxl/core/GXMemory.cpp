@@ -99,12 +99,13 @@ std::int64_t GXAvailableMemory() {
     return room;
 }
 
+std::string GXGigabytes(std::int64_t Bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GB", double(Bytes) / 1e9);
+    return text;
+}
+
 std::string GXMemoryShortage(std::int64_t Needed, std::int64_t Available) {
-    const auto gigabytes = [](std::int64_t Bytes) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f GB", double(Bytes) / 1e9);
-        return std::string(text);
-    };
-    return "the picture needs " + gigabytes(Needed) + " of memory, but only " +
-           gigabytes(Available) + " are available";
+    return "the picture needs " + GXGigabytes(Needed) + " of memory, but only " +
+           GXGigabytes(Available) + " are available";
 }

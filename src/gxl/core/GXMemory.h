@@ -34,3 +34,5 @@ std::int64_t GXAvailableMemory();
 
 // "the picture needs 7.2 GB of memory, but only 2.9 GB are available"
 std::string GXMemoryShortage(std::int64_t Needed, std::int64_t Available);
+// "7.2 GB"
+std::string GXGigabytes(std::int64_t Bytes);

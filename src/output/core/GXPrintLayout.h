@@ -29,6 +29,8 @@ public:
     bool FitToMedia() const { return FFit; }
     double AreaWidth() const { return FAreaWidth; }
     double AreaHeight() const { return FAreaHeight; }
+    // False when the paper's margins leave nothing to print on.
+    bool HasArea() const { return FAreaWidth > 0 && FAreaHeight > 0; }
 
     // Setters ignore what they can't use: a position while centred, a size while fitted, a
     // size or scale of 0 or less, values that are not finite.

@@ -120,13 +120,7 @@ void TGXHandInpaintingTool::ClickAt() {
     if (!view)
         return;
     if (FPicking) {
-        // The source shown is kept: one undo step.
-        if (FDocument)
-            EndOperation();
-        FAcceptedPoint = FCursorPoint;
-        FAccepted = true;
-        FPicking = false;
-        FCorrelator.reset();
+        Accept();
         return;
     }
     const TGXRect defect = BrushRectAt(FCursorPoint);
@@ -144,6 +138,16 @@ void TGXHandInpaintingTool::ClickAt() {
     FPicking = FCorrelator != nullptr;
     if (!FPicking)
         EndOperation();
+}
+
+void TGXHandInpaintingTool::Accept() {
+    // The source shown is kept: one undo step.
+    if (FDocument)
+        EndOperation();
+    FAcceptedPoint = FCursorPoint;
+    FAccepted = true;
+    FPicking = false;
+    FCorrelator.reset();
 }
 
 void TGXHandInpaintingTool::ShowSource() {
@@ -337,6 +341,13 @@ void TGXHandInpaintingTool::DocumentClosing(TGXGraphicsDocument* Document) {
         FHandFrame->TargetImage->Picture().Clear();
         FHandFrame->TargetImage->PictureChanged();
     }
+}
+
+void TGXHandInpaintingTool::CommitPending(TGXGraphicsDocument& Document) {
+    if (FPicking && FDocument == &Document)
+        Accept();
+    else
+        TGXBrushTool::CommitPending(Document);
 }
 
 void TGXHandInpaintingTool::UpdateControls() {

@@ -57,6 +57,8 @@ public:
     void DrawRect(const TGXRect& Rect) override;
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void DocumentClosing(TGXGraphicsDocument* Document) override;
+    // The source shown is kept, as a second click keeps it.
+    void CommitPending(TGXGraphicsDocument& Document) override;
     void UpdateControls() override;
     void Localize() override;
     void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
@@ -65,6 +67,7 @@ public:
                          bool& Found, QPoint& Point) override;
 
 private:
+    void Accept();
     void Transfer(const TGXPoint& Offset, TTransferType Type, int Orientation);
     void UpdateMagnifierSize();
     void DrawDefectMagnifier(bool WholePicture);

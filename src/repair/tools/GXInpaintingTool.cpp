@@ -563,6 +563,16 @@ void TGXInpaintingTool::DocumentClosing(TGXGraphicsDocument* Document) {
         EndOperation();
 }
 
+void TGXInpaintingTool::CommitPending(TGXGraphicsDocument& Document) {
+    if (&Document == CurrentDocument()) {
+        if (FBrowsing)
+            OK();
+        if (FSelectBadMode)
+            SetSelectBadMode(false);
+    }
+    TGXBrushTool::CommitPending(Document);
+}
+
 void TGXInpaintingTool::Activate() {
     TGXBrushTool::Activate();
     ShowLoupe();

@@ -71,6 +71,8 @@ public:
     void DrawRect(const TGXRect& Rect) override;
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void DocumentClosing(TGXGraphicsDocument* Document) override;
+    // The candidate shown is kept, and the marks' inverted look goes with the bad-region brush.
+    void CommitPending(TGXGraphicsDocument& Document) override;
     void Activate() override;
     void UpdateControls() override;
     void Localize() override;

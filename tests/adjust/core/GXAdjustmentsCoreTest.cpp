@@ -1,5 +1,7 @@
-// The plain parts of the adjustments: the crop rectangle's geometry and the tone table.
+// The plain parts of the adjustments: the crop rectangle's geometry, the sizes a resize may ask
+// for and the tone table.
 #include "adjust/core/GXCropGeometry.h"
+#include "adjust/core/GXResizeGeometry.h"
 #include "adjust/core/GXToneCurve.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,43 @@ TEST(GXToneCurve, AutoCorrectionFindsTheRecordPixelsRange) {
     GXAutoCorrectionRange(picture, lo, hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 255);
+}
+
+TEST(GXResizeGeometry, TheProportionalSideAndTheLargestSideThatKeepsItInRange) {
+    struct TCase {
+        std::int32_t Side, Other, NewSide;
+        std::int64_t Proportional;
+    };
+    const TCase proportional[] = {
+        {4000, 3000, 1000, 750},
+        {3000, 4000, 100, 133},        // 133.33 down
+        {3, 2, 1, 1},                  // 0.67 up
+        {400, 300, 2, 2},              // 1.5: halves go up
+        {1000, 1, 1, 1},               // never below 1
+        {100, 1000, 32767, 327670},    // beyond the largest side, told as it is
+        {1, 40000, 32767, 1310680000}, // no overflow
+    };
+    for (const TCase& c : proportional)
+        EXPECT_EQ(GXProportionalSide(c.Side, c.Other, c.NewSide), c.Proportional)
+            << c.Side << "x" << c.Other << " to " << c.NewSide;
+
+    struct TLargest {
+        std::int32_t Side, Other, Largest;
+    };
+    const TLargest largest[] = {
+        {100, 1000, 3276},             // its other side 32760; 3277 would give 32770
+        {1000, 100, kGXMaxResizeSide}, // a wide picture is held by its own side
+        {1, 1, kGXMaxResizeSide},
+        {1, 40000, 1}, // no side fits: the smallest
+    };
+    for (const TLargest& c : largest) {
+        const std::int32_t n = GXLargestProportionalSide(c.Side, c.Other);
+        EXPECT_EQ(n, c.Largest) << c.Side << "x" << c.Other;
+        if (n > 1 && n < kGXMaxResizeSide) {
+            EXPECT_LE(GXProportionalSide(c.Side, c.Other, n), kGXMaxResizeSide);
+            EXPECT_GT(GXProportionalSide(c.Side, c.Other, n + 1), kGXMaxResizeSide);
+        }
+    }
 }
 
 } // namespace

@@ -17,21 +17,30 @@ Inpainting
 MouseSpeed 20
 MouseMove Image, 120, 90
 MouseClick
-ImageSaveAs "$work/marker.png"
+SetMinWindowSize 1200, 950
 Pause 3
-ImageSaveAs "$work/repaired.png"
 Undo
 ImageSaveAs "$work/undone.png"
+Redo
+ImageSaveAs "$work/repaired.png"
 SCRIPT
 
 timeout 60 "$exe" --play "$work/repair.dsc" 2>"$work/stderr" &
 pid=$!
+# The window grows once the click is done. (A save can't be the sign: it keeps the candidate
+# shown, as OK does.) While the candidates are browsed the script's Undo does nothing, so only
+# an accepted candidate is undone before the save.
+window=
+grown=
 for _ in $(seq 200); do
-    [[ -s $work/marker.png ]] && break
+    [[ -n $window ]] || window=$(xdotool search --onlyvisible --name 'Lumivex' 2>/dev/null | head -1 || true)
+    if [[ -n $window ]]; then
+        width=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | sed -n 's/^WIDTH=//p' || true)
+        [[ ${width:-0} -ge 1200 ]] && grown=1 && break
+    fi
     sleep 0.1
 done
-[[ -s $work/marker.png ]] || fail "the click did not happen: $(cat "$work/stderr")"
-window=$(xdotool search --onlyvisible --name 'Lumivex' | head -1)
+[[ -n $grown ]] || fail "the click did not happen: $(cat "$work/stderr")"
 xdotool windowfocus --sync "$window" key Return
 status=0
 wait "$pid" || status=$?
