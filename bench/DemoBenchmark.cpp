@@ -33,6 +33,8 @@ public:
     std::uint32_t TickCount() override { return FNow; }
     TGXPoint PointerPosition() override { return FPointer; }
     void MovePointer(const TGXPoint& Point) override { FPointer = Point; }
+    // Screens as large as the long move needs.
+    TGXRect ScreenBounds() override { return {0, 0, 2'000'000, 2'000'000}; }
     bool SendButton(TButton, bool, std::string&) override { return true; }
     bool ButtonsSwapped() override { return false; }
     void ShowBalloon(const TGXPoint&, int, const std::string&) override {}

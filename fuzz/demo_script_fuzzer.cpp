@@ -1,10 +1,11 @@
-// Arbitrary bytes as a demonstration script: loaded, every line split and its arguments parsed,
-// the texts looked up, then played against a pretend screen whose clock runs a second a tick,
-// with every command and target answered and every error passed over.
+// Arbitrary bytes as a demonstration script: loaded (UTF-8, UTF-16 or code page), every line
+// split and its arguments parsed, the texts looked up, then played against a pretend screen whose
+// clock runs a second a tick, with every command and target answered and every error passed over.
 #include "demo/core/GXDemoPlayback.h"
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,7 @@ public:
     std::uint32_t TickCount() override { return FNow += 1000; }
     TGXPoint PointerPosition() override { return FPointer; }
     void MovePointer(const TGXPoint& Point) override { FPointer = Point; }
+    TGXRect ScreenBounds() override { return {-1280, 0, 2560, 1024}; }
     bool SendButton(TButton, bool Down, std::string& Error) override {
         Error = "no press here";
         return !Down || FPointer.X >= 0;
@@ -36,17 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     script.LoadFromBytes(bytes);
     script.GetTitle(1049, 1033);
     script.GetInfo("Image");
-    for (const std::string& line : script.Lines()) {
-        const TGXScriptLine split = GXSplitScriptLine(line);
+    const TGXDemoScript::TLines& lines = std::as_const(script).Lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const TGXScriptLine split = GXSplitScriptLine(lines[i]);
         TGXDemoScriptParams params;
-        GXParseDemoArguments(params, split.Arguments);
+        std::string error;
+        GXParseDemoArguments(params, split.Arguments, error);
+        // Its section's header and the lines before it come first in the file.
+        if (script.FileLine(i) <= i + 1)
+            __builtin_trap();
     }
 
     TPretendScreen screen;
     TGXDemoPlayback player(screen);
     player.SetLanguages(1049, 1033);
     player.SetScript(script);
-    player.OnError = [](const std::string&, bool& Abort, const std::string&) {
+    player.OnError = [&player](const std::string&, bool& Abort, const std::string&) {
+        if (player.FileLineNumber() < 1)
+            __builtin_trap();
         Abort = false;
     };
     player.OnGetPoint = [](const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point) {

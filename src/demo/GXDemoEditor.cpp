@@ -269,7 +269,7 @@ void TGXDemoEditorForm::CmOpen() {
 }
 
 bool TGXDemoEditorForm::OpenFile(const QString& FileName) {
-    const TGXFileResult loaded = FScript.LoadFromFile(FileName.toStdString());
+    const TGXScriptLoadResult loaded = FScript.LoadFromFile(FileName.toStdString());
     ShowScript();
     if (!loaded) {
         Say(QStringLiteral("%1 can't be read: %2.")

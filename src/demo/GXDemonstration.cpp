@@ -6,6 +6,7 @@
 #include "app/core/GXLocalizer.h"
 #include "demo/GXDemonstrationForm.h"
 #include "demo/GXScreenDemoDevice.h"
+#include "demo/GXStopSignals.h"
 #include "demo/core/GXDemoCatalog.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXEditor.h"
@@ -47,6 +48,15 @@ constexpr int kShowWaitMs = 5000;
 
 QString Text(const std::string& Utf8) {
     return QString::fromStdString(Utf8);
+}
+
+// Text for the error stream: a control character but the tab (a NUL would end the line there)
+// as "?".
+std::string Printable(std::string Text) {
+    for (char& c : Text)
+        if ((static_cast<unsigned char>(c) < ' ' && c != '\t') || c == '\x7f')
+            c = '?';
+    return Text;
 }
 
 } // namespace
@@ -523,8 +533,8 @@ void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
     if (FScripted) {
         FRunStatus = RunFailed;
         std::fprintf(stderr, "lumivex: %s, line %d: %s\n    %s\n",
-                     FScriptFile.toLocal8Bit().constData(), FPlayback->LineIndex() + 1,
-                     Message.c_str(), Line.c_str());
+                     FScriptFile.toLocal8Bit().constData(), FPlayback->FileLineNumber(),
+                     Printable(Message).c_str(), Printable(Line).c_str());
         return;
     }
     Say(Text(Message) + '\n' + Text(Line), GXMessageBox::OK | GXMessageBox::IconError);
@@ -535,11 +545,19 @@ void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
 // Runs from the command line
 
 void TGXDemonstrationModule::PlayScriptedRun(const QString& FileName) {
+    if (FScriptedRunEnded)
+        return;
     FScripted = true;
     FScriptFile = FileName;
+    CatchStopSignals();
+    // However the program ends before the run does (its window closed, say), the run was
+    // stopped.
+    connect(qApp, &QGuiApplication::lastWindowClosed, this,
+            &TGXDemonstrationModule::StopScriptedRun, Qt::UniqueConnection);
     if (GXEditor)
         GXEditor->SetAskToSave(false);
     if (GXApplication) {
+        GXApplication->SetExitCode(RunStopped);
         GXApplication->SetSaveSettingsOnExit(false);
         // No one is there to answer: what a message box would say goes to the error stream.
         GXApplication->SetMessageBoxHandler([](const QString& Text, const QString&, int) {
@@ -551,6 +569,8 @@ void TGXDemonstrationModule::PlayScriptedRun(const QString& FileName) {
 }
 
 void TGXDemonstrationModule::StartScriptedRun() {
+    if (FScriptedRunEnded)
+        return;
     // The window is shown and laid out first, so that targets are where the user sees them.
     QWindow* window = MainForm ? MainForm->windowHandle() : nullptr;
     if ((!window || !window->isExposed()) && FShowWaitedMs < kShowWaitMs) {
@@ -559,7 +579,7 @@ void TGXDemonstrationModule::StartScriptedRun() {
         return;
     }
     TGXDemoScript script;
-    const TGXFileResult loaded = script.LoadFromFile(FScriptFile.toStdString());
+    const TGXScriptLoadResult loaded = script.LoadFromFile(FScriptFile.toStdString());
     if (!loaded) {
         EndScriptedRun(RunFailed, QStringLiteral("The script %1 can't be read: %2.")
                                       .arg(FScriptFile, Text(loaded.Text())));
@@ -570,7 +590,26 @@ void TGXDemonstrationModule::StartScriptedRun() {
         EndScriptedRun(RunFailed, {});
 }
 
+void TGXDemonstrationModule::CatchStopSignals() {
+    if (FStopSignals)
+        return;
+    FStopSignals = std::make_unique<TGXStopSignals>();
+    connect(FStopSignals.get(), &TGXStopSignals::Received, this,
+            &TGXDemonstrationModule::StopScriptedRun);
+}
+
+void TGXDemonstrationModule::StopScriptedRun() {
+    if (!FScripted || FScriptedRunEnded)
+        return;
+    FRunStatus = RunStopped;
+    if (FPlayback->IsPlaying())
+        FPlayback->Halt(); // the next tick ends the run
+    else
+        EndScriptedRun(RunStopped, {});
+}
+
 void TGXDemonstrationModule::EndScriptedRun(int Status, const QString& Message) {
+    FScriptedRunEnded = true;
     if (!Message.isEmpty())
         std::fprintf(stderr, "lumivex: %s\n", Message.toLocal8Bit().constData());
     if (GXApplication)
@@ -587,11 +626,13 @@ bool TGXDemonstrationModule::ScriptedCommand(const QString& Name,
     }
     if (Name != QLatin1String("IMAGESAVEAS"))
         return false;
-    const QString file = Text(GXTextParam(Params, 0));
+    std::string path, problem;
+    const bool named = GXPathParam(Params, 0, path, problem);
+    const QString file = Text(path);
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     QString reason, note;
-    if (file.isEmpty())
-        reason = QStringLiteral("IMAGESAVEAS needs the name of the file to write");
+    if (!named)
+        reason = Text(problem);
     else if (!editor)
         reason = QStringLiteral("there is no picture editor");
     else if (!editor->SaveCurrentAs(file, reason, &note) && reason.isEmpty())
@@ -617,6 +658,9 @@ void TGXDemonstrationModule::Start() {
         QTimer::singleShot(0, this, [this, error] { EndScriptedRun(RunFailed, error); });
     } else if (!line.PlayScript.empty()) {
         const QString file = Text(line.PlayScript);
+        // From the start: a request to end the program before the run begins stops it too.
+        FScripted = true;
+        CatchStopSignals();
         QTimer::singleShot(0, this, [this, file] { PlayScriptedRun(file); });
     } else if (FShowAtStartup && GXApplication) {
         GXApplication->QueueCall<&TGXDemonstrationModule::ShowBrowser>(this);

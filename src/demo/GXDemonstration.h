@@ -16,6 +16,7 @@
 class QAction;
 class QWidget;
 class TGXDemonstrationForm;
+class TGXStopSignals;
 
 // The demonstrations: the one player, the names by which scripts reach the program's controls
 // and commands, the questions asked before and during a run, and runs of a script from the
@@ -77,8 +78,11 @@ public:
     // Plays Script from its first line; false when it can't start (said to the user).
     bool PlayScript(const TGXDemoScript& Script);
     // A run from the command line: no questions, messages on the error stream, the program
-    // ends with the run (0 played, 1 failed, 2 stopped with Escape); IMAGESAVEAS and EXIT work.
+    // ends with the run (0 played to its end or EXIT, 1 failed, 2 stopped before its end: with
+    // Escape, by closing the window, by SIGTERM or SIGINT); IMAGESAVEAS and EXIT work.
     void PlayScriptedRun(const QString& FileName);
+    // Stops a scripted run before its end (status 2); nothing once it has ended.
+    void StopScriptedRun();
     bool ScriptedRun() const { return FScripted; }
 
     void SetDemoFolder(const QString& Folder) { FDemoFolder = Folder; }
@@ -134,6 +138,7 @@ private:
     bool ScriptedCommand(const QString& Name, const TGXDemoScriptParams& Params);
     void StartScriptedRun();
     void EndScriptedRun(int Status, const QString& Message);
+    void CatchStopSignals();
     void ApplicationStateChanged(Qt::ApplicationState State);
     int Say(const QString& Text, int Flags);
 
@@ -152,7 +157,9 @@ private:
     bool FReopenBrowser = false;
     int FLastIndex = 0;
     bool FScripted = false;
+    bool FScriptedRunEnded = false;
     int FRunStatus = RunPlayed;
+    std::unique_ptr<TGXStopSignals> FStopSignals;
     bool FInactive = false;  // a suspend is held while the program is in the background
     bool FMinimized = false; // and one while its window is minimised
     int FShowWaitedMs = 0;

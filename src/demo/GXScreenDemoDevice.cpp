@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 #include <X11/Xlib.h>
@@ -69,6 +70,14 @@ TGXPoint TGXScreenDemoDevice::PointerPosition() {
 void TGXScreenDemoDevice::MovePointer(const TGXPoint& Point) {
     if (QCursor::pos() != QPoint(Point.X, Point.Y))
         QCursor::setPos(Point.X, Point.Y);
+}
+
+TGXRect TGXScreenDemoDevice::ScreenBounds() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect all = screen->virtualGeometry();
+    return TGXRect::FromSize(all.x(), all.y(), all.width(), all.height());
 }
 
 bool TGXScreenDemoDevice::PointerOverOwnWindow() const {

@@ -25,6 +25,7 @@ public:
     std::uint32_t TickCount() override;
     TGXPoint PointerPosition() override;
     void MovePointer(const TGXPoint& Point) override;
+    TGXRect ScreenBounds() override;
     bool SendButton(TButton Button, bool Down, std::string& Error) override;
     bool ButtonsSwapped() override;
     void ShowBalloon(const TGXPoint& Anchor, int Corner, const std::string& Text) override;

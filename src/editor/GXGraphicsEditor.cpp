@@ -631,23 +631,43 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
                                        bool& Handled, TGXDemoScriptAction* Action,
                                        const TGXCustomProperties& Params) {
     Handled = true;
+    // A size beyond the screen's would only make a window larger than it, at the memory's cost.
+    const QRect area =
+        MainForm && MainForm->screen() ? MainForm->screen()->availableGeometry() : QRect();
     std::int32_t width = 0, height = 0;
-    const bool sizeGiven = Params.Count() == 2 && GXNumericParam(Params, 0, width) &&
-                           GXNumericParam(Params, 1, height);
+    const auto sizeAt = [&](int Position) {
+        return GXSizeParam(Params, Position, area.width(), width) &&
+               GXSizeParam(Params, Position + 1, area.height(), height);
+    };
+    const auto invalid = [&] {
+        if (Playback)
+            Playback->ReportError(QStringLiteral("Invalid arguments."));
+    };
     if (Name == QLatin1String("IMAGEOPEN")) {
-        const QString name = QString::fromStdString(GXTextParam(Params, 0));
+        std::string path, problem;
+        if (!GXPathParam(Params, 0, path, problem)) {
+            if (Playback)
+                Playback->ReportError(QStringLiteral("Cannot open the file: %1.")
+                                          .arg(QString::fromStdString(problem)));
+            return;
+        }
+        const QString name = QString::fromStdString(path);
         QString picture = FImageFolder.isEmpty() ? name : QDir(FImageFolder).filePath(name);
-        if (name.isEmpty() || !QFileInfo(picture).isFile())
+        if (!QFileInfo(picture).isFile())
             picture = name;
+        const bool sized = Params.Count() == 3;
+        if (sized && !sizeAt(1)) {
+            invalid();
+            return;
+        }
         TGXDocument* document = nullptr;
-        if (picture.isEmpty() || !OpenFile(picture, document, true)) {
+        if (!OpenFile(picture, document, true)) {
             if (Playback)
                 Playback->ReportError(QStringLiteral("Cannot open the file."));
             return;
         }
         document->SetOpenedByDemo(true);
-        if (Params.Count() == 3 && GXNumericParam(Params, 1, width) &&
-            GXNumericParam(Params, 2, height)) {
+        if (sized) {
             EnsureViewSize(width, height);
             FitToView(CurrentView());
         }
@@ -660,9 +680,10 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
     } else if (Name == QLatin1String("BESTFIT")) {
         BestFit();
     } else if (Name == QLatin1String("SETMINWINDOWSIZE")) {
-        if (sizeGiven && MainForm) {
+        if (Params.Count() != 2 || !sizeAt(0)) {
+            invalid();
+        } else if (MainForm) {
             QRect frame = MainForm->geometry();
-            const QRect area = MainForm->screen() ? MainForm->screen()->availableGeometry() : frame;
             if (frame.width() < width) {
                 frame.setWidth(width);
                 frame.moveLeft((area.width() - width) / 2);
@@ -675,7 +696,9 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
             FitToView(CurrentView());
         }
     } else if (Name == QLatin1String("SETMINVIEWSIZE")) {
-        if (sizeGiven) {
+        if (Params.Count() != 2 || !sizeAt(0)) {
+            invalid();
+        } else {
             EnsureViewSize(width, height);
             FitToView(CurrentView());
         }
@@ -709,8 +732,14 @@ void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
         std::int32_t x = 0, y = 0;
         TGXGraphicsView* view = CurrentView();
         Found = view && GXNumericParam(Params, 1, x) && GXNumericParam(Params, 2, y);
-        if (Found)
-            Point = view->mapToGlobal(view->ImageToView({x, y}));
+        if (Found) {
+            // Far beyond any screen (the player takes the point to the screen's edge), but not
+            // so far that the window's place added to it overflows.
+            constexpr int kFar = 1 << 24;
+            const QPoint inView = view->ImageToView({x, y});
+            Point = view->mapToGlobal(
+                QPoint(std::clamp(inView.x(), -kFar, kFar), std::clamp(inView.y(), -kFar, kFar)));
+        }
         return;
     }
     TGXEditor::GetControlPoint(Playback, Params, Found, Point);

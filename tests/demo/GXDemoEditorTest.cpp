@@ -38,6 +38,8 @@ public:
         Send(Down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
         return true;
     }
+    // No edge: the points aimed at are the view's, wherever the offscreen window lies.
+    TGXRect ScreenBounds() override { return {}; }
     bool ButtonsSwapped() override { return false; }
     void ShowBalloon(const TGXPoint&, int, const std::string&) override {}
     void HideBalloon() override {}

@@ -31,6 +31,7 @@ public:
     std::uint32_t TickCount() override { return Now += 50; }
     TGXPoint PointerPosition() override { return Pointer; }
     void MovePointer(const TGXPoint& Point) override { Pointer = Point; }
+    TGXRect ScreenBounds() override { return {0, 0, 1920, 1080}; }
     bool SendButton(TButton, bool Down, std::string&) override {
         Presses.push_back(Down ? "down" : "up");
         return true;

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Scripted runs of the real program under a virtual X server (lumivex --play): a script opens a
 # picture, moves to a point of it, clicks the zoom buttons with the real pointer and saves; the
-# click shows on the screen; a script with an unknown target fails with its line on the error
-# stream; a script that would click outside the program's windows is stopped before the press;
-# Escape stops a run. A save that can't keep a picture's transparency says so.
+# click shows on the screen; a script with an unknown target fails with its line of the file on
+# the error stream; a script that would click outside the program's windows is stopped before
+# the press; Escape, the window's close box and SIGTERM stop a run (status 2); a path with a
+# control character names no file; files that are no scripts are refused; UTF-16 scripts and
+# UTF-8 ones without the byte order mark play with their texts read right; a
+# save that can't keep a picture's transparency says so.
 set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
 
-source "$(dirname "$(realpath "$0")")/../support/xvfb_session.sh"
+support=$(dirname "$(realpath "$0")")/../support
+source "$support/xvfb_session.sh"
 
 # Runs a script; sets status and leaves the error stream in $work/stderr.
 play() {
@@ -72,11 +76,96 @@ shot zoomed 'MouseClick ZoomIn' 'MouseClick ZoomIn'
 difference=$(compare -metric AE "$work/plain.png" "$work/zoomed.png" null: 2>&1 || true)
 [[ ${difference%% *} -gt 10000 ]] || fail "clicking Zoom In changed nothing on the screen"
 
-# An unknown target: status 1, the line on the error stream.
-play "$(script unknown 'MouseMove NoSuchButton')"
+# An unknown target: status 1, the line on the error stream with its number in the file (line 2
+# of the Script section, which drops empty lines and comments).
+play "$(script unknown 'Pause 0' '' '; comment' 'MouseMove NoSuchButton')"
 [[ $status -eq 1 ]] || fail "an unknown target ended with $status"
-grep -q 'line 1: Invalid arguments' "$work/stderr" || fail "no error line: $(cat "$work/stderr")"
+grep -q 'line 7: Invalid arguments' "$work/stderr" || fail "no error line: $(cat "$work/stderr")"
 grep -q 'MouseMove NoSuchButton' "$work/stderr" || fail "the script line was not shown"
+
+# A control character in a path names no file: "nul<NUL>x.png" would write "nul".
+for command in ImageOpen ImageSaveAs; do
+    file=$work/$command.dsc
+    printf '[Script]\nImageOpen "%s"\n%s "%s/nul\0x.png"\n' "$photo" "$command" "$work" >"$file"
+    play "$file"
+    [[ $status -eq 1 ]] || fail "$command with a NUL in its path ended with $status"
+    grep -q 'line 3: Cannot .*control character' "$work/stderr" ||
+        fail "$command: no reason given: $(cat "$work/stderr")"
+    [[ ! -e $work/nul ]] || fail "$command wrote $work/nul"
+done
+
+# Files that are no scripts are refused with the reason, not "played" doing nothing.
+convert "$photo" "$work/photo.jpg"
+printf 'Dear Ann,\nthe [Script] is attached.\n' >"$work/letter.txt"
+printf '[Script]\nImageOpen "%s"\n' "$photo" | iconv -f UTF-8 -t UTF-16LE >"$work/nomark.dsc"
+for file in photo.jpg letter.txt nomark.dsc; do
+    play "$work/$file"
+    [[ $status -eq 1 ]] || fail "$file ended with $status"
+    grep -q 'no \[Script\] section' "$work/stderr" || fail "$file: no reason: $(cat "$work/stderr")"
+done
+{
+    printf '[Script]\n'
+    head -c 4200000 /dev/zero | tr '\0' ';'
+} >"$work/huge.dsc"
+play "$work/huge.dsc"
+[[ $status -eq 1 ]] || fail "a script of 4.2 MB ended with $status"
+grep -q 'larger than 4 MB' "$work/stderr" || fail "huge: no reason given: $(cat "$work/stderr")"
+
+# Runs a script in the background up to its marker (it saves $work/marker.png there, then
+# waits); sets pid and window.
+start_to_marker() {
+    rm -f "$work/marker.png"
+    "$exe" --play "$1" 2>"$work/stderr" &
+    pid=$!
+    for _ in $(seq 200); do
+        [[ -s $work/marker.png ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/marker.png ]] || fail "$1 did not reach its marker: $(cat "$work/stderr")"
+    # The title holds the script's, which xdotool reads only in a UTF-8 locale.
+    window=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name 'Lumivex' | head -1)
+}
+# Waits for the run in the background to end after $1; sets status.
+await_end() {
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the run went on after $1"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+}
+
+# UTF-16 scripts with the byte order mark (as editors elsewhere save "Unicode") and UTF-8 ones
+# without it play, their texts read right: the window's title has the script's "Café". SIGTERM
+# stops each run before its end: status 2.
+lines=$(printf '[Info]\r\nTitle=Café\r\n[Script]\r\nImageOpen "%s"\r\nImageSaveAs "%s"\r\n%s\r\n%s' \
+    "$photo" "$work/marker.png" 'Pause 60' "ImageSaveAs \"$work/never.png\"")
+printf '%s' "$lines" >"$work/utf8.dsc"
+{
+    printf '\xff\xfe'
+    printf '%s' "$lines" | iconv -f UTF-8 -t UTF-16LE
+} >"$work/utf16le.dsc"
+{
+    printf '\xfe\xff'
+    printf '%s' "$lines" | iconv -f UTF-8 -t UTF-16BE
+} >"$work/utf16be.dsc"
+for encoding in utf8 utf16le utf16be; do
+    start_to_marker "$work/$encoding.dsc"
+    title=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype _NET_WM_NAME)
+    [[ $title == *Café* ]] || fail "$encoding: the title is $title"
+    kill -TERM "$pid"
+    await_end SIGTERM
+    [[ $status -eq 2 ]] || fail "SIGTERM ended the $encoding run with $status, not 2"
+done
+
+# The window's close box stops the run too.
+start_to_marker "$work/utf8.dsc"
+"$support/close_window.py" "$window"
+await_end "the window was closed"
+[[ $status -eq 2 ]] || fail "closing the window ended the run with $status, not 2"
+[[ ! -e $work/never.png ]] || fail "a stopped run went on"
 
 # A click outside the program's windows: refused before the press. A listener on the empty
 # screen hears presses there (checked with one of its own first).

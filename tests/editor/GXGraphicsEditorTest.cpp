@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <deque>
 #include <filesystem>
@@ -329,6 +330,67 @@ TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     handled = true;
     Editor->ExecuteCommand(&playback, "NOSUCHTHING", handled, nullptr, {});
     EXPECT_FALSE(handled);
+}
+
+TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
+    MakePicture("pic.png", 30, 20);
+    Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
+    const QSize area = Form->screen()->availableGeometry().size();
+    const QSize before = Form->size();
+    struct TCase {
+        const char* Command;
+        std::vector<TGXVariant> Args;
+    };
+    const TCase cases[] = {
+        {"SETMINWINDOWSIZE", {20000, 20000}}, // 2.7 GB of window before
+        {"SETMINVIEWSIZE", {2147483647, 2147483647}},
+        {"IMAGEOPEN", {std::string("pic.png"), 1e9, 1e9}},
+    };
+    for (const TCase& c : cases) {
+        TGXCustomProperties params;
+        for (std::size_t i = 0; i < c.Args.size(); ++i) {
+            const int id = static_cast<int>(i);
+            if (const auto* text = std::get_if<std::string>(&c.Args[i]))
+                params.SetString(id, *text);
+            else if (const auto* whole = std::get_if<std::int32_t>(&c.Args[i]))
+                params.SetInteger(id, *whole);
+            else
+                params.SetDouble(id, std::get<double>(c.Args[i]));
+        }
+        TRecorder playback;
+        bool handled = false;
+        Editor->ExecuteCommand(&playback, c.Command, handled, nullptr, params);
+        EXPECT_TRUE(handled) << c.Command;
+        EXPECT_TRUE(playback.Errors.isEmpty()) << c.Command;
+        EXPECT_LE(Form->width(), std::max(before.width(), area.width())) << c.Command;
+        EXPECT_LE(Form->height(), std::max(before.height(), area.height())) << c.Command;
+    }
+    // What is no size at all is refused.
+    for (const char* command : {"SETMINWINDOWSIZE", "SETMINVIEWSIZE"}) {
+        TGXCustomProperties params;
+        params.SetString(0, "wide");
+        params.SetInteger(1, 300);
+        TRecorder playback;
+        bool handled = false;
+        Editor->ExecuteCommand(&playback, command, handled, nullptr, params);
+        EXPECT_EQ(playback.Errors, QStringList{"Invalid arguments."}) << command;
+    }
+}
+
+TEST_F(GXGraphicsEditorTest, AScriptPathWithAControlCharacterOpensNothing) {
+    MakePicture("pic.png", 30, 20);
+    Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
+    for (const std::string& name : {std::string("pic.png\0.jpg", 12), std::string("pic.png\n")}) {
+        TGXCustomProperties params;
+        params.SetString(0, name);
+        TRecorder playback;
+        bool handled = false;
+        Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
+        EXPECT_EQ(Editor->CurrentDocument(), nullptr);
+        EXPECT_EQ(
+            playback.Errors,
+            QStringList{"Cannot open the file: the name of the file holds a control character."});
+    }
 }
 
 TEST_F(GXGraphicsEditorTest, TheJpegQualityIsKeptInTheEditorsNode) {

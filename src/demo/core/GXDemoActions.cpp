@@ -92,17 +92,22 @@ IGXDemoDevice& TGXDemoScriptAction::Device() {
 TGXPoint TGXDemoScriptAction::TargetPoint() {
     if (FParams.Count() == 0)
         return FPlayback.GetPointer();
-    std::int32_t x = 0, y = 0;
-    if (GXNumericParam(FParams, 0, x) && GXNumericParam(FParams, 1, y))
-        return {x, y};
-    bool handled = false;
     TGXPoint point;
-    if (FPlayback.OnGetPoint)
-        FPlayback.OnGetPoint(FParams, handled, point);
-    if (handled)
-        return point;
-    FPlayback.ReportError("Invalid arguments.");
-    return FPlayback.GetPointer();
+    bool found = GXNumericParam(FParams, 0, point.X) && GXNumericParam(FParams, 1, point.Y);
+    if (!found && FPlayback.OnGetPoint)
+        FPlayback.OnGetPoint(FParams, found, point);
+    if (!found) {
+        FPlayback.ReportError("Invalid arguments.");
+        return FPlayback.GetPointer();
+    }
+    // The pointer stops at the edge anyway; a move towards a point far beyond it would take
+    // the time of the whole way.
+    const TGXRect screens = Device().ScreenBounds();
+    if (!screens.IsEmpty()) {
+        point.X = std::clamp(point.X, screens.Left, screens.Right - 1);
+        point.Y = std::clamp(point.Y, screens.Top, screens.Bottom - 1);
+    }
+    return point;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,9 +123,15 @@ void TGXDemoScriptMouseToAction::Step() {
 }
 
 void TGXDemoScriptMouseSpeedAction::Start() {
+    if (FParams.Count() == 0)
+        return;
     std::int32_t speed = 0;
-    if (GXNumericParam(FParams, 0, speed))
-        FPlayback.SetSpeed(static_cast<std::uint32_t>(speed));
+    if (!GXNumericParam(FParams, 0, speed) || speed < 1 || speed > kMaxSpeed) {
+        FPlayback.ReportError("MouseSpeed takes a speed from 1 to " + std::to_string(kMaxSpeed) +
+                              ".");
+        return;
+    }
+    FPlayback.SetSpeed(static_cast<std::uint32_t>(speed));
 }
 
 void TGXDemoScriptMouseMoveAction::Start() {
@@ -336,14 +347,15 @@ void TGXDemoScriptUserAction::Start() {
 // ---------------------------------------------------------------------------------------------
 // Lines to actions
 
-std::unique_ptr<TGXDemoScriptAction> GXCreateScriptAction(TGXDemoPlayback& Playback,
-                                                          std::string_view Line) {
+std::unique_ptr<TGXDemoScriptAction>
+GXCreateScriptAction(TGXDemoPlayback& Playback, std::string_view Line, std::string& Error) {
+    Error.clear();
     const TGXScriptLine line = GXSplitScriptLine(Line);
     if (GXIsScriptComment(line.Command))
         return nullptr;
     TGXDemoScriptParams params;
-    if (line.HasArguments)
-        GXParseDemoArguments(params, line.Arguments);
+    if (line.HasArguments && !GXParseDemoArguments(params, line.Arguments, Error))
+        return nullptr;
     const std::string& c = line.Command;
     using TButton = IGXDemoDevice::TButton;
     const TGXDemoScriptParams none;

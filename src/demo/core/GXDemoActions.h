@@ -22,6 +22,8 @@ public:
     virtual std::uint32_t TickCount() = 0;
     virtual TGXPoint PointerPosition() = 0;
     virtual void MovePointer(const TGXPoint& Point) = 0;
+    // Where the pointer can go: the rectangle around every screen, in screen pixels.
+    virtual TGXRect ScreenBounds() = 0;
     // Presses or releases a physical button where the pointer is; false, with the reason, when
     // the press may not be made there.
     virtual bool SendButton(TButton Button, bool Down, std::string& Error) = 0;
@@ -51,13 +53,16 @@ public:
     virtual void Step();
     virtual void Suspend() {}
     virtual void Resume() {}
+    // Done without having waited or shown anything (a pause of 0, the speed set): the next line
+    // need not wait for the next tick.
+    virtual bool Instant() const { return false; }
 
     const TGXDemoScriptParams& Params() const { return FParams; }
 
 protected:
     // Where a move goes: (argument 0, argument 1) when both are numbers, the pointer without
     // arguments, else what the target resolver answers (an error and the pointer when nobody
-    // does).
+    // does); a point beyond the screens is taken to their edge.
     TGXPoint TargetPoint();
     IGXDemoDevice& Device();
 
@@ -77,11 +82,14 @@ private:
     TGXPoint FTargetPoint;
 };
 
-// MOUSESPEED: the speed of later moves (50 pixels a second per unit).
+// MOUSESPEED: the speed of later moves (50 pixels a second per unit, 1 to kMaxSpeed).
 class TGXDemoScriptMouseSpeedAction : public TGXDemoScriptAction {
 public:
+    static constexpr std::int32_t kMaxSpeed = 1000;
+
     using TGXDemoScriptAction::TGXDemoScriptAction;
     void Start() override;
+    bool Instant() const override { return true; }
 };
 
 // MOUSEMOVE: an animated straight move, slow at both ends; its duration follows the distance and
@@ -125,6 +133,7 @@ public:
     bool IsDone() override;
     void Step() override;
     void Resume() override;
+    bool Instant() const override { return FStarted && FDuration == 0; }
 
 protected:
     std::uint32_t FDuration = 0;
@@ -141,6 +150,7 @@ public:
     void Start() override;
     void Suspend() override;
     void Resume() override;
+    bool Instant() const override { return FStarted && (FDuration == 0 || FText.empty()); }
 
     const std::string& Text() const { return FText; }
     int Corner() const { return FCorner; }
@@ -195,6 +205,7 @@ private:
     std::string FCommand;
 };
 
-// The action of a script line; null for an empty line or a comment.
-std::unique_ptr<TGXDemoScriptAction> GXCreateScriptAction(TGXDemoPlayback& Playback,
-                                                          std::string_view Line);
+// The action of a script line; null for an empty line or a comment, and, with the reason in
+// Error, for a line whose arguments can't be read.
+std::unique_ptr<TGXDemoScriptAction>
+GXCreateScriptAction(TGXDemoPlayback& Playback, std::string_view Line, std::string& Error);

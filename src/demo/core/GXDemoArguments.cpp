@@ -11,7 +11,7 @@ bool IsWhite(char C) {
 }
 
 bool IsNumberChar(char C) {
-    return C == '+' || C == '-' || C == '.' || C == 'E' || (C >= '0' && C <= '9');
+    return C == '+' || C == '-' || C == '.' || C == 'E' || C == 'e' || (C >= '0' && C <= '9');
 }
 
 std::string_view Trimmed(std::string_view Text) {
@@ -45,7 +45,7 @@ bool StoreNumber(TGXDemoScriptParams& Params, int Position, std::string_view Run
     if (digits.empty())
         return false;
     const char* end = digits.data() + digits.size();
-    if (Run.find_first_of(".E") == std::string_view::npos) {
+    if (Run.find_first_of(".Ee") == std::string_view::npos) {
         std::int32_t whole = 0;
         const auto [ptr, error] = std::from_chars(digits.data(), end, whole);
         if (error == std::errc() && ptr == end) {
@@ -66,27 +66,42 @@ bool StoreNumber(TGXDemoScriptParams& Params, int Position, std::string_view Run
     return true;
 }
 
+// The text at I for an error message: a few dozen characters, control characters as "?".
+std::string Excerpt(std::string_view Text, std::size_t I) {
+    std::string excerpt(Text.substr(I, 40));
+    for (char& c : excerpt)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = '?';
+    return Text.size() - I > 40 ? excerpt + "..." : excerpt;
+}
+
 } // namespace
 
-void GXParseDemoArguments(TGXDemoScriptParams& Params, std::string_view Text) {
+bool GXParseDemoArguments(TGXDemoScriptParams& Params, std::string_view Text, std::string& Error) {
     Params.Clear();
+    Error.clear();
     Text = Trimmed(Text);
     std::size_t i = 0;
     const auto skipWhite = [&] {
         while (i < Text.size() && IsWhite(Text[i]))
             ++i;
     };
-    for (int position = 0; position < TGXDemoScriptParams::kMaxArguments; ++position) {
+    for (int position = 0;; ++position) {
         skipWhite();
         if (i >= Text.size())
-            return;
+            return true;
+        if (position == TGXDemoScriptParams::kMaxArguments) {
+            Error =
+                "More than " + std::to_string(TGXDemoScriptParams::kMaxArguments) + " arguments.";
+            return false;
+        }
         const char first = Text[i];
         if (first == '"' || first == '\'') {
             const std::size_t close = Text.find(first, i + 1);
             const std::size_t end = close == std::string_view::npos ? Text.size() : close;
             Params.SetString(position, WithLineFeeds(Text.substr(i + 1, end - i - 1)));
             if (close == std::string_view::npos)
-                return;
+                return true;
             i = close + 1;
         } else if (first == '+' || first == '-' || (first >= '0' && first <= '9')) {
             std::size_t end = i;
@@ -111,8 +126,12 @@ void GXParseDemoArguments(TGXDemoScriptParams& Params, std::string_view Text) {
             i = end;
         }
         skipWhite();
-        if (i >= Text.size() || Text[i] != ',')
-            return;
+        if (i >= Text.size())
+            return true;
+        if (Text[i] != ',') {
+            Error = "Unexpected text after the arguments: \"" + Excerpt(Text, i) + "\".";
+            return false;
+        }
         ++i;
     }
 }

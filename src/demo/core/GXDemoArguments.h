@@ -9,8 +9,8 @@
 // values are whole numbers: true is -1, false 0.
 class TGXDemoScriptParams : public TGXProperties {
 public:
-    // Arguments beyond this many are dropped: no command takes more than a few, and a line of
-    // megabytes of commas must not take long.
+    // More arguments are an error: no command takes more than a few, and a line of megabytes of
+    // commas must not take long.
     static constexpr int kMaxArguments = 256;
 };
 
@@ -18,13 +18,15 @@ public:
 // separator whatever the locale:
 //   "text" or 'text'   text to the next mark of the same kind (no escape; backslash-n is a line
 //                      feed); an unclosed mark takes the rest of the line
-//   +, - or a digit    the longest run of + - . 0-9 E: a real when it holds "." or "E", else a
-//                      whole number (a run that is no number, like "1-2", is text; a whole number
-//                      beyond 32 bits is a real)
-//   false, true        0 and -1 (lower case, as a prefix)
-//   anything else      a bare word, to the next blank, tab, line end or ","
-// Arguments are separated by commas only: "10 20" is one argument, and text after it is ignored.
-void GXParseDemoArguments(TGXDemoScriptParams& Params, std::string_view Text);
+//   +, - or a digit    the longest run of + - . 0-9 E e: a real when it holds ".", "E" or "e",
+//                      else a whole number (a run that is no number, like "1-2", is text; a
+//                      whole number beyond 32 bits is a real)
+//   false, true        0 and -1 (lower case)
+//   anything else      a bare word, to the next blank, tab, line end, NUL or ","
+// Arguments are separated by commas. False, with the reason in Error, when something other than
+// a comma follows an argument ("10 20", "'a' b") or there are more than kMaxArguments; Params
+// then holds the arguments before it.
+bool GXParseDemoArguments(TGXDemoScriptParams& Params, std::string_view Text, std::string& Error);
 
 // A script line split into its command word (upper case) and the text of its arguments. The
 // word ends at a blank, tab, NUL or "("; a "(" stays with the arguments.

@@ -1,6 +1,7 @@
 #include "demo/core/GXDemoPlayback.h"
 
 #include <algorithm>
+#include <utility>
 
 TGXDemoPlayback::TGXDemoPlayback(IGXDemoDevice& Device) : FDevice(Device) {}
 
@@ -69,7 +70,7 @@ void TGXDemoPlayback::Resume() {
 void TGXDemoPlayback::ReportError(const std::string& Message) {
     Suspend();
     bool abort = true;
-    const auto& lines = FScript.Lines();
+    const auto& lines = std::as_const(FScript).Lines();
     const std::string line =
         FLineIndex >= 0 && std::size_t(FLineIndex) < lines.size() ? lines[FLineIndex] : "";
     if (OnError)
@@ -80,33 +81,54 @@ void TGXDemoPlayback::ReportError(const std::string& Message) {
         Resume();
 }
 
+int TGXDemoPlayback::FileLineNumber() const {
+    const int line = FScript.FileLine(FLineIndex);
+    return line > 0 ? line : FLineIndex + 1;
+}
+
 bool TGXDemoPlayback::Tick() {
-    if (FState == TState::Playing) {
-        const auto& lines = FScript.Lines();
-        if (!FAction) {
-            if (std::size_t(FLineIndex) < lines.size()) {
-                FAction = GXCreateScriptAction(*this, lines[FLineIndex]);
-            } else {
-                FState = TState::Idle;
-                EndRun();
-                if (OnFinished)
-                    OnFinished();
-            }
-        }
-        if (FAction) {
-            FAction->Step();
-            if (FAction && FAction->IsDone())
-                FAction.reset();
-        }
-        if (!FAction)
-            ++FLineIndex;
-    }
+    for (int line = 0; line < kMaxLinesPerTick && FState == TState::Playing; ++line)
+        if (StepLine())
+            break;
     // Also a stop during this tick's step (an error, a halt): the run ends now, not never.
     if (FState == TState::Stopped) {
         EndRun();
         FAction.reset();
     }
     return IsPlaying();
+}
+
+bool TGXDemoPlayback::StepLine() {
+    const auto& lines = std::as_const(FScript).Lines();
+    bool fresh = false;
+    if (!FAction) {
+        if (std::size_t(FLineIndex) >= lines.size()) {
+            FState = TState::Idle;
+            EndRun();
+            if (OnFinished)
+                OnFinished();
+            return true;
+        }
+        std::string error;
+        FAction = GXCreateScriptAction(*this, lines[FLineIndex], error);
+        if (!error.empty())
+            ReportError(error);
+        fresh = true;
+    }
+    // A line that waited or showed something gives the program the rest of the tick.
+    bool wait = true;
+    if (FAction) {
+        FAction->Step();
+        if (FAction && FAction->IsDone()) {
+            wait = !(fresh && FAction->Instant());
+            FAction.reset();
+        }
+    } else {
+        wait = false; // a comment, or a line that failed
+    }
+    if (!FAction)
+        ++FLineIndex;
+    return wait;
 }
 
 void TGXDemoPlayback::EndRun() {
@@ -125,7 +147,7 @@ void TGXDemoPlayback::SetPointer(const TGXPoint& Point) {
 bool TGXDemoPlayback::StartRecording(int Index) {
     if (IsPlaying() || IsRecording())
         return false;
-    const int count = static_cast<int>(FScript.Lines().size());
+    const int count = static_cast<int>(std::as_const(FScript).Lines().size());
     FRecordIndex = Index < 0 || Index >= count ? count : Index;
     if (OnRecordStart)
         OnRecordStart();

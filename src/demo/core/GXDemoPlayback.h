@@ -17,6 +17,9 @@ class TGXDemoPlayback {
 public:
     enum class TState : std::uint8_t { Idle, Playing, Suspended, Stopped, Recording };
     static constexpr std::uint16_t kDefaultSpeed = 5;
+    // Lines that need no waiting (comments, pauses of 0...) run on in one tick, at most so many,
+    // so that thousands of them neither take a tick each nor hold up the window.
+    static constexpr int kMaxLinesPerTick = 1000;
 
     explicit TGXDemoPlayback(IGXDemoDevice& Device);
     ~TGXDemoPlayback();
@@ -41,13 +44,17 @@ public:
     void Resume();
     // An action's failure: the owner decides (OnError) whether the run stops.
     void ReportError(const std::string& Message);
-    // One step; false once the run is over (the ticks may end).
+    // One step of the current line, and of the lines after it while they need no waiting; false
+    // once the run is over (the ticks may end).
     bool Tick();
 
     bool IsPlaying() const { return FState == TState::Playing || FState == TState::Suspended; }
     bool IsRecording() const { return FState == TState::Recording; }
     TState State() const { return FState; }
     int LineIndex() const { return FLineIndex; }
+    // The line of the script's file the current line came from (its number in the script when
+    // the lines were changed after loading), counted from 1.
+    int FileLineNumber() const;
     TGXDemoScriptAction* CurrentAction() const { return FAction.get(); }
 
     // The speed of moves: 50 pixels a second per unit (the low 16 bits of Value).
@@ -94,6 +101,9 @@ public:
 
 private:
     void EndRun();
+    // Makes the current line's action and steps it; false when the next line may start in the
+    // same tick.
+    bool StepLine();
 
     IGXDemoDevice& FDevice;
     TGXDemoScript FScript;

@@ -2,8 +2,10 @@
 
 #include "app/core/GXLanguageFile.h"
 #include "app/core/GXLanguageIds.h"
+#include "gxl/core/GXUnicode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,31 @@ bool SameText(std::string_view A, std::string_view B) {
            });
 }
 
+// The text after a UTF-16 byte order mark (FF FE little-endian, FE FF big-endian) as UTF-8 with
+// its byte order mark; nothing when there is no such mark.
+std::optional<std::string> Utf16AsUtf8(std::string_view Bytes) {
+    if (Bytes.size() < 2)
+        return std::nullopt;
+    const auto byte = [&](std::size_t I) {
+        return static_cast<unsigned char>(Bytes[I]);
+    };
+    const bool little = byte(0) == 0xFF && byte(1) == 0xFE;
+    if (!little && !(byte(0) == 0xFE && byte(1) == 0xFF))
+        return std::nullopt;
+    std::u16string units;
+    units.reserve(Bytes.size() / 2);
+    // An odd last byte is half a character: dropped.
+    for (std::size_t i = 2; i + 1 < Bytes.size(); i += 2)
+        units +=
+            static_cast<char16_t>(little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1));
+    return std::string(kByteOrderMark) + GXUtf16ToUtf8(units);
+}
+
+std::string TooLarge() {
+    return "it is larger than " + std::to_string(TGXDemoScript::kMaxFileSize >> 20) +
+           " MB, far more than any demonstration script";
+}
+
 // "a = b" becomes "a=b"; a line without "=" stays as it is.
 std::string JoinAroundEquals(std::string_view Line) {
     const std::size_t equals = Line.find('=');
@@ -61,6 +88,7 @@ void TGXDemoScript::Assign(const TGXDemoScript& Source) {
         return;
     FSections = Source.FSections;
     FUtf8 = Source.FUtf8;
+    FByteOrderMark = Source.FByteOrderMark;
     EnsureSections();
 }
 
@@ -72,19 +100,25 @@ void TGXDemoScript::EnsureSections() {
         AddSection(std::string(kScript));
 }
 
-TGXFileResult TGXDemoScript::LoadFromFile(const std::string& FileName) {
+TGXScriptLoadResult TGXDemoScript::LoadFromFile(const std::string& FileName) {
     FFileName = FileName;
     std::vector<std::uint8_t> bytes;
     const TGXFileResult result = GXReadFile(FileName, bytes, kMaxFileSize);
     if (!result) {
         New();
-        return result;
+        return {result.Error == GXErrorFileTooLarge ? TooLarge() : result.Text()};
     }
-    LoadFromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    return {};
+    return LoadFromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-void TGXDemoScript::LoadFromBytes(std::string_view Bytes) {
+TGXScriptLoadResult TGXDemoScript::LoadFromBytes(std::string_view Bytes) {
+    if (Bytes.size() > kMaxFileSize) {
+        New();
+        return {TooLarge()};
+    }
+    const std::optional<std::string> utf16 = Utf16AsUtf8(Bytes);
+    if (utf16)
+        Bytes = *utf16;
     TLines lines;
     std::size_t start = 0;
     while (start < Bytes.size()) {
@@ -97,34 +131,50 @@ void TGXDemoScript::LoadFromBytes(std::string_view Bytes) {
         start =
             end + (Bytes[end] == '\r' && end + 1 < Bytes.size() && Bytes[end + 1] == '\n' ? 2 : 1);
     }
-    LoadFromStrings(lines);
+    if (!ParseLines(lines)) {
+        New();
+        return {"it holds no [Script] section, so it is no demonstration script"};
+    }
+    return {};
 }
 
 void TGXDemoScript::LoadFromStrings(const TLines& Lines) {
+    ParseLines(Lines);
+}
+
+bool TGXDemoScript::ParseLines(const TLines& Lines) {
     Clear();
-    FUtf8 = !Lines.empty() && Lines.front().starts_with(kByteOrderMark);
+    FByteOrderMark = !Lines.empty() && Lines.front().starts_with(kByteOrderMark);
+    // Without the mark, text that is well-formed UTF-8 is taken as such (what editors here write):
+    // code-page text with letters beyond ASCII is hardly ever well-formed UTF-8.
+    FUtf8 = FByteOrderMark || std::all_of(Lines.begin(), Lines.end(),
+                                          [](const std::string& L) { return GXIsUtf8(L); });
+    bool scriptFound = false;
     TSection* section = nullptr;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         std::string_view line = Lines[i];
-        if (i == 0 && FUtf8)
+        if (i == 0 && FByteOrderMark)
             line.remove_prefix(kByteOrderMark.size());
         line = Trim(line);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            FSections.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}});
+            FSections.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}, {}});
             section = &FSections.back();
+            scriptFound = scriptFound || SameText(section->Name, kScript);
         } else if (section) {
             section->Lines.push_back(JoinAroundEquals(line));
+            section->FileLines.push_back(static_cast<int>(i) + 1);
         }
     }
     EnsureSections();
+    return scriptFound;
 }
 
 TGXFileResult TGXDemoScript::SaveToFile(const std::string& FileName) const {
-    // A script read as UTF-8 is written as UTF-8 again: without the mark its texts would be
-    // read in a code page next time.
-    std::string text = FUtf8 ? "\xEF\xBB\xBF" : "";
+    // Written in the encoding it was read in (UTF-16 as UTF-8 with the mark), so that a file
+    // opened and saved unchanged stays as it was.
+    std::string text = FUtf8 && FByteOrderMark ? std::string(kByteOrderMark) : "";
     for (const TSection& section : FSections) {
         text += '[' + section.Name + "]\r\n";
         for (const std::string& line : section.Lines)
@@ -142,8 +192,14 @@ bool TGXDemoScript::FindSection(std::string_view Name, int& Index) const {
     return false;
 }
 
+TGXDemoScript::TLines& TGXDemoScript::SectionLines(int Index) {
+    TSection& section = FSections[static_cast<std::size_t>(Index)];
+    section.FileLines.clear();
+    return section.Lines;
+}
+
 int TGXDemoScript::AddSection(std::string Name) {
-    FSections.push_back({std::move(Name), {}});
+    FSections.push_back({std::move(Name), {}, {}});
     return static_cast<int>(FSections.size()) - 1;
 }
 
@@ -156,13 +212,24 @@ TGXDemoScript::TLines& TGXDemoScript::Lines() {
     int index = 0;
     if (!FindSection(kScript, index))
         index = AddSection(std::string(kScript));
-    return FSections[static_cast<std::size_t>(index)].Lines;
+    return SectionLines(index);
 }
 
 const TGXDemoScript::TLines& TGXDemoScript::Lines() const {
     static const TLines kNone;
     int index = 0;
     return FindSection(kScript, index) ? FSections[static_cast<std::size_t>(index)].Lines : kNone;
+}
+
+int TGXDemoScript::FileLine(int Index) const {
+    int index = 0;
+    if (!FindSection(kScript, index))
+        return 0;
+    const TSection& section = FSections[static_cast<std::size_t>(index)];
+    if (Index < 0 || section.FileLines.size() != section.Lines.size() ||
+        static_cast<std::size_t>(Index) >= section.FileLines.size())
+        return 0;
+    return section.FileLines[static_cast<std::size_t>(Index)];
 }
 
 bool TGXDemoScript::FindValue(const TLines& Lines, std::string_view Key, std::string& Value) {

@@ -2,6 +2,7 @@
 
 #include "gxl/core/GXProperties.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool GXNumericParam(const TGXCustomProperties& Params, int Position, std::int32_t& Value) {
@@ -30,4 +31,28 @@ std::string GXTextParam(const TGXCustomProperties& Params, int Position) {
     if (const auto* s = std::get_if<std::string>(&v))
         return *s;
     return {};
+}
+
+bool GXSizeParam(const TGXCustomProperties& Params, int Position, std::int32_t Limit,
+                 std::int32_t& Value) {
+    std::int32_t size = 0;
+    if (!GXNumericParam(Params, Position, size))
+        return false;
+    Value = std::clamp(size, 0, std::max(Limit, 0));
+    return true;
+}
+
+bool GXPathParam(const TGXCustomProperties& Params, int Position, std::string& Path,
+                 std::string& Reason) {
+    Path = GXTextParam(Params, Position);
+    if (Path.empty()) {
+        Reason = "the name of the file is missing";
+        return false;
+    }
+    if (std::any_of(Path.begin(), Path.end(),
+                    [](char C) { return static_cast<unsigned char>(C) < ' ' || C == '\x7f'; })) {
+        Reason = "the name of the file holds a control character";
+        return false;
+    }
+    return true;
 }

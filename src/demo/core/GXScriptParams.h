@@ -11,3 +11,11 @@ class TGXCustomProperties;
 bool GXNumericParam(const TGXCustomProperties& Params, int Position, std::int32_t& Value);
 // The parameter at Position as text; empty when it is missing or not text.
 std::string GXTextParam(const TGXCustomProperties& Params, int Position);
+// A size at Position (a whole number as GXNumericParam reads it), taken into 0..Limit; false
+// when it is missing or no such number.
+bool GXSizeParam(const TGXCustomProperties& Params, int Position, std::int32_t Limit,
+                 std::int32_t& Value);
+// The file path at Position; false, with the reason, when it is missing, empty or holds a
+// control character (a NUL would cut the path short of the name that was checked).
+bool GXPathParam(const TGXCustomProperties& Params, int Position, std::string& Path,
+                 std::string& Reason);

@@ -6,11 +6,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at Pos and advances; ill-formed sequences give U+FFFD.
-char32_t DecodeUtf8(std::string_view Text, std::size_t& Pos) {
+// Decodes one code point at Pos and advances; ill-formed sequences give U+FFFD and clear Valid.
+char32_t DecodeUtf8(std::string_view Text, std::size_t& Pos, bool& Valid) {
     const auto lead = static_cast<std::uint8_t>(Text[Pos++]);
     if (lead < 0x80)
         return lead;
+    Valid = false;
     int extra = 0;
     char32_t code = 0;
     char32_t minimum = 0;
@@ -34,6 +35,7 @@ char32_t DecodeUtf8(std::string_view Text, std::size_t& Pos) {
     }
     if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return kReplacement;
+    Valid = true;
     return code;
 }
 
@@ -61,8 +63,9 @@ std::u16string GXUtf8ToUtf16(std::string_view Text) {
     std::u16string out;
     out.reserve(Text.size());
     std::size_t pos = 0;
+    bool valid = true;
     while (pos < Text.size()) {
-        const char32_t code = DecodeUtf8(Text, pos);
+        const char32_t code = DecodeUtf8(Text, pos, valid);
         if (code >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -88,4 +91,12 @@ std::string GXUtf16ToUtf8(std::u16string_view Text) {
         AppendUtf8(out, code);
     }
     return out;
+}
+
+bool GXIsUtf8(std::string_view Text) {
+    std::size_t pos = 0;
+    bool valid = true;
+    while (pos < Text.size() && valid)
+        DecodeUtf8(Text, pos, valid);
+    return valid;
 }

@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -630,7 +631,9 @@ void TGXInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
     else if (key == QLatin1String("CLEARBUTTON"))
         ClearBadRegion();
     else if (key == QLatin1String("INDEXTRACKBAR"))
-        SelectCandidateAndSync(number ? value : 0);
+        // Negative numbers are the correlator's codes for "next", "delete"...: the slider's
+        // positions start at 0.
+        SelectCandidateAndSync(number ? std::max(value, 0) : 0);
     else if (key == QLatin1String("OKBUTTON"))
         OK();
     else if (key == QLatin1String("CANCELBUTTON"))

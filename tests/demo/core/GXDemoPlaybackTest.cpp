@@ -11,6 +11,7 @@ class TScreen : public IGXDemoDevice {
 public:
     std::uint32_t Now = 1000;
     TGXPoint Pointer{100, 100};
+    TGXRect Screens{0, 0, 1920, 1080};
     bool Swapped = false;
     std::vector<std::string> Events;
     int Hidden = 0;
@@ -19,6 +20,7 @@ public:
     std::uint32_t TickCount() override { return Now; }
     TGXPoint PointerPosition() override { return Pointer; }
     void MovePointer(const TGXPoint& Point) override { Pointer = Point; }
+    TGXRect ScreenBounds() override { return Screens; }
     bool SendButton(TButton Button, bool Down, std::string&) override {
         Events.push_back(std::string(Button == TButton::Left ? "left" : "right") +
                          (Down ? " down" : " up"));
@@ -90,8 +92,7 @@ TEST_F(GXDemoPlayback, AStraightMoveTakesFourMillisecondsAPixelAndEasesInAndOut)
         EXPECT_EQ(Screen.Pointer.X, at.X) << "after " << at.Ms << " ms more";
     }
     // Speed 10 halves the time: 1000 ms back.
-    Tick();
-    Tick(); // the speed line, then the start of the move
+    Tick(); // the speed line and the start of the move
     Tick(500);
     EXPECT_EQ(Screen.Pointer.X, 250);
     Tick(500);
@@ -185,24 +186,134 @@ TEST_F(GXDemoPlayback, AMessageShowsItsTextWithThePointerHiddenAndGivesItBack) {
     EXPECT_TRUE(Screen.Hints);
 }
 
-TEST_F(GXDemoPlayback, EveryLineTakesATickAndAnUnknownCommandStopsTheRun) {
-    Load("// comment\n# another\nZoomIn\nNoSuchThing 1\nZoomOut\n");
-    const int ticks = RunToEnd();
-    EXPECT_EQ(ticks, 3) << "two comments and ZoomIn; the fourth tick fails";
+TEST_F(GXDemoPlayback, AnUnknownCommandOrTextAfterTheArgumentsStopsTheRun) {
+    Load("ZoomIn\nNoSuchThing 1\nZoomOut\n");
+    RunToEnd();
     EXPECT_EQ(Commands, std::vector<std::string>{"ZOOMIN"});
     EXPECT_EQ(Errors, std::vector<std::string>{"Unknown command: \"NOSUCHTHING\" | NoSuchThing 1"});
     EXPECT_EQ(Finished, 0);
     EXPECT_EQ(Player.State(), TGXDemoPlayback::TState::Stopped);
 
-    Errors.clear();
-    Load("MouseMove 10 20\n");
-    RunToEnd();
-    EXPECT_EQ(Errors, std::vector<std::string>{"Invalid arguments. | MouseMove 10 20"});
-    EXPECT_EQ(Screen.Pointer, (TGXPoint{100, 100})) << "the move goes nowhere";
+    struct TCase {
+        const char* Line;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"MouseMove 10 20", "Unexpected text after the arguments: \"20\". | MouseMove 10 20"},
+        {"ZoomIn now please",
+         "Unexpected text after the arguments: \"please\". | ZoomIn now please"},
+        {"Pause 2.5e-1 s", "Unexpected text after the arguments: \"s\". | Pause 2.5e-1 s"},
+    };
+    for (const TCase& c : cases) {
+        Errors.clear();
+        Commands.clear();
+        Load(std::string(c.Line) + "\nZoomOut\n");
+        RunToEnd();
+        EXPECT_EQ(Errors, std::vector<std::string>{c.Error}) << c.Line;
+        EXPECT_TRUE(Commands.empty()) << c.Line << ": neither this line nor the next ran";
+        EXPECT_EQ(Screen.Pointer, (TGXPoint{100, 100})) << c.Line;
+    }
 
     Load("");
     EXPECT_FALSE(Tick());
     EXPECT_EQ(Finished, 1) << "an empty script finishes at once";
+}
+
+TEST_F(GXDemoPlayback, LinesWithNothingToWaitForDoNotWaitForTheNextTick) {
+    std::string noWaiting;
+    for (int i = 0; i < 3000; ++i)
+        noWaiting += i % 3 == 0 ? "Pause 0\n" : i % 3 == 1 ? "// comment\n" : "MouseSpeed 7\n";
+    Load(noWaiting + "Message ''\nMessage 'x', 0\n");
+    EXPECT_LE(RunToEnd(), 3) << "a thousand lines a tick";
+    EXPECT_EQ(Finished, 1);
+    EXPECT_EQ(Player.Speed(), 7);
+
+    // What waits or acts keeps the rest of its tick to itself: the next line starts on the next.
+    struct TCase {
+        const char* Lines;
+        int AfterFirstTick; // the line the player is at
+    };
+    const TCase cases[] = {
+        {"// a\n# b\nPause 0\nZoomIn\nZoomOut\n", 4},
+        {"Pause 0.01\nPause 0\n", 0},
+        {"MouseTo 5, 5\nMouseSpeed 9\n", 1},
+        {"MouseMove\nPause 0\n", 1}, // a move of no length
+        {"MouseDown\nMouseUp\n", 1},
+    };
+    for (const TCase& c : cases) {
+        Load(c.Lines);
+        Tick();
+        EXPECT_EQ(Player.LineIndex(), c.AfterFirstTick) << c.Lines;
+        Player.Halt();
+        Tick();
+    }
+}
+
+TEST_F(GXDemoPlayback, ErrorsNameTheLineOfTheFile) {
+    std::vector<int> lines;
+    Player.OnError = [&](const std::string&, bool& Abort, const std::string&) {
+        lines.push_back(Player.FileLineNumber());
+        Abort = false;
+    };
+    TGXDemoScript script;
+    // Script lines 1 and 3 fail; they are lines 7 and 11 of the file.
+    script.LoadFromBytes("; tour\r\n[Info]\r\nTitle=Tour\r\n\r\n[1033]\r\n[Script]\r\n"
+                         "NoSuchThing\r\nZoomIn\r\n\r\n; next\r\nMouseMove 1 2\r\n");
+    Player.SetScript(script);
+    ASSERT_TRUE(Player.Play(0));
+    RunToEnd();
+    EXPECT_EQ(lines, (std::vector<int>{7, 11}));
+}
+
+TEST_F(GXDemoPlayback, TargetsBeyondTheScreensAreTakenToTheirEdge) {
+    struct TCase {
+        const char* Line;
+        TGXPoint End;
+    };
+    const TCase cases[] = {
+        {"MouseMove 2000000000, 2000000000", {1919, 1079}}, // not 46 days on the way
+        {"MouseMove -2000000000, 500", {0, 500}},
+        {"MouseTo 5000, -1", {1919, 0}},
+        {"MouseCurvedMove 1919, 1079", {1919, 1079}},
+        {"MouseMove 1E300, 5", {100, 100}}, // no 32-bit number: an error, no move
+    };
+    for (const TCase& c : cases) {
+        Screen.Pointer = {100, 100};
+        Load(std::string(c.Line) + "\n");
+        // Ten seconds cover any move across the screen at the default speed.
+        Tick();
+        Tick(10000);
+        Tick();
+        EXPECT_FALSE(Player.IsPlaying()) << c.Line;
+        EXPECT_EQ(Screen.Pointer, c.End) << c.Line;
+    }
+    Screen.Screens = {-1280, 0, 1920, 1080}; // a second screen on the left
+    Load("MouseTo -5000, 20\n");
+    RunToEnd();
+    EXPECT_EQ(Screen.Pointer, (TGXPoint{-1280, 20}));
+}
+
+TEST_F(GXDemoPlayback, TheSpeedIsOneToAThousand) {
+    struct TCase {
+        const char* Line;
+        bool Accepted;
+        std::uint16_t Speed;
+    };
+    const TCase cases[] = {
+        {"MouseSpeed 1", true, 1},      {"MouseSpeed 1000", true, 1000},
+        {"MouseSpeed 2.5", true, 2},    {"MouseSpeed", true, 5},
+        {"MouseSpeed 0", false, 5},     {"MouseSpeed 65536", false, 5}, // wrapped to 0 before
+        {"MouseSpeed 65541", false, 5}, {"MouseSpeed -3", false, 5},
+        {"MouseSpeed 1001", false, 5},  {"MouseSpeed fast", false, 5},
+    };
+    for (const TCase& c : cases) {
+        Errors.clear();
+        Player.SetSpeed(5);
+        Load(std::string(c.Line) + "\n");
+        RunToEnd();
+        EXPECT_EQ(Errors.empty(), c.Accepted) << c.Line;
+        EXPECT_EQ(Player.Speed(), c.Speed) << c.Line;
+    }
 }
 
 TEST_F(GXDemoPlayback, StoppingAsksAndADeclinedStopGoesOn) {

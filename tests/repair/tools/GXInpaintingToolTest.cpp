@@ -3,6 +3,7 @@
 // command-line tool, and picking a source by hand.
 #include "repair/tools/GXInpaintingTool.h"
 
+#include "gxl/core/GXProperties.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXHandInpaintingTool.h"
@@ -108,6 +109,29 @@ TEST_F(GXInpainting, ASecondClickAcceptsAndDeletingTheLastCandidateCancels) {
     EXPECT_FALSE(Tool->Browsing());
     EXPECT_TRUE(SamePixels(Image(), shown)) << "the last delete cancels";
     EXPECT_EQ(Steps(), 1) << "and leaves the accepted step alone";
+}
+
+TEST_F(GXInpainting, TheScriptsSliderPositionIsACandidateNeverACode) {
+    Show();
+    auto& control = ControlOf<TGXInpaintingToolControl>(*Tool);
+    Click(control, 120, 90);
+    ASSERT_TRUE(Tool->Browsing());
+    const int count = Tool->Correlator()->CandidateCount();
+    struct TCase {
+        std::int32_t Position;
+        int Current;
+    };
+    // -5 and -3 were "delete the candidate" and "the next one"; beyond the last selects nothing.
+    const TCase cases[] = {{2, 2}, {-5, 0}, {-3, 0}, {1, 1}, {2000000000, 1}};
+    for (const TCase& c : cases) {
+        TGXCustomProperties params;
+        params.SetInteger(0, c.Position);
+        bool handled = false;
+        Tool->ExecuteCommand(nullptr, "INPAINTINGINDEXTRACKBAR", handled, nullptr, params);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(Tool->Correlator()->CandidateCount(), count) << c.Position;
+        EXPECT_EQ(Tool->Correlator()->CurrentIndex(), c.Current) << c.Position;
+    }
 }
 
 TEST_F(GXInpainting, ABadRegionIsNeverASourceAndItsLookGoesWithTheMode) {
