@@ -114,6 +114,18 @@ TEST_F(GXGPUtils, OnlyRgbColourProfilesTravel) {
     EXPECT_TRUE(back.IccProfile().empty());
 }
 
+// Red, green, half transparent blue, and a transparent entry.
+TBytes PalettePngWithTransparency() {
+    TPng p{.Width = 2,
+           .Height = 2,
+           .ColourType = PNG_COLOR_TYPE_PALETTE,
+           .BitDepth = 8,
+           .Rows = {0, 1, 2, 3}};
+    p.Palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+    p.Transparency = {255, 255, 128, 0};
+    return MakePng(p);
+}
+
 struct TPixelCheck {
     std::int32_t X, Y;
     TBGRPixel Expected;
@@ -136,16 +148,7 @@ std::vector<TDecodeCase> DecodeCases() {
     };
     return {
         {"palette PNG with transparency",
-         [](auto) {
-             TPng p{.Width = 2,
-                    .Height = 2,
-                    .ColourType = PNG_COLOR_TYPE_PALETTE,
-                    .BitDepth = 8,
-                    .Rows = {0, 1, 2, 3}};
-             p.Palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
-             p.Transparency = {255, 255, 128, 0};
-             return MakePng(p);
-         },
+         [](auto) { return PalettePngWithTransparency(); },
          gxfPNG,
          2,
          2,
@@ -614,16 +617,7 @@ std::vector<TAlphaCase> AlphaCases() {
          0,
          {{0, 0, 100, 100, 100, 255}, {1, 0, 60, 60, 60, 0}, {2, 0, 200, 200, 200, 100}}},
         {"palette PNG with transparent entries",
-         [](auto) {
-             TPng p{.Width = 2,
-                    .Height = 2,
-                    .ColourType = PNG_COLOR_TYPE_PALETTE,
-                    .BitDepth = 8,
-                    .Rows = {0, 1, 2, 3}};
-             p.Palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
-             p.Transparency = {255, 255, 128, 0};
-             return MakePng(p);
-         },
+         [](auto) { return PalettePngWithTransparency(); },
          8,
          0,
          {{0, 0, 255, 0, 0, 255}, {0, 1, 0, 0, 255, 128}, {1, 1, 9, 9, 9, 0}}},
