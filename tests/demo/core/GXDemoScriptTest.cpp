@@ -171,7 +171,7 @@ TEST_F(GXDemoScriptFiles, WhatIsNoScriptIsRefusedWithTheReason) {
         const char* Reason;
     };
     const TCase cases[] = {
-        {"a JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 16) + "\n[x]\n",
+        {"a JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14) + "\n[x]\n",
          "no [Script] section"},
         {"a letter", "Dear Ann,\nthe [Script] is attached.\n", "no [Script] section"},
         {"an empty file", "", "no [Script] section"},
