@@ -183,6 +183,20 @@ std::size_t ReferenceLength(std::u16string_view Text) {
     return i < Text.size() && Text[i] == u';' ? i + 1 : 0;
 }
 
+// An upper bound on the rules of a style sheet: its braces and commas, and the numeric character
+// references that the engine could turn into either.
+std::uint64_t CountSelectors(std::u16string_view Sheet) {
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < Sheet.size(); ++i) {
+        const char16_t c = Sheet[i];
+        if (c == u'{' || c == u',' ||
+            (c == u'&' && i + 1 < Sheet.size() && Sheet[i + 1] == u'#' &&
+             ReferenceLength(Sheet.substr(i)) > 0))
+            ++count;
+    }
+    return count;
+}
+
 std::uint64_t SaturatingAdd(std::uint64_t A, std::uint64_t B) {
     return A > std::numeric_limits<std::uint64_t>::max() - B
                ? std::numeric_limits<std::uint64_t>::max()
@@ -412,9 +426,7 @@ private:
         case TId::Title: {
             const std::u16string_view text = ReadRawText(element->Name);
             if (element->Id == TId::Style)
-                for (char16_t c : text)
-                    if (c == u'{' || c == u',' || c == u'&')
-                        ++FSelectors;
+                FSelectors += CountSelectors(text);
             if (!Open(*element, Attributes))
                 return;
             EmitText(text);
