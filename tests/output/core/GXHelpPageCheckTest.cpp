@@ -62,6 +62,8 @@ TEST(GXHelpPageCheck, PagesAreWrittenOutWithEveryElementPlacedAndClosed) {
          u"x"},
         {u"<script>if (a<b) { t('<table>'); }</script>x", u"x"},
         {u"<style>p { color: red }</style>", u"<style>p { color: red }</style>"},
+        {u"<style>a > b, c &#123; &amp; {}</style><p>x",
+         u"<style>a &gt; b, c &#123; &amp; {}</style><p>x</p>"},
         {u"<title>a <b> c</title>", u"<title>a &lt;b&gt; c</title>"},
         {u"<!-- <table> -->x<!-- never ends <table>", u"x"},
         {u"a</b></table>b", u"ab"}, // nothing to close
@@ -80,9 +82,10 @@ TEST(GXHelpPageCheck, PagesAreWrittenOutWithEveryElementPlacedAndClosed) {
         EXPECT_EQ(result.Verdict, TVerdict::Accepted) << Narrow(std::u16string(c.Page));
         EXPECT_EQ(Narrow(result.Html), Narrow(std::u16string(c.Expected)))
             << Narrow(std::u16string(c.Page));
-        // Written out once more, a page stays as it is.
-        EXPECT_EQ(TGXHelpPageCheck::Check(result.Html).Html, result.Html)
-            << Narrow(std::u16string(c.Page));
+        // Written out once more, a page stays as it is and measures the same.
+        const TGXHelpPageCheck::TResult again = TGXHelpPageCheck::Check(result.Html);
+        EXPECT_EQ(again.Html, result.Html) << Narrow(std::u16string(c.Page));
+        EXPECT_EQ(again.Cost, result.Cost) << Narrow(std::u16string(c.Page));
     }
 }
 
