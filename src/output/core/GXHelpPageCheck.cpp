@@ -223,10 +223,12 @@ struct TAttribute {
 };
 
 // A span from a cell's attribute: the first number in it, at most kMaxColumnSpan; the most when
-// a character reference could stand for digits.
+// a numeric character reference could stand for digits (named ones never do).
 std::uint64_t SpanOf(std::u16string_view Value) {
-    if (Value.find(u'&') != std::u16string_view::npos)
-        return kMaxColumnSpan;
+    for (std::size_t at = Value.find(u"&#"); at != std::u16string_view::npos;
+         at = Value.find(u"&#", at + 1))
+        if (ReferenceLength(Value.substr(at)) > 0)
+            return kMaxColumnSpan;
     std::uint64_t span = 0;
     bool digits = false;
     for (char16_t c : Value) {
@@ -614,16 +616,18 @@ private:
     void CountCell(const std::vector<TAttribute>& Attributes) {
         std::uint64_t columns = 1;
         bool spansRows = false;
+        // As the engine reads them: the last one counts, a bare one is "1", an empty one none.
         for (const TAttribute& attribute : Attributes) {
-            if (!attribute.HasValue || attribute.Name.size() != 7)
+            const std::u16string_view value = attribute.HasValue ? attribute.Value : u"1";
+            if (value.empty() || attribute.Name.size() != 7)
                 continue;
             std::u16string name(attribute.Name);
             for (char16_t& c : name)
                 c = AsciiLower(c);
             if (name == u"colspan")
-                columns = SpanOf(attribute.Value);
+                columns = SpanOf(value);
             else if (name == u"rowspan")
-                spansRows = SpanOf(attribute.Value) > 1;
+                spansRows = SpanOf(value) > 1;
         }
         TTable& table = FTables.back();
         table.RowColumns = SaturatingAdd(table.RowColumns, columns);

@@ -75,6 +75,8 @@ TEST(GXHelpPageCheck, PagesAreWrittenOutWithEveryElementPlacedAndClosed) {
         {u"<A HREF='x\"y' Title=plain bare on-x=1 \u00e9=2 a<b=3>t</a>",
          u"<a href=\"x&quot;y\" title=\"plain\" bare=\"1\" on-x=\"1\">t</a>"},
         {u"<3 <> < p>", u"&lt;3 &lt;&gt; &lt; p&gt;"},
+        {u"<table><tr><td colspan= x</td>y", // a value that is no number, escaped
+         u"<table><tr><td colspan=\"x&lt;/td\">y</td></tr></table>"},
         {u"<tab\u0131e>x", u"x"},
     };
     for (const TCase& c : cases) {
@@ -141,6 +143,11 @@ TEST(GXHelpPageCheck, PagesTooMuchToLayOutAreRefused) {
         {"a row of 1000 cells", u"<table><tr>" + Repeat(u"<td>x", 1000), TVerdict::Accepted},
         {"200 rows spanning 20480 columns", u"<table>" + Repeat(u"<tr><td colspan=20480>x", 200),
          TVerdict::TooComplex},
+        {"the span that counts: the last, not an empty one",
+         u"<table>" + Repeat(u"<tr><td colspan=1 colspan=20480 colspan=''>x", 200),
+         TVerdict::TooComplex},
+        {"a bare span is one column", u"<table>" + Repeat(u"<tr><td colspan=20480 colspan>x", 200),
+         TVerdict::Accepted},
         {"a span given by a reference", u"<table>" + Repeat(u"<tr><td colspan='&#50;0480'>x", 200),
          TVerdict::TooComplex},
         {"cells pushed along by others spanning rows",
