@@ -176,7 +176,12 @@ void TGXApplication::DoIdle() {
             }
         }
     } catch (...) {
-        ReportFailure(std::current_exception());
+        // Idle passes come one after the other: a handler that keeps failing is said once.
+        if (!FIdleFailureReported)
+            ReportFailure(std::current_exception());
+        else
+            std::fputs("lumivex: an idle handler failed again\n", stderr);
+        FIdleFailureReported = true;
     }
     FInIdle = false;
 }

@@ -148,6 +148,7 @@ private:
     bool FRunningQueuedCall = false;
     bool FInIdle = false;
     bool FReportingFailure = false;
+    bool FIdleFailureReported = false;
     QString FTitle;
     QString FVersionText;
     int FExitCode = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Formats the pictures of the help may have: decoders whose cost follows the picture's size.
+// The formats help pictures may come in: decoders whose work follows the picture's size.
 bool IsHelpPictureFormat(const QByteArray& Format) {
     return Format == "png" || Format == "jpeg" || Format == "jpg" || Format == "gif" ||
            Format == "bmp";

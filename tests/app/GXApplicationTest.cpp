@@ -306,30 +306,30 @@ TEST_F(GXApplication, QueuedCallsSurviveThrowingAndDestroyedTargets) {
     EXPECT_TRUE(Said[0].contains("(failed)")) << Said[0].toStdString();
 }
 
-TEST_F(GXApplication, AFailingIdleHandlerIsSaidAndTheOthersGoOn) {
+TEST_F(GXApplication, AFailingIdleHandlerIsSaidOnceAndTheOthersGoOn) {
     Build();
     RecordMessages();
     Application().LoadSettings();
     Localizer().SetLanguage(1031);
-    struct TFailingOnce {
+    struct TFailingTwice {
         int Calls = 0;
         void UpdateControls() {
-            if (++Calls == 1)
+            if (++Calls <= 2)
                 throw std::bad_alloc();
         }
     } failing;
-    Application().AddIdleHandler(GXMethod<&TFailingOnce::UpdateControls>(&failing));
+    Application().AddIdleHandler(GXMethod<&TFailingTwice::UpdateControls>(&failing));
     LoggingModule->Updates = 0;
     testing::internal::CaptureStderr();
-    Application().DoIdle();
-    Application().DoIdle();
+    for (int pass = 0; pass < 3; ++pass)
+        Application().DoIdle();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(failing.Calls, 2);
-    EXPECT_EQ(LoggingModule->Updates, 2);
+    EXPECT_EQ(failing.Calls, 3);
+    EXPECT_EQ(LoggingModule->Updates, 3);
+    // Not at every idle pass, which would leave no moment between the messages.
     ASSERT_EQ(Said.size(), 1);
-    EXPECT_TRUE(Said[0].contains("Speicher"))
-        << "in the program's language: " << Said[0].toStdString();
-    Application().RemoveIdleHandler(GXMethod<&TFailingOnce::UpdateControls>(&failing));
+    EXPECT_TRUE(Said[0].contains("Speicher")) << "in the program's language";
+    Application().RemoveIdleHandler(GXMethod<&TFailingTwice::UpdateControls>(&failing));
     Localizer().SetLanguage(1033);
 }
 
