@@ -3,6 +3,7 @@
 #include "app/GXModule.h"
 #include "app/core/GXLocalizer.h"
 #include "app/core/GXTextFormat.h"
+#include "app/core/GXUserFolders.h"
 #include "gxl/core/GXFileUtils.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
@@ -15,13 +16,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 
 TGXApplication* GXApplication = nullptr;
 
@@ -78,24 +79,37 @@ int TGXApplication::Run() {
 }
 
 QString TGXApplication::GetSettingsFileName() const {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QString baseName = program.completeBaseName();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!folder.isEmpty())
-        return QDir(folder).filePath(baseName + '/' + baseName + ".cfg");
-    return program.dir().filePath(baseName + ".cfg");
+    // Without a home folder there is no place for settings (and none is made at the root).
+    const std::string folder = GXConfigHome();
+    if (folder.empty())
+        return {};
+    const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QDir(QString::fromStdString(folder)).filePath(baseName + '/' + baseName + ".cfg");
 }
 
 void TGXApplication::LoadSettings() {
     std::unique_ptr<TGXSDFReader> reader;
     const std::string fileName = GetSettingsFileName().toStdString();
     int error = 0;
-    if (auto stream = TGXFileReadStream::Open(fileName, &error))
+    if (fileName.empty()) {
+        std::fputs("lumivex: no home folder is known; the settings are neither read nor saved\n",
+                   stderr);
+        FSettingsProblem = QString::fromStdString(GetLocalString(
+            1127, "No home folder is known for this user, so the settings are neither read nor "
+                  "saved."));
+    } else if (auto stream = TGXFileReadStream::Open(fileName, &error)) {
         reader = std::make_unique<TGXSDFReader>(stream.release(), true);
-    else if (error != ENOENT)
+    } else if (error != ENOENT) {
         std::fprintf(stderr,
                      "lumivex: the settings file %s can't be read (%s); the defaults are used\n",
                      fileName.c_str(), GXFileErrorText(error).c_str());
+    }
+    // Said now, while the window is there to say it; the settings are written at the end.
+    if (!fileName.empty())
+        if (const int problem = GXProbeWritableFile(fileName))
+            FSettingsProblem = QString::fromStdString(FormatLocalString(
+                1126, "The settings can't be saved to %s (%s); changes to them will be lost.",
+                {fileName, GXFileErrorText(problem)}));
 
     // By index: a module may create further components while it is initialised.
     for (std::size_t i = 0; i < FComponents.size(); ++i) {
@@ -109,6 +123,15 @@ void TGXApplication::LoadSettings() {
     for (std::size_t i = 0; i < FComponents.size(); ++i)
         if (auto* module = dynamic_cast<IGXModule*>(FComponents[i].get()))
             module->Start();
+    if (!FSettingsProblem.isEmpty())
+        QueueCall<&TGXApplication::ReportSettingsProblem>(this);
+}
+
+void TGXApplication::ReportSettingsProblem() {
+    // A scripted run leaves the settings alone, so they are no concern of it.
+    const QString problem = std::exchange(FSettingsProblem, QString());
+    if (!problem.isEmpty() && FSaveSettingsOnExit)
+        MessageBox(problem, GXMessageBox::OK | GXMessageBox::IconWarning);
 }
 
 void TGXApplication::SaveSettings() {
@@ -119,12 +142,15 @@ void TGXApplication::SaveSettings() {
             module->SaveSettings(writer);
     if (stream->Data().empty())
         return;
-    // A failed write keeps the previous file; the program keeps no log, so only the error
-    // stream hears of it. Something that is not a file in its place is not replaced.
     const std::string fileName = GetSettingsFileName().toStdString();
+    if (fileName.empty())
+        return;
+    // A failed write keeps the previous file; the window said so at the start when it could
+    // be foreseen, the error stream hears of it now. Something that is not a file in its place,
+    // also behind a link (a pipe, a device), is not replaced.
     struct stat info {};
     TGXFileResult written{GXErrorNotRegularFile};
-    if (::lstat(fileName.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+    if (::stat(fileName.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
         written = GXWriteFileAtomically(fileName, stream->Data());
@@ -139,13 +165,23 @@ void TGXApplication::DoIdle() {
         return;
     FInIdle = true;
     bool done = true;
-    if (FOnIdle)
-        FOnIdle(done);
-    if (done) {
-        for (std::size_t i = 0; i < FIdleHandlers.Count(); ++i) {
-            const TGXMethod handler = FIdleHandlers.Get(i);
-            handler();
+    // Called by the event dispatcher, not through an event: a failure is caught here.
+    try {
+        if (FOnIdle)
+            FOnIdle(done);
+        if (done) {
+            for (std::size_t i = 0; i < FIdleHandlers.Count(); ++i) {
+                const TGXMethod handler = FIdleHandlers.Get(i);
+                handler();
+            }
         }
+    } catch (...) {
+        // Idle passes come one after the other: a handler that keeps failing is said once.
+        if (!FIdleFailureReported)
+            ReportFailure(std::current_exception());
+        else
+            std::fputs("lumivex: an idle handler failed again\n", stderr);
+        FIdleFailureReported = true;
     }
     FInIdle = false;
 }
@@ -172,10 +208,8 @@ void TGXApplication::RunQueuedCall() {
         FRunningQueuedCall = true;
         try {
             call.Method();
-        } catch (const std::exception& error) {
-            qWarning("A deferred call failed: %s", error.what());
         } catch (...) {
-            qWarning("A deferred call failed.");
+            ReportFailure(std::current_exception());
         }
         FRunningQueuedCall = false;
     }
@@ -193,6 +227,45 @@ void TGXApplication::SetTitle(const QString& Text) {
     QGuiApplication::setApplicationDisplayName(Text);
     if (FOnTitleChange)
         FOnTitleChange();
+}
+
+namespace {
+
+// The message for a failed action; the error stream hears of it at once.
+QString FailureText(const std::exception_ptr& Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::bad_alloc&) {
+        std::fputs("lumivex: an action ran out of memory\n", stderr);
+        return QString::fromStdString(GetLocalString(
+            1128, "There was not enough memory to finish this action. Your work is still open; "
+                  "save it."));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumivex: an action failed: %s\n", error.what());
+        return QString::fromStdString(FormatLocalString(
+            1129, "This action failed (%s). Your work is still open; save it.", {error.what()}));
+    } catch (...) {
+        std::fputs("lumivex: an action failed\n", stderr);
+        return QString::fromStdString(FormatLocalString(
+            1129, "This action failed (%s). Your work is still open; save it.", {"?"}));
+    }
+}
+
+} // namespace
+
+void TGXApplication::ReportFailure(const std::exception_ptr& Error) {
+    if (FReportingFailure) {
+        std::fputs("lumivex: a further action failed\n", stderr);
+        return;
+    }
+    FReportingFailure = true;
+    // Even the message may fail for want of memory; the error stream then has the last word.
+    try {
+        MessageBox(FailureText(Error), GXMessageBox::OK | GXMessageBox::IconError);
+    } catch (...) {
+        std::fputs("lumivex: the failure could not be shown\n", stderr);
+    }
+    FReportingFailure = false;
 }
 
 int TGXApplication::MessageBox(const QString& Text, int Flags) {

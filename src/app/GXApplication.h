@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -68,8 +69,10 @@ public:
 
     // Loads the settings, shows the main window, runs the event loop, saves the settings.
     int Run();
+    // Also finds out whether the settings can be kept, and queues a message when they can't.
     void LoadSettings();
     void SaveSettings();
+    // Empty when no home folder is known.
     QString GetSettingsFileName() const;
     // Destroys the owned components, last created first.
     void DestroyComponents();
@@ -110,6 +113,11 @@ public:
     int ExitCode() const { return FExitCode; }
     void SetVersionText(const QString& Text) { FVersionText = Text; }
 
+    // Says in a message box that an action failed with Error (an exception caught where events
+    // are handled) and that the open work is still there; the program goes on. While one such
+    // message is up, further failures only go to the error stream.
+    void ReportFailure(const std::exception_ptr& Error);
+
     // A modal message box captioned with the title; returns GXMessageBox::Id*.
     int MessageBox(const QString& Text, int Flags);
     int MessageBox(const QString& Text, const QString& Caption, int Flags);
@@ -126,6 +134,7 @@ private:
     };
 
     void EnqueueCall(TQueuedCall Call);
+    void ReportSettingsProblem();
     void PostQueuedCallEvent();
     static QWidget* FindMainWindow(QObject* Object);
     int ShowMessageBox(const QString& Text, const QString& Caption, int Flags);
@@ -138,10 +147,13 @@ private:
     std::deque<TQueuedCall> FQueuedCalls;
     bool FRunningQueuedCall = false;
     bool FInIdle = false;
+    bool FReportingFailure = false;
+    bool FIdleFailureReported = false;
     QString FTitle;
     QString FVersionText;
     int FExitCode = 0;
     bool FSaveSettingsOnExit = true;
+    QString FSettingsProblem;
     TMessageBoxHandler FMessageBoxHandler;
 };
 

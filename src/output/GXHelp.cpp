@@ -7,6 +7,7 @@
 #include "app/core/GXLocalizer.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
+#include "output/GXHelpBrowser.h"
 #include "output/core/GXHelpPages.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -25,15 +25,14 @@ namespace {
 constexpr std::uint32_t kShowGettingStartedValue = 1;
 }
 
-TGXHelpWindow::TGXHelpWindow(QWidget* Parent)
-    : QMainWindow(Parent), FBrowser(new QTextBrowser(this)), FFindEdit(new QLineEdit(this)) {
+TGXHelpWindow::TGXHelpWindow(QWidget* Parent, const QString& HelpFolder)
+    : QMainWindow(Parent), FBrowser(new TGXHelpBrowser(this)), FFindEdit(new QLineEdit(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowFlags(Qt::Window);
     // The window system adds the program's name.
     setWindowTitle(LocalPlainText(46, "Help"));
     FBrowser->setObjectName(QStringLiteral("HelpBrowser"));
-    // Links to web sites open in the desktop's browser; pages of the help here.
-    FBrowser->setOpenExternalLinks(true);
+    FBrowser->SetHelpFolder(HelpFolder);
     setCentralWidget(FBrowser);
     QToolBar* bar = addToolBar(QStringLiteral("Help"));
     bar->setMovable(false);
@@ -64,6 +63,10 @@ TGXHelpWindow::TGXHelpWindow(QWidget* Parent)
     connect(find, &QAction::triggered, FFindEdit, [this] { FFindEdit->setFocus(); });
     addAction(find);
     resize(760, 640);
+}
+
+void TGXHelpWindow::SetHelpFolder(const QString& Folder) {
+    FBrowser->SetHelpFolder(Folder);
 }
 
 void TGXHelpWindow::ShowPage(const QString& FileName) {
@@ -108,6 +111,12 @@ TGXHelp::TGXHelp() : FHelpFolder(GXDataFolder(QStringLiteral("Help"))) {
 
 TGXHelp::~TGXHelp() = default;
 
+void TGXHelp::SetHelpFolder(const QString& Folder) {
+    FHelpFolder = Folder;
+    if (FWindow)
+        FWindow->SetHelpFolder(Folder);
+}
+
 void TGXHelp::Localize() {
     if (!ContentsMenuItem)
         return;
@@ -124,13 +133,14 @@ bool TGXHelp::ShowHelp(int Context, std::uint16_t LangId) {
     if (file.empty()) {
         if (GXApplication)
             GXApplication->MessageBox(
-                QStringLiteral("The help pages can't be found: %1 does not hold them.")
-                    .arg(FHelpFolder),
+                QString::fromStdString(
+                    FormatLocalString(1125, "The help pages can't be found: %s does not hold them.",
+                                      {FHelpFolder.toStdString()})),
                 GXMessageBox::OK | GXMessageBox::IconError);
         return false;
     }
     if (!FWindow)
-        FWindow = std::make_unique<TGXHelpWindow>(MainForm);
+        FWindow = std::make_unique<TGXHelpWindow>(MainForm, FHelpFolder);
     FWindow->ShowPage(QString::fromStdString(file));
     FWindow->show();
     FWindow->raise();

@@ -10,7 +10,7 @@
 
 class QAction;
 class QLineEdit;
-class QTextBrowser;
+class TGXHelpBrowser;
 
 // The help window: the program's HTML pages with contents, back and forward, and a search
 // within the page shown.
@@ -18,9 +18,10 @@ class TGXHelpWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TGXHelpWindow(QWidget* Parent);
+    TGXHelpWindow(QWidget* Parent, const QString& HelpFolder);
+    void SetHelpFolder(const QString& Folder);
     void ShowPage(const QString& FileName);
-    QTextBrowser& Browser() const { return *FBrowser; }
+    TGXHelpBrowser& Browser() const { return *FBrowser; }
     // Finds Text after the selection, from the top again at the end; false when it is absent.
     bool Find(const QString& Text);
 
@@ -28,7 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    QTextBrowser* FBrowser;
+    TGXHelpBrowser* FBrowser;
     QLineEdit* FFindEdit;
 };
 
@@ -44,7 +45,7 @@ public:
     TGXHelp();
     ~TGXHelp() override;
 
-    void SetHelpFolder(const QString& Folder) { FHelpFolder = Folder; }
+    void SetHelpFolder(const QString& Folder);
     const QString& HelpFolder() const { return FHelpFolder; }
     // Opens the page of Context in LangId's language (0: the program's current language); says
     // so when the help pages are missing. False then.

@@ -1,5 +1,6 @@
 #include "app/GXForms.h"
 #include "app/GXModule.h"
+#include "app/core/GXUserFolders.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "support/GuiTestSupport.h"
@@ -8,8 +9,10 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -70,6 +73,15 @@ protected:
         Application().CreateForm(LoggingForm);
         Application().CreateModule(LoggingModule);
     }
+    // Message boxes answered at once and kept.
+    void RecordMessages() {
+        Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
+            Said << Text;
+            return GXMessageBox::IdOK;
+        });
+    }
+
+    QStringList Said;
 };
 
 TEST_F(GXApplication, ComponentsKeepCreationOrderAndTheFirstFormIsTheMainWindow) {
@@ -130,6 +142,7 @@ TEST_F(GXApplication, DamagedSettingsKeepDefaults) {
 
 TEST_F(GXApplication, ASettingsFileThatIsAPipeNeitherHangsNorIsReplaced) {
     Build();
+    RecordMessages();
     const QString fileName = Application().GetSettingsFileName();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).path()));
     ASSERT_EQ(::mkfifo(fileName.toLocal8Bit().constData(), 0600), 0);
@@ -142,6 +155,112 @@ TEST_F(GXApplication, ASettingsFileThatIsAPipeNeitherHangsNorIsReplaced) {
     EXPECT_NE(notes.find("not a regular file"), std::string::npos) << notes;
     EXPECT_TRUE(QFileInfo(fileName).exists() && !QFileInfo(fileName).isFile());
     QFile::remove(fileName);
+}
+
+// A settings file that is a link to a pipe or a device: not read, not replaced, and said once.
+TEST_F(GXApplication, ASettingsFileLinkedToAPipeOrDeviceIsNeitherReadNorReplaced) {
+    Build();
+    RecordMessages();
+    const QString fileName = Application().GetSettingsFileName();
+    const QString folder = QFileInfo(fileName).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string pipe = (folder + "/pipe").toStdString();
+    const std::string device = (folder + "/device").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A device of our own (the null device's numbers), where the system lets us make one.
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct TCase {
+        std::string Target;
+        mode_t Type;
+    };
+    std::vector<TCase> cases = {{pipe, S_IFIFO}};
+    if (haveDevice)
+        cases.push_back({device, S_IFCHR});
+    for (const TCase& c : cases) {
+        QFile::remove(fileName);
+        ASSERT_EQ(::symlink(c.Target.c_str(), fileName.toLocal8Bit().constData()), 0);
+        LoggingModule->Value = 5;
+        Said.clear();
+        testing::internal::CaptureStderr();
+        Application().LoadSettings();
+        QCoreApplication::sendPostedEvents(LoggingForm, GXQueuedCallEvent);
+        Application().SaveSettings();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LoggingModule->Value, 5) << c.Target;
+        ASSERT_EQ(Said.size(), 1) << c.Target;
+        EXPECT_TRUE(Said[0].contains(fileName) && Said[0].contains("not a regular file"))
+            << Said[0].toStdString();
+        struct stat link {};
+        struct stat target {};
+        ASSERT_EQ(::lstat(fileName.toLocal8Bit().constData(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode)) << c.Target;
+        EXPECT_EQ(QFileInfo(fileName).symLinkTarget().toStdString(), c.Target);
+        ASSERT_EQ(::lstat(c.Target.c_str(), &target), 0);
+        EXPECT_EQ(target.st_mode & S_IFMT, c.Type) << c.Target;
+    }
+    QFile::remove(fileName);
+    ::unlink(pipe.c_str());
+    ::unlink(device.c_str());
+    if (!haveDevice)
+        GTEST_SKIP() << "no device could be made here; the pipe was checked";
+}
+
+TEST_F(GXApplication, ASettingsFolderThatCantBeWrittenIsSaidOnceInTheWindow) {
+    Build();
+    RecordMessages();
+    const QString fileName = Application().GetSettingsFileName();
+    // A file where the settings folder should be: no folder can be made there, not even by the
+    // superuser.
+    const QString folder = QFileInfo(fileName).path();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    Application().LoadSettings();
+    EXPECT_TRUE(Said.isEmpty()) << "said from the event loop, once the window is there";
+    QCoreApplication::processEvents();
+    Application().DoIdle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains(fileName)) << Said[0].toStdString();
+    EXPECT_TRUE(Said[0].contains("can't be saved")) << Said[0].toStdString();
+
+    testing::internal::CaptureStderr();
+    Application().SaveSettings();
+    const std::string notes = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notes.find("can't be saved"), std::string::npos) << notes;
+    EXPECT_EQ(Said.size(), 1) << "not again at the end";
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+    QFile::remove(folder);
+
+    // A run from a script leaves the settings alone and is not told about them.
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Said.clear();
+    Application().LoadSettings();
+    Application().SetSaveSettingsOnExit(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Said.isEmpty());
+    Application().SetSaveSettingsOnExit(true);
+    QFile::remove(folder);
+}
+
+TEST_F(GXApplication, WithoutHomeTheSettingsGoToTheUserDatabasesHome) {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString fileName = Application().GetSettingsFileName();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", config);
+    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString expected = QDir::cleanPath(QString::fromStdString(GXAccountHome()) + "/.config/" +
+                                             base + '/' + base + ".cfg");
+    EXPECT_EQ(fileName.toStdString(), expected.toStdString());
+    EXPECT_FALSE(fileName.startsWith("//"));
 }
 
 struct TCallRecorder : QObject {
@@ -169,16 +288,49 @@ TEST_F(GXApplication, QueuedCallsRunOnePerEventInOrder) {
 
 TEST_F(GXApplication, QueuedCallsSurviveThrowingAndDestroyedTargets) {
     Build();
+    RecordMessages();
     TCallRecorder recorder;
     auto doomed = std::make_unique<TCallRecorder>();
     Application().QueueCall<&TCallRecorder::Throws>(&recorder);
     Application().QueueCall<&TCallRecorder::First>(doomed.get());
     Application().QueueCall<&TCallRecorder::Second>(&recorder);
     doomed.reset();
+    testing::internal::CaptureStderr();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(recorder.Calls, (std::vector<int>{3, 2}));
+    // The failure is said, with its reason.
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains("(failed)")) << Said[0].toStdString();
+}
+
+TEST_F(GXApplication, AFailingIdleHandlerIsSaidOnceAndTheOthersGoOn) {
+    Build();
+    RecordMessages();
+    Application().LoadSettings();
+    Localizer().SetLanguage(1031);
+    struct TFailingTwice {
+        int Calls = 0;
+        void UpdateControls() {
+            if (++Calls <= 2)
+                throw std::bad_alloc();
+        }
+    } failing;
+    Application().AddIdleHandler(GXMethod<&TFailingTwice::UpdateControls>(&failing));
+    LoggingModule->Updates = 0;
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 3; ++pass)
+        Application().DoIdle();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failing.Calls, 3);
+    EXPECT_EQ(LoggingModule->Updates, 3);
+    // Not at every idle pass, which would leave no moment between the messages.
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains("Speicher")) << "in the program's language";
+    Application().RemoveIdleHandler(GXMethod<&TFailingTwice::UpdateControls>(&failing));
+    Localizer().SetLanguage(1033);
 }
 
 TEST_F(GXApplication, QueueCallNeedsAMainWindow) {

@@ -1,11 +1,12 @@
 #include "app/GXApplication.h"
 #include "app/GXPaths.h"
+#include "app/GXPlatformApplication.h"
 #include "app/GXQtTranslations.h"
 #include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
+#include "app/core/GXUserFolders.h"
 #include "app/program/Model.h"
 
-#include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -21,7 +22,12 @@ int main(int argc, char* argv[]) {
         std::fputs(GXCommandLineUsage(), stdout);
         return 0;
     }
-    QApplication platform(argc, argv);
+    // HOME can be unset (a service, a clean environment): Qt would then take "/" for the home
+    // folder. The user database knows the right one.
+    if (qEnvironmentVariable("HOME").isEmpty())
+        if (const std::string home = GXAccountHome(); !home.empty())
+            qputenv("HOME", QByteArray::fromStdString(home));
+    TGXPlatformApplication platform(argc, argv);
     TGXQtTranslations qtTexts;
     TGXLocalizer localizer(GXLanguageFolder().toStdString(), GXSystemLangId(),
                            [&qtTexts](std::uint16_t LangId) {

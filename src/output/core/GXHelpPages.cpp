@@ -1,5 +1,9 @@
 #include "output/core/GXHelpPages.h"
 
+#include "gxl/core/GXFileUtils.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -38,4 +42,34 @@ std::string TGXHelpPages::Locate(const std::string& HelpFolder, std::uint16_t La
             return file.string();
     }
     return {};
+}
+
+TGXHelpPages::TReadError TGXHelpPages::ReadFile(const std::string& HelpFolder,
+                                                const std::string& FileName, std::uint64_t MaxSize,
+                                                std::vector<std::uint8_t>& Data) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::canonical(HelpFolder, error);
+    if (error)
+        return TReadError::Missing;
+    const fs::path file = fs::canonical(FileName, error);
+    if (error)
+        return error.value() == ENOENT ? TReadError::Missing : TReadError::Unreadable;
+    // Inside: the folder's path is a prefix of the file's, element by element.
+    const auto [folderEnd, fileAt] =
+        std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (folderEnd != folder.end() || fileAt == file.end())
+        return TReadError::OutsideHelpFolder;
+    switch (const TGXFileResult read = GXReadFile(file.string(), Data, MaxSize); read.Error) {
+    case 0:
+        return TReadError::None;
+    case GXErrorNotRegularFile:
+        return TReadError::NotRegularFile;
+    case GXErrorFileTooLarge:
+        return TReadError::TooLarge;
+    case ENOENT:
+        return TReadError::Missing;
+    default:
+        return TReadError::Unreadable;
+    }
 }

@@ -1,10 +1,12 @@
-// Which help page a context number opens, in which language, and the English fallback.
+// Which help page a context number opens, in which language, and the English fallback; which
+// files of the help folder are read at all.
 #include "output/core/GXHelpPages.h"
 
 #include "support/TempFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 class GXHelpPages : public TTempFolderTest {};
 
@@ -40,4 +42,54 @@ TEST_F(GXHelpPages, ContextNumbersOpenTheirPageInTheLanguageOrInEnglish) {
                   (FFolder / c.Expected).string())
             << c.LangId << " " << c.Context;
     EXPECT_EQ(TGXHelpPages::Locate((FFolder / "missing").string(), 1033, 0), "");
+}
+
+TEST_F(GXHelpPages, OnlyRegularFilesInsideTheHelpFolderAreRead) {
+    namespace fs = std::filesystem;
+    using TError = TGXHelpPages::TReadError;
+    const fs::path help = FFolder / "Help";
+    fs::create_directories(help / "en");
+    std::ofstream(help / "en/index.html") << "<p>index</p>";
+    std::ofstream(help / "en/big.html") << std::string(100, 'x');
+    std::ofstream(FFolder / "outside.html") << "<p>secret</p>";
+    fs::create_directories(help / "en/folder.html");
+    ASSERT_EQ(::mkfifo((help / "en/pipe.html").c_str(), 0600), 0);
+    fs::create_symlink("index.html", help / "en/link.html");
+    fs::create_symlink(FFolder / "outside.html", help / "en/out.html");
+    fs::create_symlink("/dev/zero", help / "en/zero.html");
+    fs::create_symlink(help / "en/pipe.html", help / "en/to-pipe.html");
+    // The folder itself reached through a link.
+    fs::create_symlink(help, FFolder / "HelpLink");
+    struct TCase {
+        fs::path Folder;
+        fs::path File;
+        TError Expected;
+    };
+    const TCase cases[] = {
+        {help, help / "en/index.html", TError::None},
+        {help, help / "en/link.html", TError::None},
+        {FFolder / "HelpLink", help / "en/index.html", TError::None},
+        {help, FFolder / "HelpLink/en/index.html", TError::None},
+        {help, help / "en/../../outside.html", TError::OutsideHelpFolder},
+        {help, help / "en/out.html", TError::OutsideHelpFolder},
+        {help, help / "en/zero.html", TError::OutsideHelpFolder},
+        {help, "/dev/zero", TError::OutsideHelpFolder},
+        {help, help, TError::OutsideHelpFolder},
+        {help, help / "en/pipe.html", TError::NotRegularFile}, // and no waiting for a writer
+        {help, help / "en/to-pipe.html", TError::NotRegularFile},
+        {help, help / "en/folder.html", TError::NotRegularFile},
+        {help, help / "en/big.html", TError::TooLarge},
+        {help, help / "en/missing.html", TError::Missing},
+        {FFolder / "gone", help / "en/index.html", TError::Missing},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::uint8_t> data;
+        EXPECT_EQ(TGXHelpPages::ReadFile(c.Folder.string(), c.File.string(), 99, data), c.Expected)
+            << c.File;
+        if (c.Expected == TError::None) {
+            EXPECT_EQ(std::string(data.begin(), data.end()), "<p>index</p>");
+        } else {
+            EXPECT_TRUE(data.empty()) << c.File;
+        }
+    }
 }
