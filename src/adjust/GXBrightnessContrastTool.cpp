@@ -2,11 +2,10 @@
 
 #include "adjust/GXBrightnessContrastFrame.h"
 #include "adjust/core/GXToneCurve.h"
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
+#include "app/GXLocalText.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 
@@ -93,8 +92,7 @@ void TGXBrightnessContrastTool::SetContrast(std::int32_t Value) {
 }
 
 void TGXBrightnessContrastTool::Apply(bool Auto) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     TGXGraphicsDocument& document = view->Document();
@@ -171,7 +169,7 @@ void TGXBrightnessContrastTool::DocumentClosing(TGXGraphicsDocument* Document) {
 }
 
 void TGXBrightnessContrastTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXBrightnessContrastFrame& frame = *FToneFrame;
@@ -201,8 +199,7 @@ void TGXBrightnessContrastTool::InitTool() {
 
 void TGXBrightnessContrastTool::UpdateControls() {
     TGXGraphicsTool::UpdateControls();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const TGXGraphicsDocument* document = CurrentDocument();
     const bool pending = FButton && FButton->isEnabled() && document &&
                          document->OperationActive() && document->OperationTool() == this;
     FToneFrame->OkButton->setEnabled(pending);

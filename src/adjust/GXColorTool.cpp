@@ -1,8 +1,7 @@
 #include "adjust/GXColorTool.h"
 
-#include "app/GXApplication.h"
-#include "app/GXMainForm.h"
 #include "demo/core/GXScriptParams.h"
+#include "editor/GXToolHost.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -35,7 +34,8 @@ void TColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRP
 }
 
 bool TColorModule::SelectColor() {
-    QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B), MainForm);
+    QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B),
+                        FHost ? FHost->DialogParent() : nullptr);
     FDialog = &dialog;
     const bool chosen = dialog.exec() == QDialog::Accepted;
     FDialog = nullptr;
@@ -60,8 +60,8 @@ void TColorModule::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool&
                                   TGXDemoScriptAction*, const TGXCustomProperties& Params) {
     if (Name == QLatin1String("OPENCOLORDIALOG")) {
         // After this tick: the dialog's own loop must not hold up the script.
-        if (GXApplication)
-            GXApplication->QueueCall<&TColorModule::OpenColorDialog>(this);
+        if (FHost)
+            FHost->CallLater(this, [this] { OpenColorDialog(); });
         Handled = true;
     } else if (Name == QLatin1String("CLOSECOLORDIALOG")) {
         if (FDialog)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 
+class IGXToolHost;
 class QPainter;
 class QRect;
 
@@ -22,6 +23,9 @@ public:
 
     TColorModule();
     ~TColorModule() override;
+
+    // The window the dialog opens over, handed over once after the constructor.
+    void SetHost(IGXToolHost& Host) { FHost = &Host; }
 
     virtual void SetColor(const TBGRPixel& Color);
     const TBGRPixel& Color() const { return FColor; }
@@ -47,6 +51,7 @@ private:
     std::function<void()> FOnColorChange;
     QPointer<QColorDialog> FDialog;
     IGXScriptRecorder* FRecorder = nullptr;
+    IGXToolHost* FHost = nullptr;
 };
 
 // The program's colour module, or null.

@@ -28,6 +28,10 @@ public:
 
     QAction* OriginalImageToolButton = nullptr;
 
+protected:
+    // The Original button on the main toolbar.
+    void HostGiven() override;
+
 private:
     QToolButton* ButtonWidget() const;
 

@@ -2,11 +2,9 @@
 
 #include "adjust/GXResizeFrame.h"
 #include "adjust/core/GXResizeGeometry.h"
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
-#include "editor/GXGraphicsEditor.h"
+#include "app/GXLocalText.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXStatusPanels.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXColors.h"
 #include "gxl/core/GXMemory.h"
 
@@ -62,7 +60,7 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
         Record(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
         ResetSize();
     });
-    connect(frame.DemoLink, &QToolButton::clicked, this, [] { GXPlayDemo("6"); });
+    connect(frame.DemoLink, &QToolButton::clicked, this, [this] { PlayDemo("6"); });
     SetProportional(true);
 }
 
@@ -74,8 +72,7 @@ void TGXResizeTool::Record(const QString& Target, const QString& Command) {
 }
 
 void TGXResizeTool::PictureSize(std::int32_t& Width, std::int32_t& Height) const {
-    const TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const TGXGraphicsDocument* document = CurrentDocument();
     Width = document ? std::max(document->GetImageRect().Width(), 1) : 1;
     Height = document ? std::max(document->GetImageRect().Height(), 1) : 1;
 }
@@ -185,8 +182,7 @@ bool TGXResizeTool::SizeChanged() const {
 }
 
 bool TGXResizeTool::ResizePicture(QString& Reason) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view || !SizeChanged())
         return true;
     TGXGraphicsDocument& document = view->Document();
@@ -225,8 +221,8 @@ bool TGXResizeTool::ResizePicture(QString& Reason) {
 
 void TGXResizeTool::Perform() {
     QString reason;
-    if (!ResizePicture(reason) && GXApplication)
-        GXApplication->MessageBox(reason, GXMessageBox::OK | GXMessageBox::IconError);
+    if (!ResizePicture(reason) && Host())
+        Host()->ShowError(reason);
 }
 
 void TGXResizeTool::Activate() {
@@ -238,14 +234,13 @@ void TGXResizeTool::Activate() {
 void TGXResizeTool::DocumentOpened(TGXGraphicsDocument* Document) {
     TGXGraphicsTool::DocumentOpened(Document);
     ResetSize();
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && Document)
-        editor->StatusPanels().SetSize(Document->GetImageRect().Width(),
-                                       Document->GetImageRect().Height());
+    if (IGXToolHost* host = Host(); host && Document)
+        host->ShowPictureSize(Document->GetImageRect().Width(), Document->GetImageRect().Height());
     ShowSize();
 }
 
 void TGXResizeTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXResizeFrame& frame = *FResizeFrame;

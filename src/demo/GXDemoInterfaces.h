@@ -6,8 +6,11 @@
 
 #include <QPoint>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class QAction;
+class QObject;
 class QWidget;
 class TGXCustomProperties;
 class TGXDemoScriptAction;
@@ -38,6 +41,28 @@ public:
                                  bool& Found, QPoint& Point) = 0;
     virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
     virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
+};
+
+// The names by which scripts reach a module's controls and commands. Names are compared in
+// upper case; the first registered wins.
+class IGXDemoRegistry {
+public:
+    virtual ~IGXDemoRegistry() = default;
+    // A control (widget or action) the script's pointer can move to.
+    virtual void RegisterComponent(const QString& Name, QObject* Component) = 0;
+    virtual void RegisterCommand(const QString& Name, std::function<void()> Proc) = 0;
+    // Without an argument the default; with one, whether it is a number other than 0.
+    virtual void RegisterBooleanCommand(const QString& Name, bool Default,
+                                        std::function<void(bool)> Proc) = 0;
+    // With a numeric argument that number, else the default.
+    virtual void RegisterIntegerCommand(const QString& Name, std::int32_t Default,
+                                        std::function<void(std::int32_t)> Proc) = 0;
+    // Commands that can refuse: Proc answers why it did nothing (empty when it ran), and the
+    // script stops with that as its error. The integer one takes Default without an argument
+    // and refuses an argument that is not a number.
+    virtual void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc) = 0;
+    virtual void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
+                                               std::function<QString(std::int32_t)> Proc) = 0;
 };
 
 // Where a script's pointer aims at a control: the middle of it on the screen (halves rounded

@@ -1,11 +1,10 @@
 #include "editor/GXGraphicsTool.h"
 
 #include "app/GXApplication.h"
-#include "app/GXMainForm.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
 
 #include <QAbstractButton>
@@ -49,8 +48,30 @@ void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomPropert
         }
 }
 
+void TGXGraphicsTool::SetHost(IGXToolHost& Host) {
+    FHost = &Host;
+    HostGiven();
+}
+
+IGXDemoRegistry* TGXGraphicsTool::Demonstrations() const {
+    return FHost ? FHost->Demonstrations() : nullptr;
+}
+
+void TGXGraphicsTool::PlayDemo(const QString& Name) {
+    if (FHost)
+        FHost->PlayDemo(Name);
+}
+
+TGXGraphicsView* TGXGraphicsTool::CurrentView() const {
+    return FHost ? FHost->CurrentView() : nullptr;
+}
+
+TGXGraphicsDocument* TGXGraphicsTool::CurrentDocument() const {
+    return FHost ? FHost->CurrentDocument() : nullptr;
+}
+
 void TGXGraphicsTool::DocumentOpened(TGXGraphicsDocument*) {
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && editor->PluginMode())
+    if (FHost && FHost->PluginMode())
         SetEnabled(FAllowedInPluginMode);
 }
 
@@ -155,8 +176,8 @@ void TGXGraphicsTool::SetEnabled(bool Value) {
 }
 
 void TGXGraphicsTool::Select() {
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-        editor->Tools().SetCurrentTool(this);
+    if (FHost)
+        FHost->SetCurrentTool(this);
     if (FRecorder && !FScriptName.isEmpty()) {
         FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
         FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
@@ -167,9 +188,8 @@ void TGXGraphicsTool::Select() {
 void TGXGraphicsTool::UpdateControls() {
     if (!FButton)
         return;
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const bool current = editor && editor->Tools().CurrentTool() == this;
-    const bool usable = editor && editor->CanUseTool(this);
+    const bool current = FHost && FHost->CurrentTool() == this;
+    const bool usable = FHost && FHost->CanUseTool(this);
     FButton->setChecked(current);
     FButton->setEnabled(usable);
     if (FFrame)

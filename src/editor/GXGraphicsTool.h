@@ -16,6 +16,7 @@
 
 class QAction;
 
+class IGXToolHost;
 class TGXCommandState;
 class TGXGraphicsDocument;
 class TGXToolPanelModule;
@@ -59,7 +60,17 @@ public:
     virtual void AfterUndo(TGXCommandState* /*State*/) {}
     virtual void BeforeRedo(TGXCommandState* /*State*/) {}
     virtual void AfterRedo(TGXCommandState* /*State*/) {}
-    // Once, after the constructor has finished.
+    // The window the tool works in, handed over once after the constructor; the tool's own
+    // commands in the window are made then (HostGiven). Null before.
+    void SetHost(IGXToolHost& Host);
+    IGXToolHost* Host() const { return FHost; }
+    // The host's demonstration registry (null without), and one of its demonstrations played.
+    IGXDemoRegistry* Demonstrations() const;
+    void PlayDemo(const QString& Name);
+    // The host's current view and picture; null without a host or a picture.
+    TGXGraphicsView* CurrentView() const;
+    TGXGraphicsDocument* CurrentDocument() const;
+    // Once, after the host has been handed over.
     virtual void InitTool() {}
     // The tool panel was made after this tool: the tool's button joins it now.
     void JoinToolPanel(TGXToolPanelModule& Panel);
@@ -111,6 +122,8 @@ public:
     IGXScriptRecorder* Recorder() const { return FRecorder; }
 
 protected:
+    virtual void HostGiven() {}
+
     enum class TButtonPlace { PanelAndMenu, MenuOnly };
     // The tool's button in the tool panel and entry in the Tools menu (one checkable action,
     // selecting the tool), with Key as its shortcut; the caption is set in Localize. A tool made
@@ -157,6 +170,7 @@ private:
 
     TControlFactory FControlFactory;
     std::optional<TButtonRequest> FPendingButton;
+    IGXToolHost* FHost = nullptr;
 };
 
 // A tool's presence on one view: it draws the tool's marks and gets the view's input while

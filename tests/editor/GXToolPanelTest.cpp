@@ -99,6 +99,7 @@ TEST_F(GXToolPanel, ToolsJoinThePanelAndTheToolsMenuAndFollowTheCurrentTool) {
     TBrush* brush = nullptr;
     Application().CreateModule(plain);
     Application().CreateModule(brush);
+    HandHost();
     Application().LoadSettings(); // localises
     ShowWithPicture(40, 30);
     EXPECT_EQ(Panel->Panel->width(), TGXToolPanelModule::kDefaultWidth);
@@ -140,6 +141,7 @@ TEST_F(GXToolPanel, InPlugInModeOnlyTheBrushesAreOffered) {
     TBrush* brush = nullptr;
     Application().CreateModule(plain);
     Application().CreateModule(brush);
+    HandHost();
     Form->show();
     TGXPixelBuffer picture;
     fixtures::FillPattern(picture, 9, 6);
@@ -160,6 +162,7 @@ protected:
     void SetUp() override {
         TToolFixture::SetUp();
         Application().CreateModule(Brush);
+        HandHost();
         ShowWithPicture(2000, 1500);
         ASSERT_NE(View, nullptr);
         Editor->ActualSize();

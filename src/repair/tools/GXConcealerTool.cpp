@@ -1,9 +1,8 @@
 #include "repair/tools/GXConcealerTool.h"
 
 #include "adjust/GXColorTool.h"
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
-#include "demo/GXDemonstration.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "repair/tools/GXConcealerFrame.h"
@@ -65,8 +64,8 @@ TGXConcealerTool::TGXConcealerTool() {
             [this] { SetConcealerMode(1); });
     connect(frame.ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
-    connect(frame.DemoLinks[0], &QToolButton::clicked, this, [] { GXPlayDemo("3"); });
-    connect(frame.DemoLinks[1], &QToolButton::clicked, this, [] { GXPlayDemo("4"); });
+    connect(frame.DemoLinks[0], &QToolButton::clicked, this, [this] { PlayDemo("3"); });
+    connect(frame.DemoLinks[1], &QToolButton::clicked, this, [this] { PlayDemo("4"); });
     frame.SetOptionsShown(FOptionsShown);
     if (GXColorModule)
         GXColorModule->SetOnColorChange([this] { FConcealerFrame->ColorPaintBox->update(); });
@@ -146,7 +145,7 @@ void TGXConcealerTool::DrawRect(const TGXRect& Rect) {
 }
 
 void TGXConcealerTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXConcealerFrame& frame = *FConcealerFrame;

@@ -1,11 +1,10 @@
 #include "repair/tools/GXHandInpaintingTool.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXToolPanel.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXMagnifier.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -29,11 +28,6 @@ constexpr double kOutlierShare = 0.2;
 // The loupe rests after an accepted click until the pointer moves farther than this.
 constexpr double kRestDistance = 3;
 
-TGXGraphicsDocument* CurrentDocument() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    return editor ? editor->CurrentGraphicsDocument() : nullptr;
-}
-
 void SetChecked(QAbstractButton* Box, bool Value) {
     const QSignalBlocker quiet(Box);
     Box->setChecked(Value);
@@ -51,8 +45,6 @@ TGXHandInpaintingTool::TGXHandInpaintingTool() {
     SetControlClass<TGXHandInpaintingToolControl>();
     AddToolButton(QStringLiteral("HandInpainting"), QKeySequence(Qt::Key_P));
     FHandFrame = CreateFrame<TGXHandInpaintingFrame>();
-    if (GXToolPanel)
-        GXToolPanel->SetPanelWidth(TGXToolPanelModule::kDefaultWidth);
     UpdateBrushMask();
     UpdateMagnifierSize();
 
@@ -111,12 +103,15 @@ void TGXHandInpaintingTool::SetBrushSize(std::int32_t Value) {
         ShowLoupe();
 }
 
+void TGXHandInpaintingTool::HostGiven() {
+    Host()->RequestPanelWidth(IGXToolHost::kDefaultPanelWidth);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Picking
 
 void TGXHandInpaintingTool::ClickAt() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     if (FPicking) {
@@ -153,8 +148,7 @@ void TGXHandInpaintingTool::Accept() {
 void TGXHandInpaintingTool::ShowSource() {
     if (!FPicking || !FCorrelator)
         return;
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     FSourceArea = BrushRectAt(FCursorPoint);

@@ -76,6 +76,12 @@ public:
     void Activate() override;
     void UpdateControls() override;
     void Localize() override;
+
+protected:
+    // The tool panel at its usual width.
+    void HostGiven() override;
+
+public:
     void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
                         TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
     void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,

@@ -1,6 +1,6 @@
 #include "repair/tools/GXScratchEraserTool.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "repair/engine/ScratchStamp.h"

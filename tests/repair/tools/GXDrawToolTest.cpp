@@ -73,6 +73,7 @@ protected:
     void SetUp() override {
         TToolFixture::SetUp();
         Application().CreateModule(Brush);
+        HandHost();
         ShowWithPicture(200, 150, &kGrey);
         ASSERT_NE(View, nullptr);
         Editor->Tools().SetCurrentTool(Brush);
@@ -96,6 +97,7 @@ protected:
 TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
     TTestBlurBrush* blur = nullptr;
     Application().CreateModule(blur);
+    HandHost();
     TRecorder recorder;
     Brush->BeginRecording(&recorder);
     blur->BeginRecording(&recorder);

@@ -23,6 +23,7 @@ protected:
         TToolFixture::SetUp();
         Application().CreateModule(Hand);
         Application().CreateModule(Tool);
+        HandHost();
         Application().LoadSettings(); // the modules start: texts, and the idle updates
     }
     // A photograph's texture: the 240 × 180 frame of a stream.

@@ -30,6 +30,8 @@ protected:
         Application().CreateModule(Colour);
         Application().CreateModule(Concealer);
         Application().CreateModule(Undo);
+        HandHost();
+        Colour->SetHost(Editor->ToolHost());
         Application().LoadSettings();
     }
     // A picture of 120 × 80: a smooth gradient, with a dark line 2 pixels high at y = 40.

@@ -1,0 +1,9 @@
+#pragma once
+
+// The language texts alone, for code that needs them but not the application object: text Id of
+// the current language, else Default. LocalPlainText drops the access key marker, for a title,
+// label or tool tip. (GXApplication.h declares the same functions with Default optional.)
+#include <QString>
+
+QString LocalText(int Id, const char* Default);
+QString LocalPlainText(int Id, const char* Default);
