@@ -56,10 +56,11 @@ TGXBrightnessContrastTool::TGXBrightnessContrastTool() {
 }
 
 void TGXBrightnessContrastTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXBrightnessContrastTool::ShowValues() {
@@ -70,25 +71,27 @@ void TGXBrightnessContrastTool::ShowValues() {
 }
 
 void TGXBrightnessContrastTool::SetBrightness(std::int32_t Value) {
+    IGXScriptRecorder* recorder = Recorder();
     Value = std::clamp(Value, -127, 127);
     if (Value == FBrightness)
         return;
     FBrightness = Value;
     ShowValues();
     Apply(false);
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("%1Brightness %2").arg(FScriptName).arg(Value));
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("%1Brightness %2").arg(FScriptName).arg(Value));
 }
 
 void TGXBrightnessContrastTool::SetContrast(std::int32_t Value) {
+    IGXScriptRecorder* recorder = Recorder();
     Value = std::clamp(Value, -127, 127);
     if (Value == FContrast)
         return;
     FContrast = Value;
     ShowValues();
     Apply(false);
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("%1Contrast %2").arg(FScriptName).arg(Value));
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("%1Contrast %2").arg(FScriptName).arg(Value));
 }
 
 void TGXBrightnessContrastTool::Apply(bool Auto) {

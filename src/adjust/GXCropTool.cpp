@@ -50,10 +50,11 @@ TGXCropToolControl* TGXCropTool::CurrentControl() const {
 }
 
 void TGXCropTool::RecordClick(const QString& Suffix) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Suffix);
-    FRecorder->InsertLine(FScriptName + Suffix);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Suffix);
+    recorder->InsertLine(FScriptName + Suffix);
 }
 
 void TGXCropTool::Perform() {

@@ -52,28 +52,26 @@ void TGXOriginalImageTool::ShowCorrected() {
 }
 
 void TGXOriginalImageTool::Activate() {
+    IGXScriptRecorder* recorder = Recorder();
     TGXGraphicsTool::Activate();
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove OriginalImage"));
-        FRecorder->InsertLine(QStringLiteral("MouseDown"));
-        FRecorder->InsertLine(QStringLiteral("Message \"Original Image\""));
-        FRecorder->InsertLine(QStringLiteral("MouseUp"));
-        FRecorder->InsertLine(QStringLiteral("Message \"Corrected Image\""));
+    if (recorder) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove OriginalImage"));
+        recorder->InsertLine(QStringLiteral("MouseDown"));
+        recorder->InsertLine(QStringLiteral("Message \"Original Image\""));
+        recorder->InsertLine(QStringLiteral("MouseUp"));
+        recorder->InsertLine(QStringLiteral("Message \"Corrected Image\""));
     }
 }
 
-void TGXOriginalImageTool::ExecuteCommand(IGXScriptRecorder*, const QString&, bool&,
-                                          TGXDemoScriptAction*, const TGXCustomProperties&) {}
-
-void TGXOriginalImageTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
-                                           bool& Found, QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    if (key != QLatin1String("ORIGINALIMAGEBUTTON") && key != QLatin1String("ORIGINALIMAGE"))
-        return;
-    if (QToolButton* button = ButtonWidget()) {
-        Point = GXControlCenter(*button);
-        Found = true;
-    }
+void TGXOriginalImageTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
+    for (const char* name : {"OriginalImageButton", "OriginalImage"})
+        Names.RegisterPoint(QLatin1String(name), [this](QPoint& Point) {
+            QToolButton* button = ButtonWidget();
+            if (button)
+                Point = GXControlCenter(*button);
+            return button != nullptr;
+        });
 }
 
 void TGXOriginalImageTool::UpdateControls() {

@@ -37,15 +37,15 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
         if (FShowing)
             return;
         SetNewWidth(Value);
-        if (FRecorder)
-            FRecorder->InsertLine(QStringLiteral("%1Width %2").arg(FScriptName).arg(Value));
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(QStringLiteral("%1Width %2").arg(FScriptName).arg(Value));
     });
     connect(frame.HeightEdit, &QSpinBox::valueChanged, this, [this](int Value) {
         if (FShowing)
             return;
         SetNewHeight(Value);
-        if (FRecorder)
-            FRecorder->InsertLine(QStringLiteral("%1Height %2").arg(FScriptName).arg(Value));
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(QStringLiteral("%1Height %2").arg(FScriptName).arg(Value));
     });
     connect(frame.ConstrainProportionsCheckBox, &QCheckBox::toggled, this, [this](bool Checked) {
         SetProportional(Checked);
@@ -65,10 +65,11 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
 }
 
 void TGXResizeTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXResizeTool::PictureSize(std::int32_t& Width, std::int32_t& Height) const {

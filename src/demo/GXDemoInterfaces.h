@@ -28,8 +28,9 @@ public:
     virtual void ReportError(const QString& Text) = 0;
 };
 
-// How a demonstration drives a module: script commands, the screen points the pointer moves
-// to, and recording. Name is the command in upper case; Params are numbered from 0.
+// How a demonstration drives a module that does not make its names known in the registry:
+// script commands, the screen points the pointer moves to, and recording. Name is the command
+// in upper case; Params are numbered from 0.
 class IGXDemoParticipant {
 public:
     static const TGXGuid kInterfaceGuid;
@@ -63,6 +64,16 @@ public:
     virtual void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc) = 0;
     virtual void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
                                                std::function<QString(std::int32_t)> Proc) = 0;
+    // A command that reads its own arguments (numbered from 0). Proc answers whether it took
+    // the command; when it did not, the command is looked for further as if the name were not
+    // registered.
+    virtual void RegisterScriptCommand(const QString& Name,
+                                       std::function<bool(const TGXCustomProperties&)> Proc) = 0;
+    // A target of the pointer that is not one fixed control: Where gives its screen point, or
+    // false when it has none now (the target is looked for further).
+    virtual void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) = 0;
+    // Where script lines go while a demonstration is being recorded; null when none is.
+    virtual IGXScriptRecorder* ActiveRecorder() = 0;
 };
 
 // Where a script's pointer aims at a control: the middle of it on the screen (halves rounded

@@ -49,6 +49,10 @@ public:
     void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc) override;
     void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
                                        std::function<QString(std::int32_t)> Proc) override;
+    void RegisterScriptCommand(const QString& Name,
+                               std::function<bool(const TGXCustomProperties&)> Proc) override;
+    void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) override;
+    IGXScriptRecorder* ActiveRecorder() override;
 
     // While a demonstration is being recorded: a line, a move to Name, a move and a command.
     void RecordLine(const QString& Line);
@@ -106,13 +110,16 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // A command; Run answers whether it took it.
     struct TCommand {
         QString Name;
-        std::function<void(const TGXDemoScriptParams& Params)> Run;
+        std::function<bool(const TGXDemoScriptParams& Params)> Run;
     };
+    // A control, or a point worked out when asked.
     struct TComponent {
         QString Name;
         QPointer<QObject> Component;
+        std::function<bool(QPoint&)> Where;
     };
     class TRecorder;
 

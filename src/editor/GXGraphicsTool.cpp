@@ -1,7 +1,6 @@
 #include "editor/GXGraphicsTool.h"
 
 #include "app/GXApplication.h"
-#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -26,31 +25,33 @@ void GXForEachGraphicsTool(const std::function<void(TGXGraphicsTool&)>& Visit) {
             Visit(*tool);
 }
 
-void TGXGraphicsTool::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
-                                     TGXDemoScriptAction*, const TGXCustomProperties&) {
-    if (!FScriptName.isEmpty() && Name == FScriptName.toUpper()) {
-        Select();
-        Handled = true;
-    }
-}
-
-void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
-                                      bool& Found, QPoint& Point) {
-    // The bare script name: the tool's button in the panel.
-    if (FScriptName.isEmpty() || !FButton ||
-        QString::fromStdString(GXTextParam(Params, 0)).toUpper() != FScriptName.toUpper())
-        return;
-    for (QObject* object : FButton->associatedObjects())
-        if (auto* widget = qobject_cast<QAbstractButton*>(object); widget && widget->isVisible()) {
-            Point = GXControlCenter(*widget);
-            Found = true;
-            return;
-        }
-}
-
 void TGXGraphicsTool::SetHost(IGXToolHost& Host) {
     FHost = &Host;
     HostGiven();
+    if (IGXDemoRegistry* names = Demonstrations())
+        RegisterScriptNames(*names);
+}
+
+void TGXGraphicsTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    if (FScriptName.isEmpty())
+        return;
+    Names.RegisterCommand(FScriptName, [this] { Select(); });
+    Names.RegisterPoint(FScriptName, [this](QPoint& Point) {
+        if (!FButton)
+            return false;
+        for (QObject* object : FButton->associatedObjects())
+            if (auto* widget = qobject_cast<QAbstractButton*>(object);
+                widget && widget->isVisible()) {
+                Point = GXControlCenter(*widget);
+                return true;
+            }
+        return false;
+    });
+}
+
+IGXScriptRecorder* TGXGraphicsTool::Recorder() const {
+    IGXDemoRegistry* names = Demonstrations();
+    return names ? names->ActiveRecorder() : nullptr;
 }
 
 IGXDemoRegistry* TGXGraphicsTool::Demonstrations() const {
@@ -178,10 +179,11 @@ void TGXGraphicsTool::SetEnabled(bool Value) {
 void TGXGraphicsTool::Select() {
     if (FHost)
         FHost->SetCurrentTool(this);
-    if (FRecorder && !FScriptName.isEmpty()) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
-        FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
-        FRecorder->InsertLine(FScriptName);
+    IGXScriptRecorder* recorder = Recorder();
+    if (recorder && !FScriptName.isEmpty()) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
+        recorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
+        recorder->InsertLine(FScriptName);
     }
 }
 

@@ -31,7 +31,7 @@ class TGXPixels;
 // document (begin, mark dirty areas, commit as one undo step or cancel back to the
 // before-image). A concrete tool's constructor adds its button (AddToolButton), makes its frame
 // (CreateFrame), names itself for scripts and says what control it puts on views.
-class TGXGraphicsTool : public TGXModuleWithControls, public IGXDemoParticipant {
+class TGXGraphicsTool : public TGXModuleWithControls {
     Q_OBJECT
 
 public:
@@ -40,14 +40,6 @@ public:
 
     using TGXModuleWithControls::TGXModuleWithControls;
     ~TGXGraphicsTool() override;
-
-    // Demonstrations: the bare script name selects the tool.
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-    void BeginRecording(IGXScriptRecorder* Playback) override { FRecorder = Playback; }
-    void EndRecording(IGXScriptRecorder*) override { FRecorder = nullptr; }
 
     // In plug-in mode only the brushes are offered.
     virtual void DocumentOpened(TGXGraphicsDocument* Document);
@@ -61,7 +53,8 @@ public:
     virtual void BeforeRedo(TGXCommandState* /*State*/) {}
     virtual void AfterRedo(TGXCommandState* /*State*/) {}
     // The window the tool works in, handed over once after the constructor; the tool's own
-    // commands in the window are made then (HostGiven). Null before.
+    // commands in the window are made then (HostGiven), and its names made known to
+    // demonstrations (RegisterScriptNames). Null before.
     void SetHost(IGXToolHost& Host);
     IGXToolHost* Host() const { return FHost; }
     // The host's demonstration registry (null without), and one of its demonstrations played.
@@ -119,10 +112,14 @@ public:
     const QString& ScriptName() const { return FScriptName; }
     QAction* Button() const { return FButton; }
     TGXFrame* Frame() const { return FFrame; }
-    IGXScriptRecorder* Recorder() const { return FRecorder; }
+    // Where the tool's actions go as script lines while a demonstration is recorded, else null.
+    IGXScriptRecorder* Recorder() const;
 
 protected:
     virtual void HostGiven() {}
+    // The names by which scripts reach the tool's controls and commands. The bare script name
+    // selects the tool and points at its button in the panel.
+    virtual void RegisterScriptNames(IGXDemoRegistry& Names);
 
     enum class TButtonPlace { PanelAndMenu, MenuOnly };
     // The tool's button in the tool panel and entry in the Tools menu (one checkable action,
@@ -146,7 +143,6 @@ protected:
     bool FAllowedInPluginMode = false;
     bool FExclusive = false;
     QString FScriptName;
-    IGXScriptRecorder* FRecorder = nullptr;
     QAction* FButton = nullptr;
     QPointer<TGXFrame> FFrame;
     std::vector<TGXGraphicsToolControl*> FControls;

@@ -8,6 +8,7 @@
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
 #include "repair/tools/GXDrawTool.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QDockWidget>
@@ -95,6 +96,8 @@ TEST_F(GXToolPanel, TheStateRecordIsFortySevenBytesAndOtherLengthsAreIgnored) {
 }
 
 TEST_F(GXToolPanel, ToolsJoinThePanelAndTheToolsMenuAndFollowTheCurrentTool) {
+    TGXDemonstrationModule* demo = nullptr;
+    Application().CreateModule(demo);
     TPlainTool* plain = nullptr;
     TBrush* brush = nullptr;
     Application().CreateModule(plain);
@@ -119,10 +122,7 @@ TEST_F(GXToolPanel, ToolsJoinThePanelAndTheToolsMenuAndFollowTheCurrentTool) {
     EXPECT_TRUE(brush->Frame()->FrameEnabled());
     EXPECT_FALSE(plain->Frame()->FrameEnabled());
 
-    TGXCustomProperties none;
-    bool handled = false;
-    plain->ExecuteCommand(nullptr, "PANELTOOL", handled, nullptr, none);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(GXTestDispatch(*demo, "PANELTOOL"));
     EXPECT_EQ(Panel->CurrentFrame(), plain->Frame());
 
     // While an exclusive tool's operation is pending the others can't be used.

@@ -10,6 +10,7 @@
 #include "editor/GXToolHost.h"
 #include "editor/GXToolManager.h"
 #include "gxl/core/GXProgress.h"
+#include "gxl/core/GXProperties.h"
 
 #include <QAction>
 #include <QStringList>
@@ -48,6 +49,20 @@ public:
         });
     }
 
+    void RegisterScriptCommand(const QString& Name,
+                               std::function<bool(const TGXCustomProperties&)> Proc) override {
+        FCommands.emplace(Name.toUpper(), [Proc](const QString& Argument) {
+            TGXCustomProperties params;
+            if (!Argument.isEmpty())
+                params.SetInteger(0, Argument.toInt());
+            Proc(params);
+        });
+    }
+    void RegisterPoint(const QString& Name, std::function<bool(QPoint&)>) override {
+        Points << Name.toUpper();
+    }
+    IGXScriptRecorder* ActiveRecorder() override { return nullptr; }
+
     // Runs the command Name with Argument; false when nothing of that name was registered.
     bool Run(const QString& Name, const QString& Argument = {}) {
         const auto it = FCommands.find(Name.toUpper());
@@ -58,6 +73,7 @@ public:
     }
 
     std::map<QString, QObject*> Components;
+    QStringList Points;
     QStringList Refusals;
 
 private:

@@ -72,10 +72,11 @@ TGXConcealerTool::TGXConcealerTool() {
 }
 
 void TGXConcealerTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXConcealerTool::SetConcealerMode(std::int32_t Value) {
@@ -110,8 +111,9 @@ void TGXConcealerTool::SetOptionsShown(bool Value) {
 }
 
 void TGXConcealerTool::ChooseColor() {
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ConcealerColor"));
+    IGXScriptRecorder* recorder = Recorder();
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove ConcealerColor"));
     if (GXColorModule && GXColorModule->SelectColor())
         SetAutoColor(false);
 }

@@ -65,12 +65,8 @@ public:
 protected:
     // The tool panel at its usual width.
     void HostGiven() override;
-
-public:
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
+    // Besides the brush's: the options, the orientations and Cancel.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void Accept();

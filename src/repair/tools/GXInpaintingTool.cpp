@@ -399,11 +399,12 @@ void TGXInpaintingTool::FinishOperation() {
 // The bad region
 
 bool TGXInpaintingTool::RecordSwitch(const char* Key, bool Value) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return false;
     const QString name = FScriptName + QLatin1String(Key);
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + name);
-    FRecorder->InsertLine(name + (Value ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + name);
+    recorder->InsertLine(name + (Value ? QStringLiteral(" 1") : QStringLiteral(" 0")));
     return true;
 }
 
@@ -602,66 +603,43 @@ void TGXInpaintingTool::Localize() {
     LocalizeButton(2400, "Inpainting");
 }
 
-void TGXInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                       bool& Handled, TGXDemoScriptAction* Action,
-                                       const TGXCustomProperties& Params) {
-    const QString prefix = FScriptName.toUpper();
-    if (!Name.startsWith(prefix)) {
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-        return;
-    }
-    const QString key = Name.mid(prefix.size());
-    std::int32_t value = 0;
-    const bool number = GXNumericParam(Params, 0, value);
-    Handled = true;
-    if (key == QLatin1String("SELECTBAD"))
-        SetSelectBadMode(number && value != 0);
-    else if (key == QLatin1String("CLEARBUTTON"))
-        ClearBadRegion();
-    else if (key == QLatin1String("INDEXTRACKBAR"))
-        // Negative numbers are the correlator's codes for "next", "delete"...: the slider's
-        // positions start at 0.
-        SelectCandidateAndSync(number ? std::max(value, 0) : 0);
-    else if (key == QLatin1String("OKBUTTON"))
-        OK();
-    else if (key == QLatin1String("CANCELBUTTON"))
-        Cancel();
-    else if (key == QLatin1String("DELETEBUTTON"))
-        Delete();
-    else if (key == QLatin1String("NEXTBUTTON"))
-        Next();
-    else if (key == QLatin1String("PREVTBXBUTTON"))
-        Previous();
-    else if (key == QLatin1String("HIDECHECKBOX"))
-        FInpaintingFrame->HideCheckBox->setChecked(number && value != 0);
-    else if (key == QLatin1String("LONGDEFECT"))
-        SetLongDefect(number && value != 0);
-    else {
-        Handled = false;
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXInpaintingTool::GetControlPoint(IGXScriptRecorder* Playback,
-                                        const TGXCustomProperties& Params, bool& Found,
-                                        QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    const QString prefix = FScriptName.toUpper();
+void TGXInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
     TGXInpaintingFrame& frame = *FInpaintingFrame;
-    const std::pair<const char*, QWidget*> targets[] = {
-        {"TARGETIMAGE", frame.TargetImage},     {"CLEARBUTTON", frame.ClearBadButton},
-        {"SELECTBAD", frame.SelectBadCheckBox}, {"INDEXTRACKBAR", frame.IndexTrackBar},
-        {"OKBUTTON", frame.OKButton},           {"CANCELBUTTON", frame.CancelButton},
-        {"DELETEBUTTON", frame.DeleteButton},   {"NEXTBUTTON", frame.NextButton},
-        {"PREVTBXBUTTON", frame.PrevButton},    {"HIDECHECKBOX", frame.HideCheckBox},
+    // Each command reads a number of its own, if any, and takes the line either way.
+    const auto command = [&](const char* Word, std::function<void(bool, std::int32_t)> Run) {
+        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
+                                    [Run](const TGXCustomProperties& Params) {
+                                        std::int32_t value = 0;
+                                        const bool number = GXNumericParam(Params, 0, value);
+                                        Run(number, value);
+                                        return true;
+                                    });
     };
-    for (const auto& [name, widget] : targets)
-        if (key == prefix + QLatin1String(name)) {
-            Point = GXControlCenter(*widget);
-            Found = true;
-            return;
-        }
-    TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+    command("SelectBad", [this](bool N, std::int32_t V) { SetSelectBadMode(N && V != 0); });
+    command("ClearButton", [this](bool, std::int32_t) { ClearBadRegion(); });
+    // Negative numbers are the correlator's codes for "next", "delete"...: the slider's
+    // positions start at 0.
+    command("IndexTrackBar",
+            [this](bool N, std::int32_t V) { SelectCandidateAndSync(N ? std::max(V, 0) : 0); });
+    command("OKButton", [this](bool, std::int32_t) { OK(); });
+    command("CancelButton", [this](bool, std::int32_t) { Cancel(); });
+    command("DeleteButton", [this](bool, std::int32_t) { Delete(); });
+    command("NextButton", [this](bool, std::int32_t) { Next(); });
+    command("PrevTBXButton", [this](bool, std::int32_t) { Previous(); });
+    command("HideCheckBox", [this](bool N, std::int32_t V) {
+        FInpaintingFrame->HideCheckBox->setChecked(N && V != 0);
+    });
+    command("LongDefect", [this](bool N, std::int32_t V) { SetLongDefect(N && V != 0); });
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"TargetImage", frame.TargetImage},     {"ClearButton", frame.ClearBadButton},
+        {"SelectBad", frame.SelectBadCheckBox}, {"IndexTrackBar", frame.IndexTrackBar},
+        {"OKButton", frame.OKButton},           {"CancelButton", frame.CancelButton},
+        {"DeleteButton", frame.DeleteButton},   {"NextButton", frame.NextButton},
+        {"PrevTBXButton", frame.PrevButton},    {"HideCheckBox", frame.HideCheckBox},
+    };
+    for (const auto& [word, widget] : targets)
+        Names.RegisterComponent(FScriptName + QLatin1String(word), widget);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,12 +40,13 @@ TGXUndoBrushTool::TGXUndoBrushTool() {
 }
 
 void TGXUndoBrushTool::SetOptionsShown(bool Value) {
+    IGXScriptRecorder* recorder = Recorder();
     FOptionsShown = Value;
     FUndoFrame->SetOptionsShown(Value);
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove UndoBrushOptions"));
-        FRecorder->InsertLine(Value ? QStringLiteral("UndoBrushShowOptions")
-                                    : QStringLiteral("UndoBrushHideOptions"));
+    if (recorder) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove UndoBrushOptions"));
+        recorder->InsertLine(Value ? QStringLiteral("UndoBrushShowOptions")
+                                   : QStringLiteral("UndoBrushHideOptions"));
     }
 }
 
