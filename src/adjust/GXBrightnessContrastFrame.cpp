@@ -1,6 +1,6 @@
 #include "adjust/GXBrightnessContrastFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

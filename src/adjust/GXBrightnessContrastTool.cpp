@@ -2,11 +2,10 @@
 
 #include "adjust/GXBrightnessContrastFrame.h"
 #include "adjust/core/GXToneCurve.h"
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
+#include "app/GXLocalText.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 
@@ -57,10 +56,11 @@ TGXBrightnessContrastTool::TGXBrightnessContrastTool() {
 }
 
 void TGXBrightnessContrastTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXBrightnessContrastTool::ShowValues() {
@@ -71,30 +71,31 @@ void TGXBrightnessContrastTool::ShowValues() {
 }
 
 void TGXBrightnessContrastTool::SetBrightness(std::int32_t Value) {
+    IGXScriptRecorder* recorder = Recorder();
     Value = std::clamp(Value, -127, 127);
     if (Value == FBrightness)
         return;
     FBrightness = Value;
     ShowValues();
     Apply(false);
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("%1Brightness %2").arg(FScriptName).arg(Value));
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("%1Brightness %2").arg(FScriptName).arg(Value));
 }
 
 void TGXBrightnessContrastTool::SetContrast(std::int32_t Value) {
+    IGXScriptRecorder* recorder = Recorder();
     Value = std::clamp(Value, -127, 127);
     if (Value == FContrast)
         return;
     FContrast = Value;
     ShowValues();
     Apply(false);
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("%1Contrast %2").arg(FScriptName).arg(Value));
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("%1Contrast %2").arg(FScriptName).arg(Value));
 }
 
 void TGXBrightnessContrastTool::Apply(bool Auto) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     TGXGraphicsDocument& document = view->Document();
@@ -171,7 +172,7 @@ void TGXBrightnessContrastTool::DocumentClosing(TGXGraphicsDocument* Document) {
 }
 
 void TGXBrightnessContrastTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXBrightnessContrastFrame& frame = *FToneFrame;
@@ -201,8 +202,7 @@ void TGXBrightnessContrastTool::InitTool() {
 
 void TGXBrightnessContrastTool::UpdateControls() {
     TGXGraphicsTool::UpdateControls();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const TGXGraphicsDocument* document = CurrentDocument();
     const bool pending = FButton && FButton->isEnabled() && document &&
                          document->OperationActive() && document->OperationTool() == this;
     FToneFrame->OkButton->setEnabled(pending);

@@ -1,8 +1,8 @@
 #include "adjust/GXColorTool.h"
 
-#include "app/GXApplication.h"
-#include "app/GXMainForm.h"
+#include "demo/GXDemoInterfaces.h"
 #include "demo/core/GXScriptParams.h"
+#include "editor/GXToolHost.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -35,7 +35,8 @@ void TColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRP
 }
 
 bool TColorModule::SelectColor() {
-    QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B), MainForm);
+    QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B),
+                        FHost ? FHost->DialogParent() : nullptr);
     FDialog = &dialog;
     const bool chosen = dialog.exec() == QDialog::Accepted;
     FDialog = nullptr;
@@ -44,35 +45,37 @@ bool TColorModule::SelectColor() {
     const QColor colour = dialog.selectedColor();
     SetColor(
         {std::uint8_t(colour.blue()), std::uint8_t(colour.green()), std::uint8_t(colour.red())});
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("OpenColorDialog"));
-        FRecorder->InsertLine(FRecorder->RecordMessages()
-                                  ? QStringLiteral("Message \"Select Color\"")
-                                  : QStringLiteral("Pause 3"));
-        FRecorder->InsertLine(QStringLiteral("CloseColorDialog"));
-        FRecorder->InsertLine(
+    IGXDemoRegistry* names = FHost ? FHost->Demonstrations() : nullptr;
+    if (IGXScriptRecorder* recorder = names ? names->ActiveRecorder() : nullptr) {
+        recorder->InsertLine(QStringLiteral("OpenColorDialog"));
+        recorder->InsertLine(recorder->RecordMessages() ? QStringLiteral("Message \"Select Color\"")
+                                                        : QStringLiteral("Pause 3"));
+        recorder->InsertLine(QStringLiteral("CloseColorDialog"));
+        recorder->InsertLine(
             QStringLiteral("Color %1, %2, %3").arg(FColor.R).arg(FColor.G).arg(FColor.B));
     }
     return true;
 }
 
-void TColorModule::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
-                                  TGXDemoScriptAction*, const TGXCustomProperties& Params) {
-    if (Name == QLatin1String("OPENCOLORDIALOG")) {
-        // After this tick: the dialog's own loop must not hold up the script.
-        if (GXApplication)
-            GXApplication->QueueCall<&TColorModule::OpenColorDialog>(this);
-        Handled = true;
-    } else if (Name == QLatin1String("CLOSECOLORDIALOG")) {
+void TColorModule::SetHost(IGXToolHost& Host) {
+    FHost = &Host;
+    IGXDemoRegistry* names = Host.Demonstrations();
+    if (!names)
+        return;
+    // After this tick: the dialog's own loop must not hold up the script.
+    names->RegisterCommand(QStringLiteral("OpenColorDialog"),
+                           [this] { FHost->CallLater(this, [this] { OpenColorDialog(); }); });
+    names->RegisterCommand(QStringLiteral("CloseColorDialog"), [this] {
         if (FDialog)
             FDialog->reject();
-        Handled = true;
-    } else if (Name == QLatin1String("COLOR")) {
-        std::int32_t r = 0, g = 0, b = 0;
-        if (GXNumericParam(Params, 0, r) && GXNumericParam(Params, 1, g) &&
-            GXNumericParam(Params, 2, b))
-            SetColor({std::uint8_t(std::clamp(b, 0, 255)), std::uint8_t(std::clamp(g, 0, 255)),
-                      std::uint8_t(std::clamp(r, 0, 255))});
-        Handled = true;
-    }
+    });
+    names->RegisterScriptCommand(
+        QStringLiteral("Color"), [this](const TGXCustomProperties& Params) {
+            std::int32_t r = 0, g = 0, b = 0;
+            if (GXNumericParam(Params, 0, r) && GXNumericParam(Params, 1, g) &&
+                GXNumericParam(Params, 2, b))
+                SetColor({std::uint8_t(std::clamp(b, 0, 255)), std::uint8_t(std::clamp(g, 0, 255)),
+                          std::uint8_t(std::clamp(r, 0, 255))});
+            return true;
+        });
 }

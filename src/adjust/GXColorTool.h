@@ -1,20 +1,20 @@
 #pragma once
 
 #include "app/GXModule.h"
-#include "demo/GXDemoInterfaces.h"
 #include "gxl/core/GXColors.h"
 
 #include <QColorDialog>
 #include <QPointer>
 #include <functional>
 
+class IGXToolHost;
 class QPainter;
 class QRect;
 
 // The program's one current colour: kept, chosen in the colour dialog, painted as a swatch, and
 // told to one listener whenever it is set (also to the colour it already was). Scripts can open
 // and close the dialog and set the colour.
-class TColorModule : public TGXModule, public IGXDemoParticipant {
+class TColorModule : public TGXModule {
     Q_OBJECT
 
 public:
@@ -22,6 +22,10 @@ public:
 
     TColorModule();
     ~TColorModule() override;
+
+    // The window the dialog opens over, handed over once after the constructor; the module's
+    // script commands are made known to its demonstrations then.
+    void SetHost(IGXToolHost& Host);
 
     virtual void SetColor(const TBGRPixel& Color);
     const TBGRPixel& Color() const { return FColor; }
@@ -35,18 +39,13 @@ public:
     // The dialog while it is open.
     QColorDialog* Dialog() const { return FDialog; }
 
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties&, bool&, QPoint&) override {}
-    void BeginRecording(IGXScriptRecorder* Playback) override { FRecorder = Playback; }
-    void EndRecording(IGXScriptRecorder*) override { FRecorder = nullptr; }
     void Localize() override {}
 
 private:
     TBGRPixel FColor = kDefaultColor;
     std::function<void()> FOnColorChange;
     QPointer<QColorDialog> FDialog;
-    IGXScriptRecorder* FRecorder = nullptr;
+    IGXToolHost* FHost = nullptr;
 };
 
 // The program's colour module, or null.

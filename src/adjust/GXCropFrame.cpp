@@ -1,6 +1,6 @@
 #include "adjust/GXCropFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

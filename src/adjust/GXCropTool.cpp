@@ -2,11 +2,9 @@
 
 #include "adjust/GXCropFrame.h"
 #include "adjust/core/GXCropGeometry.h"
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
-#include "editor/GXGraphicsEditor.h"
+#include "app/GXLocalText.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXStatusPanels.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/view/GXView.h"
@@ -21,10 +19,6 @@ const TGXGuid TGXCropTool::kSettingsGuid =
 namespace {
 
 constexpr std::uint32_t kOptionsValue = 1;
-
-TGXGraphicsEditor* Editor() {
-    return GXGraphicsEditor();
-}
 
 } // namespace
 
@@ -48,7 +42,7 @@ TGXCropTool::TGXCropTool() {
 }
 
 TGXCropToolControl* TGXCropTool::CurrentControl() const {
-    TGXGraphicsView* view = Editor() ? Editor()->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     for (TGXGraphicsToolControl* control : FControls)
         if (&control->View() == view)
             return static_cast<TGXCropToolControl*>(control);
@@ -56,14 +50,15 @@ TGXCropToolControl* TGXCropTool::CurrentControl() const {
 }
 
 void TGXCropTool::RecordClick(const QString& Suffix) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Suffix);
-    FRecorder->InsertLine(FScriptName + Suffix);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Suffix);
+    recorder->InsertLine(FScriptName + Suffix);
 }
 
 void TGXCropTool::Perform() {
-    TGXGraphicsView* view = Editor() ? Editor()->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     TGXCropToolControl* control = CurrentControl();
     if (!view || !control)
         return;
@@ -77,10 +72,8 @@ void TGXCropTool::Perform() {
         if (document.AddCommandState(TGXCropCommandState::Create(this, selection, document))) {
             if (!document.Crop(selection))
                 document.History().Undo();
-        } else if (GXApplication) {
-            GXApplication->MessageBox(
-                LocalText(1064, "There is not enough memory to crop the picture."),
-                GXMessageBox::OK | GXMessageBox::IconError);
+        } else if (Host()) {
+            Host()->ShowError(LocalText(1064, "There is not enough memory to crop the picture."));
         }
         EndOperation();
     }
@@ -99,13 +92,13 @@ void TGXCropTool::CancelOperation() {
 void TGXCropTool::ResetControl() {
     for (TGXGraphicsToolControl* control : FControls)
         static_cast<TGXCropToolControl*>(control)->Reset();
-    if (Editor())
-        Editor()->Tools().Unlock();
+    if (Host())
+        Host()->UnlockTools();
 }
 
 void TGXCropTool::ShowSelectionSize(const TGXRect& Selection) {
-    if (Editor() && !Selection.IsEmpty())
-        Editor()->StatusPanels().SetSize(Selection.Width(), Selection.Height());
+    if (Host() && !Selection.IsEmpty())
+        Host()->ShowPictureSize(Selection.Width(), Selection.Height());
 }
 
 void TGXCropTool::DocumentClosing(TGXGraphicsDocument* Document) {
@@ -115,7 +108,7 @@ void TGXCropTool::DocumentClosing(TGXGraphicsDocument* Document) {
 }
 
 void TGXCropTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     demo->RegisterComponent(QStringLiteral("CropPerform"), FCropFrame->CropButton);
@@ -199,8 +192,8 @@ bool TGXCropToolControl::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers
     const TGXRect image = View().Document().GetImageRect();
     const TGXPoint at = map.ViewToImage(Point);
     if (FState == Idle && map.ImageToViewRect(image).Contains(Point.X, Point.Y)) {
-        if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-            editor->Tools().Lock();
+        if (IGXToolHost* host = Tool().Host())
+            host->LockTools();
         FAnchor = at;
         SetSelection({at.X, at.Y, at.X + 1, at.Y + 1});
         FState = Drawing;
@@ -245,8 +238,8 @@ bool TGXCropToolControl::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const T
         FState = FSelection.IsEmpty() ? Idle : Shown;
         InvalidateArea();
         if (FState == Idle)
-            if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-                editor->Tools().Unlock();
+            if (IGXToolHost* host = Tool().Host())
+                host->UnlockTools();
     }
     return true;
 }

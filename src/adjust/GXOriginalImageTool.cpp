@@ -1,10 +1,10 @@
 #include "adjust/GXOriginalImageTool.h"
 
-#include "app/GXMainForm.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "gxl/view/GXBitmapPainter.h"
 
 #include <QToolBar>
@@ -12,12 +12,10 @@
 
 TGXOriginalImageTool::TGXOriginalImageTool() {
     SetControlClass<TGXOriginalImageToolControl>();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    if (!editor || !MainForm)
-        return;
-    OriginalImageToolButton = MainForm->AddToolButton(
-        TGXToolItemKind::TextButton, editor->StandardToolbar, nullptr, nullptr, {}, -1, {});
-    OriginalImageToolButton->setCheckable(true);
+}
+
+void TGXOriginalImageTool::HostGiven() {
+    OriginalImageToolButton = Host()->AddToolbarToggle();
     // Shown while held: the button's own press and release, not its click.
     if (QToolButton* button = ButtonWidget()) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -27,72 +25,68 @@ TGXOriginalImageTool::TGXOriginalImageTool() {
 }
 
 QToolButton* TGXOriginalImageTool::ButtonWidget() const {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    if (!editor || !OriginalImageToolButton)
+    if (!Host() || !OriginalImageToolButton)
         return nullptr;
-    return qobject_cast<QToolButton*>(
-        editor->StandardToolbar->widgetForAction(OriginalImageToolButton));
+    return qobject_cast<QToolButton*>(Host()->ToolbarWidget(OriginalImageToolButton));
 }
 
 bool TGXOriginalImageTool::IsShowing() const {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    return editor && editor->Tools().CurrentTool() == this;
+    IGXToolHost* host = Host();
+    return host && host->CurrentTool() == this;
 }
 
 void TGXOriginalImageTool::ShowOriginal() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    if (IsShowing() || !editor || !editor->CurrentGraphicsDocument())
+    IGXToolHost* host = Host();
+    if (IsShowing() || !host || !host->CurrentDocument())
         return;
-    FPreviousTool = editor->Tools().CurrentTool();
-    editor->Tools().SetCurrentTool(this);
+    FPreviousTool = host->CurrentTool();
+    host->SetCurrentTool(this);
     UpdateControls();
 }
 
 void TGXOriginalImageTool::ShowCorrected() {
     if (!IsShowing())
         return;
-    GXGraphicsEditor()->Tools().SetCurrentTool(FPreviousTool);
+    Host()->SetCurrentTool(FPreviousTool);
     UpdateControls();
 }
 
 void TGXOriginalImageTool::Activate() {
+    IGXScriptRecorder* recorder = Recorder();
     TGXGraphicsTool::Activate();
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove OriginalImage"));
-        FRecorder->InsertLine(QStringLiteral("MouseDown"));
-        FRecorder->InsertLine(QStringLiteral("Message \"Original Image\""));
-        FRecorder->InsertLine(QStringLiteral("MouseUp"));
-        FRecorder->InsertLine(QStringLiteral("Message \"Corrected Image\""));
+    if (recorder) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove OriginalImage"));
+        recorder->InsertLine(QStringLiteral("MouseDown"));
+        recorder->InsertLine(QStringLiteral("Message \"Original Image\""));
+        recorder->InsertLine(QStringLiteral("MouseUp"));
+        recorder->InsertLine(QStringLiteral("Message \"Corrected Image\""));
     }
 }
 
-void TGXOriginalImageTool::ExecuteCommand(IGXScriptRecorder*, const QString&, bool&,
-                                          TGXDemoScriptAction*, const TGXCustomProperties&) {}
-
-void TGXOriginalImageTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
-                                           bool& Found, QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    if (key != QLatin1String("ORIGINALIMAGEBUTTON") && key != QLatin1String("ORIGINALIMAGE"))
-        return;
-    if (QToolButton* button = ButtonWidget()) {
-        Point = GXControlCenter(*button);
-        Found = true;
-    }
+void TGXOriginalImageTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
+    for (const char* name : {"OriginalImageButton", "OriginalImage"})
+        Names.RegisterPoint(QLatin1String(name), [this](QPoint& Point) {
+            QToolButton* button = ButtonWidget();
+            if (button)
+                Point = GXControlCenter(*button);
+            return button != nullptr;
+        });
 }
 
 void TGXOriginalImageTool::UpdateControls() {
     if (!OriginalImageToolButton)
         return;
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    OriginalImageToolButton->setEnabled(editor && editor->CurrentGraphicsDocument());
+    IGXToolHost* host = Host();
+    OriginalImageToolButton->setEnabled(host && host->CurrentDocument());
     OriginalImageToolButton->setChecked(IsShowing());
 }
 
 void TGXOriginalImageTool::Localize() {
     if (!OriginalImageToolButton)
         return;
-    OriginalImageToolButton->setText(LocalText(2100));
-    OriginalImageToolButton->setToolTip(LocalText(2000));
+    OriginalImageToolButton->setText(LocalText(2100, ""));
+    OriginalImageToolButton->setToolTip(LocalText(2000, ""));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,14 +19,16 @@ public:
     void ShowCorrected();
 
     void Activate() override;
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
     void UpdateControls() override;
     void Localize() override;
 
     QAction* OriginalImageToolButton = nullptr;
+
+protected:
+    // The Original button on the main toolbar.
+    void HostGiven() override;
+    // The button, by two names.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     QToolButton* ButtonWidget() const;

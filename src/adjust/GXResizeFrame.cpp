@@ -1,6 +1,6 @@
 #include "adjust/GXResizeFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,11 +2,9 @@
 
 #include "adjust/GXResizeFrame.h"
 #include "adjust/core/GXResizeGeometry.h"
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
-#include "editor/GXGraphicsEditor.h"
+#include "app/GXLocalText.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXStatusPanels.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXColors.h"
 #include "gxl/core/GXMemory.h"
 
@@ -39,15 +37,15 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
         if (FShowing)
             return;
         SetNewWidth(Value);
-        if (FRecorder)
-            FRecorder->InsertLine(QStringLiteral("%1Width %2").arg(FScriptName).arg(Value));
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(QStringLiteral("%1Width %2").arg(FScriptName).arg(Value));
     });
     connect(frame.HeightEdit, &QSpinBox::valueChanged, this, [this](int Value) {
         if (FShowing)
             return;
         SetNewHeight(Value);
-        if (FRecorder)
-            FRecorder->InsertLine(QStringLiteral("%1Height %2").arg(FScriptName).arg(Value));
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(QStringLiteral("%1Height %2").arg(FScriptName).arg(Value));
     });
     connect(frame.ConstrainProportionsCheckBox, &QCheckBox::toggled, this, [this](bool Checked) {
         SetProportional(Checked);
@@ -62,20 +60,20 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
         Record(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
         ResetSize();
     });
-    connect(frame.DemoLink, &QToolButton::clicked, this, [] { GXPlayDemo("6"); });
+    connect(frame.DemoLink, &QToolButton::clicked, this, [this] { PlayDemo("6"); });
     SetProportional(true);
 }
 
 void TGXResizeTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXResizeTool::PictureSize(std::int32_t& Width, std::int32_t& Height) const {
-    const TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const TGXGraphicsDocument* document = editor ? editor->CurrentGraphicsDocument() : nullptr;
+    const TGXGraphicsDocument* document = CurrentDocument();
     Width = document ? std::max(document->GetImageRect().Width(), 1) : 1;
     Height = document ? std::max(document->GetImageRect().Height(), 1) : 1;
 }
@@ -185,8 +183,7 @@ bool TGXResizeTool::SizeChanged() const {
 }
 
 bool TGXResizeTool::ResizePicture(QString& Reason) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view || !SizeChanged())
         return true;
     TGXGraphicsDocument& document = view->Document();
@@ -225,8 +222,8 @@ bool TGXResizeTool::ResizePicture(QString& Reason) {
 
 void TGXResizeTool::Perform() {
     QString reason;
-    if (!ResizePicture(reason) && GXApplication)
-        GXApplication->MessageBox(reason, GXMessageBox::OK | GXMessageBox::IconError);
+    if (!ResizePicture(reason) && Host())
+        Host()->ShowError(reason);
 }
 
 void TGXResizeTool::Activate() {
@@ -238,14 +235,13 @@ void TGXResizeTool::Activate() {
 void TGXResizeTool::DocumentOpened(TGXGraphicsDocument* Document) {
     TGXGraphicsTool::DocumentOpened(Document);
     ResetSize();
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && Document)
-        editor->StatusPanels().SetSize(Document->GetImageRect().Width(),
-                                       Document->GetImageRect().Height());
+    if (IGXToolHost* host = Host(); host && Document)
+        host->ShowPictureSize(Document->GetImageRect().Width(), Document->GetImageRect().Height());
     ShowSize();
 }
 
 void TGXResizeTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXResizeFrame& frame = *FResizeFrame;

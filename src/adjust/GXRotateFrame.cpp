@@ -1,6 +1,6 @@
 #include "adjust/GXRotateFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
 #include <QIcon>

@@ -1,12 +1,10 @@
 #include "adjust/GXRotateTool.h"
 
 #include "adjust/GXRotateFrame.h"
-#include "app/GXApplication.h"
-#include "app/GXMainForm.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
-#include "demo/GXDemonstration.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -67,7 +65,7 @@ TGXRotateTool::TGXRotateTool() {
     });
     connect(frame.ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
-    connect(frame.DemoLink, &QToolButton::clicked, this, [] { GXPlayDemo("6"); });
+    connect(frame.DemoLink, &QToolButton::clicked, this, [this] { PlayDemo("6"); });
     frame.ThumbnailView->SetPaintHandler([this](QPainter& Painter) {
         const QRect box = FRotateFrame->ThumbnailView->rect();
         Painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -79,33 +77,33 @@ TGXRotateTool::TGXRotateTool() {
         Painter.drawImage((box.width() - pixels->Width()) / 2,
                           (box.height() - pixels->Height()) / 2, image);
     });
+}
 
+void TGXRotateTool::HostGiven() {
     // The quarter turns and mirrors from the keyboard, whatever tool is current.
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && MainForm) {
-        QMenu* edit = editor->EditMenuItem;
-        MainForm->AddSeparator(edit, nullptr);
-        const auto item = [&](int Text, const char* Default, QKeySequence Key,
-                              const TGXNotifyEvent& Handler) {
-            QAction* action =
-                MainForm->AddMenuItem(LocalText(Text, Default), Key, nullptr, edit, -1, Handler);
+    const auto item = [this](int Text, const char* Default, QKeySequence Key,
+                             std::function<void()> Handler) {
+        QAction* action = Host()->AddEditMenuItem(LocalText(Text, Default), Key, FMenuItems.empty(),
+                                                  std::move(Handler));
+        if (action)
             FMenuItems.push_back({action, Text, Default});
-        };
-        item(2026, "Rotate &Left", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
-             TGXNotifyEvent::Bind<&TGXRotateTool::RotateLeftCommand>(this));
-        item(2025, "Rotate &Right", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
-             TGXNotifyEvent::Bind<&TGXRotateTool::RotateRightCommand>(this));
-        item(2110, "Flip Hori&zontal", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
-             TGXNotifyEvent::Bind<&TGXRotateTool::FlipHorizontalCommand>(this));
-        item(2109, "Flip Ver&tical", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-             TGXNotifyEvent::Bind<&TGXRotateTool::FlipVerticalCommand>(this));
-    }
+    };
+    item(2026, "Rotate &Left", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+         [this] { RotateLeftNow(); });
+    item(2025, "Rotate &Right", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+         [this] { RotateRightNow(); });
+    item(2110, "Flip Hori&zontal", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+         [this] { FlipHorizontalNow(); });
+    item(2109, "Flip Ver&tical", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+         [this] { FlipVerticalNow(); });
 }
 
 void TGXRotateTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 bool TGXRotateTool::Transform(TGXGraphicsDocument& Document, int Operation) {
@@ -124,19 +122,17 @@ bool TGXRotateTool::Transform(TGXGraphicsDocument& Document, int Operation) {
 }
 
 void TGXRotateTool::Run(TOperation Operation) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    IGXToolHost* host = Host();
+    TGXGraphicsView* view = CurrentView();
     // Not in a host's window: the host's picture keeps its shape.
-    if (!view || !editor->CanUseTool(this) || !Enabled())
+    if (!view || !host->CanUseTool(this) || !Enabled())
         return;
     const TBusyCursor busy;
     BeginOperation(*view);
     FOperation = Operation;
     FTransformed = Transform(view->Document(), Operation);
-    if (!FTransformed && GXApplication)
-        GXApplication->MessageBox(
-            LocalText(1066, "There is not enough memory to turn the picture."),
-            GXMessageBox::OK | GXMessageBox::IconError);
+    if (!FTransformed)
+        host->ShowError(LocalText(1066, "There is not enough memory to turn the picture."));
     RebuildThumbnail(&view->Document());
     RebuildPreview();
     EndOperation();
@@ -191,8 +187,7 @@ void TGXRotateTool::RebuildPreview() {
         return;
     FPreview.reset();
     if (!FThumbnail) {
-        TGXGraphicsEditor* editor = GXGraphicsEditor();
-        RebuildThumbnail(editor ? editor->CurrentGraphicsDocument() : nullptr);
+        RebuildThumbnail(CurrentDocument());
     }
     if (FThumbnail) {
         FPreview = FThumbnail->Clone();
@@ -222,8 +217,7 @@ void TGXRotateTool::RebuildPreview() {
 
 void TGXRotateTool::Activate() {
     TGXGraphicsTool::Activate();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    RebuildThumbnail(editor ? editor->CurrentGraphicsDocument() : nullptr);
+    RebuildThumbnail(CurrentDocument());
     RebuildPreview();
 }
 
@@ -233,7 +227,7 @@ void TGXRotateTool::DocumentOpened(TGXGraphicsDocument* Document) {
 }
 
 void TGXRotateTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXRotateFrame& frame = *FRotateFrame;
@@ -272,8 +266,8 @@ void TGXRotateTool::InitTool() {
 
 void TGXRotateTool::UpdateControls() {
     TGXGraphicsTool::UpdateControls();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const bool usable = editor && Enabled() && editor->CanUseTool(this);
+    IGXToolHost* host = Host();
+    const bool usable = host && Enabled() && host->CanUseTool(this);
     for (const TMenuItem& item : FMenuItems) {
         item.Action->setEnabled(usable);
         item.Action->setVisible(Enabled());

@@ -47,12 +47,12 @@ public:
     void Localize() override;
     void UpdateControls() override;
 
+protected:
+    // The Edit menu's turns and mirrors.
+    void HostGiven() override;
+
 private:
     void Run(TOperation Operation);
-    void RotateLeftCommand(QObject*) { RotateLeftNow(); }
-    void RotateRightCommand(QObject*) { RotateRightNow(); }
-    void FlipHorizontalCommand(QObject*) { FlipHorizontalNow(); }
-    void FlipVerticalCommand(QObject*) { FlipVerticalNow(); }
     void Record(const QString& Target, const QString& Command);
 
     struct TMenuItem {

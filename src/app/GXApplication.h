@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GXLocalText.h"
 #include "gxl/core/GXMethod.h"
 
 #include <QEvent>
@@ -160,11 +161,6 @@ private:
 // The program's application object.
 extern TGXApplication* GXApplication;
 
-// A language text as a QString.
-QString LocalText(int Id, const char* Default = "");
-// A menu text without its access key marker, for a title, label or tool tip.
-QString PlainText(const QString& MenuText);
-QString LocalPlainText(int Id, const char* Default = "");
 
 template <class T> T* TGXApplication::CreateModule(T*& Reference) {
     static_assert(std::is_base_of_v<QObject, T>, "components are QObjects");

@@ -6,8 +6,11 @@
 
 #include <QPoint>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class QAction;
+class QObject;
 class QWidget;
 class TGXCustomProperties;
 class TGXDemoScriptAction;
@@ -25,8 +28,9 @@ public:
     virtual void ReportError(const QString& Text) = 0;
 };
 
-// How a demonstration drives a module: script commands, the screen points the pointer moves
-// to, and recording. Name is the command in upper case; Params are numbered from 0.
+// How a demonstration drives a module that does not make its names known in the registry:
+// script commands, the screen points the pointer moves to, and recording. Name is the command
+// in upper case; Params are numbered from 0.
 class IGXDemoParticipant {
 public:
     static const TGXGuid kInterfaceGuid;
@@ -38,6 +42,38 @@ public:
                                  bool& Found, QPoint& Point) = 0;
     virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
     virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
+};
+
+// The names by which scripts reach a module's controls and commands. Names are compared in
+// upper case; the first registered wins.
+class IGXDemoRegistry {
+public:
+    virtual ~IGXDemoRegistry() = default;
+    // A control (widget or action) the script's pointer can move to.
+    virtual void RegisterComponent(const QString& Name, QObject* Component) = 0;
+    virtual void RegisterCommand(const QString& Name, std::function<void()> Proc) = 0;
+    // Without an argument the default; with one, whether it is a number other than 0.
+    virtual void RegisterBooleanCommand(const QString& Name, bool Default,
+                                        std::function<void(bool)> Proc) = 0;
+    // With a numeric argument that number, else the default.
+    virtual void RegisterIntegerCommand(const QString& Name, std::int32_t Default,
+                                        std::function<void(std::int32_t)> Proc) = 0;
+    // Commands that can refuse: Proc answers why it did nothing (empty when it ran), and the
+    // script stops with that as its error. The integer one takes Default without an argument
+    // and refuses an argument that is not a number.
+    virtual void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc) = 0;
+    virtual void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
+                                               std::function<QString(std::int32_t)> Proc) = 0;
+    // A command that reads its own arguments (numbered from 0). Proc answers whether it took
+    // the command; when it did not, the command is looked for further as if the name were not
+    // registered.
+    virtual void RegisterScriptCommand(const QString& Name,
+                                       std::function<bool(const TGXCustomProperties&)> Proc) = 0;
+    // A target of the pointer that is not one fixed control: Where gives its screen point, or
+    // false when it has none now (the target is looked for further).
+    virtual void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) = 0;
+    // Where script lines go while a demonstration is being recorded; null when none is.
+    virtual IGXScriptRecorder* ActiveRecorder() = 0;
 };
 
 // Where a script's pointer aims at a control: the middle of it on the screen (halves rounded

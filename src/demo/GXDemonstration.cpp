@@ -145,12 +145,18 @@ void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
 
 void TGXDemonstrationModule::RegisterComponent(const QString& Name, QObject* Component) {
     if (Component)
-        FComponents.push_back({Name.toUpper(), Component});
+        FComponents.push_back({Name.toUpper(), Component, {}});
+}
+
+void TGXDemonstrationModule::RegisterPoint(const QString& Name,
+                                           std::function<bool(QPoint&)> Where) {
+    FComponents.push_back({Name.toUpper(), {}, std::move(Where)});
 }
 
 void TGXDemonstrationModule::RegisterCommand(const QString& Name, std::function<void()> Proc) {
     FCommands.push_back({Name.toUpper(), [Proc](const TGXDemoScriptParams&) {
                              Proc();
+                             return true;
                          }});
 }
 
@@ -159,6 +165,7 @@ void TGXDemonstrationModule::RegisterSenderCommand(const QString& Name, QObject*
     QPointer<QObject> sender = Sender;
     FCommands.push_back({Name.toUpper(), [Proc, sender](const TGXDemoScriptParams&) {
                              Proc(sender.data());
+                             return true;
                          }});
 }
 
@@ -167,10 +174,11 @@ void TGXDemonstrationModule::RegisterBooleanCommand(const QString& Name, bool De
     FCommands.push_back({Name.toUpper(), [Proc, Default](const TGXDemoScriptParams& Params) {
                              if (Params.Count() == 0) {
                                  Proc(Default);
-                                 return;
+                                 return true;
                              }
                              std::int32_t value = 0;
                              Proc(GXNumericParam(Params, 0, value) && value != 0);
+                             return true;
                          }});
 }
 
@@ -180,6 +188,7 @@ void TGXDemonstrationModule::RegisterIntegerCommand(const QString& Name, std::in
                              std::int32_t value = Default;
                              GXNumericParam(Params, 0, value);
                              Proc(value);
+                             return true;
                          }});
 }
 
@@ -187,6 +196,7 @@ void TGXDemonstrationModule::RegisterCheckedCommand(const QString& Name,
                                                     std::function<QString()> Proc) {
     FCommands.push_back({Name.toUpper(), [this, Name, Proc](const TGXDemoScriptParams&) {
                              ReportRefusal(Name, Proc());
+                             return true;
                          }});
 }
 
@@ -199,7 +209,19 @@ void TGXDemonstrationModule::RegisterCheckedIntegerCommand(
                  ReportRefusal(Name, QStringLiteral("its argument is not a whole number"));
              else
                  ReportRefusal(Name, Proc(value));
+             return true;
          }});
+}
+
+void TGXDemonstrationModule::RegisterScriptCommand(
+    const QString& Name, std::function<bool(const TGXCustomProperties&)> Proc) {
+    FCommands.push_back({Name.toUpper(), [Proc](const TGXDemoScriptParams& Params) {
+                             return Proc(Params);
+                         }});
+}
+
+IGXScriptRecorder* TGXDemonstrationModule::ActiveRecorder() {
+    return FPlayback->IsRecording() ? FRecorder.get() : nullptr;
 }
 
 void TGXDemonstrationModule::ReportRefusal(const QString& Name, const QString& Reason) {
@@ -218,8 +240,7 @@ void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, boo
         return;
     }
     for (const TCommand& command : FCommands)
-        if (command.Name == name) {
-            command.Run(Params);
+        if (command.Name == name && command.Run(Params)) {
             Handled = true;
             return;
         }
@@ -234,16 +255,20 @@ void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, boo
                                           TGXPoint& Point) {
     const QString name = Text(GXTextParam(Params, 0)).toUpper();
     for (const TComponent& entry : FComponents) {
-        if (entry.Name != name || !entry.Component)
+        if (entry.Name != name)
             continue;
         QPoint point;
-        if (auto* widget = qobject_cast<QWidget*>(entry.Component))
+        if (entry.Where) {
+            if (!entry.Where(point))
+                continue;
+        } else if (auto* widget = qobject_cast<QWidget*>(entry.Component.data())) {
             point = ControlCenter(*widget);
-        else if (auto* action = qobject_cast<QAction*>(entry.Component))
+        } else if (auto* action = qobject_cast<QAction*>(entry.Component.data())) {
             point = ToolbarItemCenter(*action).isNull() ? MenuItemCenter(*action)
                                                         : ToolbarItemCenter(*action);
-        else
+        } else {
             continue;
+        }
         Point = {point.x(), point.y()};
         Handled = true;
         return;

@@ -22,7 +22,7 @@ class TGXStopSignals;
 // and commands, the questions asked before and during a run, and runs of a script from the
 // command line (lumivex --play SCRIPT). Modules make their controls and commands known here, or
 // answer as demonstration participants.
-class TGXDemonstrationModule : public TGXModuleWithControls {
+class TGXDemonstrationModule : public TGXModuleWithControls, public IGXDemoRegistry {
     Q_OBJECT
 
 public:
@@ -38,21 +38,21 @@ public:
     void SetDevice(std::unique_ptr<IGXDemoDevice> Device);
 
     // Names, compared in upper case; the first registered wins.
-    void RegisterComponent(const QString& Name, QObject* Component);
-    void RegisterCommand(const QString& Name, std::function<void()> Proc);
+    void RegisterComponent(const QString& Name, QObject* Component) override;
+    void RegisterCommand(const QString& Name, std::function<void()> Proc) override;
     void RegisterSenderCommand(const QString& Name, QObject* Sender,
                                std::function<void(QObject*)> Proc);
-    // Without an argument the default; with one, whether it is a number other than 0.
-    void RegisterBooleanCommand(const QString& Name, bool Default, std::function<void(bool)> Proc);
-    // With a numeric argument that number, else the default.
+    void RegisterBooleanCommand(const QString& Name, bool Default,
+                                std::function<void(bool)> Proc) override;
     void RegisterIntegerCommand(const QString& Name, std::int32_t Default,
-                                std::function<void(std::int32_t)> Proc);
-    // Commands that can refuse: Proc answers why it did nothing (empty when it ran), and the
-    // script stops with that as its error. The integer one takes Default without an argument
-    // and refuses an argument that is not a number.
-    void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc);
+                                std::function<void(std::int32_t)> Proc) override;
+    void RegisterCheckedCommand(const QString& Name, std::function<QString()> Proc) override;
     void RegisterCheckedIntegerCommand(const QString& Name, std::int32_t Default,
-                                       std::function<QString(std::int32_t)> Proc);
+                                       std::function<QString(std::int32_t)> Proc) override;
+    void RegisterScriptCommand(const QString& Name,
+                               std::function<bool(const TGXCustomProperties&)> Proc) override;
+    void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) override;
+    IGXScriptRecorder* ActiveRecorder() override;
 
     // While a demonstration is being recorded: a line, a move to Name, a move and a command.
     void RecordLine(const QString& Line);
@@ -110,13 +110,16 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // A command; Run answers whether it took it.
     struct TCommand {
         QString Name;
-        std::function<void(const TGXDemoScriptParams& Params)> Run;
+        std::function<bool(const TGXDemoScriptParams& Params)> Run;
     };
+    // A control, or a point worked out when asked.
     struct TComponent {
         QString Name;
         QPointer<QObject> Component;
+        std::function<bool(QPoint&)> Where;
     };
     class TRecorder;
 

@@ -321,8 +321,13 @@ void TGXEditor::UpdateControls() {
     SaveAsMenuItem->setEnabled(document != nullptr);
     SaveToolButton->setEnabled(document != nullptr);
     CloseMenuItem->setEnabled(document != nullptr);
-    const bool canUndo = FUndoEnabled && CanUndo();
-    const bool canRedo = FUndoEnabled && CanRedo();
+    UpdateUndoCommands();
+}
+
+void TGXEditor::UpdateUndoCommands() {
+    const bool offered = FUndoEnabled && !FUndoBlocked;
+    const bool canUndo = offered && CanUndo();
+    const bool canRedo = offered && CanRedo();
     UndoMenuItem->setEnabled(canUndo);
     UndoAllMenuItem->setEnabled(canUndo);
     UndoToolButton->setEnabled(canUndo);

@@ -159,6 +159,11 @@ public:
     void SetAskToSave(bool Value) { FAskToSave = Value; }
     bool UndoEnabled() const { return FUndoEnabled; }
     void SetUndoEnabled(bool Value) { FUndoEnabled = Value; }
+    // A tool browsing its own steps blocks the Undo and Redo commands meanwhile.
+    bool UndoBlocked() const { return FUndoBlocked; }
+    void SetUndoBlocked(bool Value) { FUndoBlocked = Value; }
+    // The Undo and Redo commands enabled as the history, UndoEnabled and UndoBlocked allow.
+    void UpdateUndoCommands();
 
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
@@ -243,6 +248,7 @@ protected:
 
     bool FAskToSave = true;
     bool FUndoEnabled = true;
+    bool FUndoBlocked = false;
     bool FPluginMode = false;
     IGXScriptRecorder* FRecorder = nullptr;
     std::int32_t FMaxRecentFiles = kMaxRecentFiles;

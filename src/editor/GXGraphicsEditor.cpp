@@ -5,6 +5,7 @@
 #include "app/core/GXLocalizer.h"
 #include "demo/core/GXScriptParams.h"
 #include "demo/core/GXScriptQuoting.h"
+#include "editor/GXEditorToolHost.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
@@ -61,7 +62,7 @@ void FitAxis(int& Position, int& Size, int AreaStart, int AreaSize) {
 // ---------------------------------------------------------------------------------------------
 // TGXGraphicsEditor
 
-TGXGraphicsEditor::TGXGraphicsEditor() {
+TGXGraphicsEditor::TGXGraphicsEditor() : FToolHost(std::make_unique<TGXEditorToolHost>(*this)) {
     GXInitializeCodecs();
     TMainForm* form = MainForm;
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <memory>
 
+class IGXToolHost;
 class TGXGraphicsDocument;
 class TGXGraphicsTool;
 class TGXScrollTool;
@@ -102,6 +103,8 @@ public:
     // The current tool; CanUseTool asks it about the current document.
     TGXToolManager& Tools() { return FTools; }
     bool CanUseTool(const TGXGraphicsTool* Tool) const;
+    // What the tools may ask of the window, handed to each tool as it is set up.
+    IGXToolHost& ToolHost() { return *FToolHost; }
 
     TGXStatusPanels& StatusPanels() { return *FStatus; }
     // The progress bar of the status bar, for long work of the tools.
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<TGXStatusPanels> FStatus;
     std::unique_ptr<TGXStatusProgress> FLoadSaveProgress;
     std::unique_ptr<TGXScannerMenu> FScannerMenu;
+    std::unique_ptr<IGXToolHost> FToolHost;
 };
 
 // The program's graphics editor, or null.

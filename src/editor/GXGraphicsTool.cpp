@@ -1,11 +1,9 @@
 #include "editor/GXGraphicsTool.h"
 
 #include "app/GXApplication.h"
-#include "app/GXMainForm.h"
-#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
 
 #include <QAbstractButton>
@@ -27,30 +25,54 @@ void GXForEachGraphicsTool(const std::function<void(TGXGraphicsTool&)>& Visit) {
             Visit(*tool);
 }
 
-void TGXGraphicsTool::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
-                                     TGXDemoScriptAction*, const TGXCustomProperties&) {
-    if (!FScriptName.isEmpty() && Name == FScriptName.toUpper()) {
-        Select();
-        Handled = true;
-    }
+void TGXGraphicsTool::SetHost(IGXToolHost& Host) {
+    FHost = &Host;
+    HostGiven();
+    if (IGXDemoRegistry* names = Demonstrations())
+        RegisterScriptNames(*names);
 }
 
-void TGXGraphicsTool::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params,
-                                      bool& Found, QPoint& Point) {
-    // The bare script name: the tool's button in the panel.
-    if (FScriptName.isEmpty() || !FButton ||
-        QString::fromStdString(GXTextParam(Params, 0)).toUpper() != FScriptName.toUpper())
+void TGXGraphicsTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    if (FScriptName.isEmpty())
         return;
-    for (QObject* object : FButton->associatedObjects())
-        if (auto* widget = qobject_cast<QAbstractButton*>(object); widget && widget->isVisible()) {
-            Point = GXControlCenter(*widget);
-            Found = true;
-            return;
-        }
+    Names.RegisterCommand(FScriptName, [this] { Select(); });
+    Names.RegisterPoint(FScriptName, [this](QPoint& Point) {
+        if (!FButton)
+            return false;
+        for (QObject* object : FButton->associatedObjects())
+            if (auto* widget = qobject_cast<QAbstractButton*>(object);
+                widget && widget->isVisible()) {
+                Point = GXControlCenter(*widget);
+                return true;
+            }
+        return false;
+    });
+}
+
+IGXScriptRecorder* TGXGraphicsTool::Recorder() const {
+    IGXDemoRegistry* names = Demonstrations();
+    return names ? names->ActiveRecorder() : nullptr;
+}
+
+IGXDemoRegistry* TGXGraphicsTool::Demonstrations() const {
+    return FHost ? FHost->Demonstrations() : nullptr;
+}
+
+void TGXGraphicsTool::PlayDemo(const QString& Name) {
+    if (FHost)
+        FHost->PlayDemo(Name);
+}
+
+TGXGraphicsView* TGXGraphicsTool::CurrentView() const {
+    return FHost ? FHost->CurrentView() : nullptr;
+}
+
+TGXGraphicsDocument* TGXGraphicsTool::CurrentDocument() const {
+    return FHost ? FHost->CurrentDocument() : nullptr;
 }
 
 void TGXGraphicsTool::DocumentOpened(TGXGraphicsDocument*) {
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor(); editor && editor->PluginMode())
+    if (FHost && FHost->PluginMode())
         SetEnabled(FAllowedInPluginMode);
 }
 
@@ -155,21 +177,21 @@ void TGXGraphicsTool::SetEnabled(bool Value) {
 }
 
 void TGXGraphicsTool::Select() {
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-        editor->Tools().SetCurrentTool(this);
-    if (FRecorder && !FScriptName.isEmpty()) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
-        FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
-        FRecorder->InsertLine(FScriptName);
+    if (FHost)
+        FHost->SetCurrentTool(this);
+    IGXScriptRecorder* recorder = Recorder();
+    if (recorder && !FScriptName.isEmpty()) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName);
+        recorder->InsertLine(QStringLiteral("Message \"%1\"").arg(FScriptName));
+        recorder->InsertLine(FScriptName);
     }
 }
 
 void TGXGraphicsTool::UpdateControls() {
     if (!FButton)
         return;
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    const bool current = editor && editor->Tools().CurrentTool() == this;
-    const bool usable = editor && editor->CanUseTool(this);
+    const bool current = FHost && FHost->CurrentTool() == this;
+    const bool usable = FHost && FHost->CanUseTool(this);
     FButton->setChecked(current);
     FButton->setEnabled(usable);
     if (FFrame)

@@ -16,6 +16,7 @@
 
 class QAction;
 
+class IGXToolHost;
 class TGXCommandState;
 class TGXGraphicsDocument;
 class TGXToolPanelModule;
@@ -30,7 +31,7 @@ class TGXPixels;
 // document (begin, mark dirty areas, commit as one undo step or cancel back to the
 // before-image). A concrete tool's constructor adds its button (AddToolButton), makes its frame
 // (CreateFrame), names itself for scripts and says what control it puts on views.
-class TGXGraphicsTool : public TGXModuleWithControls, public IGXDemoParticipant {
+class TGXGraphicsTool : public TGXModuleWithControls {
     Q_OBJECT
 
 public:
@@ -39,14 +40,6 @@ public:
 
     using TGXModuleWithControls::TGXModuleWithControls;
     ~TGXGraphicsTool() override;
-
-    // Demonstrations: the bare script name selects the tool.
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-    void BeginRecording(IGXScriptRecorder* Playback) override { FRecorder = Playback; }
-    void EndRecording(IGXScriptRecorder*) override { FRecorder = nullptr; }
 
     // In plug-in mode only the brushes are offered.
     virtual void DocumentOpened(TGXGraphicsDocument* Document);
@@ -59,7 +52,18 @@ public:
     virtual void AfterUndo(TGXCommandState* /*State*/) {}
     virtual void BeforeRedo(TGXCommandState* /*State*/) {}
     virtual void AfterRedo(TGXCommandState* /*State*/) {}
-    // Once, after the constructor has finished.
+    // The window the tool works in, handed over once after the constructor; the tool's own
+    // commands in the window are made then (HostGiven), and its names made known to
+    // demonstrations (RegisterScriptNames). Null before.
+    void SetHost(IGXToolHost& Host);
+    IGXToolHost* Host() const { return FHost; }
+    // The host's demonstration registry (null without), and one of its demonstrations played.
+    IGXDemoRegistry* Demonstrations() const;
+    void PlayDemo(const QString& Name);
+    // The host's current view and picture; null without a host or a picture.
+    TGXGraphicsView* CurrentView() const;
+    TGXGraphicsDocument* CurrentDocument() const;
+    // Once, after the host has been handed over.
     virtual void InitTool() {}
     // The tool panel was made after this tool: the tool's button joins it now.
     void JoinToolPanel(TGXToolPanelModule& Panel);
@@ -108,9 +112,15 @@ public:
     const QString& ScriptName() const { return FScriptName; }
     QAction* Button() const { return FButton; }
     TGXFrame* Frame() const { return FFrame; }
-    IGXScriptRecorder* Recorder() const { return FRecorder; }
+    // Where the tool's actions go as script lines while a demonstration is recorded, else null.
+    IGXScriptRecorder* Recorder() const;
 
 protected:
+    virtual void HostGiven() {}
+    // The names by which scripts reach the tool's controls and commands. The bare script name
+    // selects the tool and points at its button in the panel.
+    virtual void RegisterScriptNames(IGXDemoRegistry& Names);
+
     enum class TButtonPlace { PanelAndMenu, MenuOnly };
     // The tool's button in the tool panel and entry in the Tools menu (one checkable action,
     // selecting the tool), with Key as its shortcut; the caption is set in Localize. A tool made
@@ -133,7 +143,6 @@ protected:
     bool FAllowedInPluginMode = false;
     bool FExclusive = false;
     QString FScriptName;
-    IGXScriptRecorder* FRecorder = nullptr;
     QAction* FButton = nullptr;
     QPointer<TGXFrame> FFrame;
     std::vector<TGXGraphicsToolControl*> FControls;
@@ -157,6 +166,7 @@ private:
 
     TControlFactory FControlFactory;
     std::optional<TButtonRequest> FPendingButton;
+    IGXToolHost* FHost = nullptr;
 };
 
 // A tool's presence on one view: it draws the tool's marks and gets the view's input while

@@ -3,6 +3,7 @@
 #include "app/GXForms.h"
 #include "app/GXMainForm.h"
 #include "app/GXModule.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXGuid.h"
 
 #include <QKeySequence>
@@ -56,7 +57,7 @@ class TGXToolPanelModule : public TGXModuleWithControls {
 public:
     static const TGXGuid kSettingsGuid;
     // The panel's width as the program sets it; tools with wide frames ask for their own.
-    static constexpr int kDefaultWidth = 264;
+    static constexpr int kDefaultWidth = IGXToolHost::kDefaultPanelWidth;
 
     TGXToolPanelModule();
     ~TGXToolPanelModule() override;

@@ -28,6 +28,7 @@ protected:
         Application().CreateModule(Rotation);
         Application().CreateModule(Resize);
         Application().CreateModule(Crop);
+        HandHost();
         Application().LoadSettings();
         Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
             Said << Text;

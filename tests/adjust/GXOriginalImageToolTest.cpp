@@ -18,6 +18,7 @@ protected:
         TToolFixture::SetUp();
         Application().CreateModule(Original);
         Application().CreateModule(Brush);
+        HandHost();
     }
     // The colour the view shows at image point (X, Y).
     QColor Shown(std::int32_t X, std::int32_t Y) const {

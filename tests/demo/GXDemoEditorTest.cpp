@@ -70,6 +70,8 @@ protected:
         Application().CreateModule(DemoEditorModule);
         Application().CreateModule(Colour);
         Application().CreateModule(Concealer);
+        HandHost();
+        Colour->SetHost(Editor->ToolHost());
         GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
         Demo->SetDevice(std::make_unique<TViewPointer>(*Editor));
         Demo->SetDemoFolder(QString::fromStdString(FFolder.string()) + '/');

@@ -4,6 +4,7 @@
 
 #include "app/GXMainForm.h"
 #include "demo/GXDemonstrationForm.h"
+#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
 #include "gxl/imaging/GXGPUtils.h"
@@ -156,6 +157,37 @@ TEST_F(GXDemonstration, RegisteredControlsComeBeforeTheModulesAnswers) {
     const QPoint zoom = TGXDemonstrationModule::ToolbarItemCenter(*Editor->ZoomInButton);
     EXPECT_EQ(Resolve("ZoomIn"), (TGXPoint{zoom.x(), zoom.y()}));
     EXPECT_EQ(Resolve("Unknown"), (TGXPoint{-1, -1}));
+}
+
+TEST_F(GXDemonstration, ANameThatDeclinesLeavesTheLineOrTargetToTheNext) {
+    // A command reading its own argument takes only numbers; the next of its name the rest.
+    QStringList calls;
+    Demo->RegisterScriptCommand("Level", [&](const TGXCustomProperties& Params) {
+        std::int32_t value = 0;
+        if (!GXNumericParam(Params, 0, value))
+            return false;
+        calls << QString::number(value);
+        return true;
+    });
+    Demo->RegisterCommand("Level", [&] { calls << "fallback"; });
+    TGXDemoScriptParams four;
+    four.SetInteger(0, 4);
+    TGXDemoScriptParams word;
+    word.SetString(0, "high");
+    EXPECT_TRUE(Dispatch("LEVEL", four));
+    EXPECT_TRUE(Dispatch("LEVEL", word));
+    EXPECT_EQ(calls, (QStringList{"4", "fallback"}));
+    EXPECT_TRUE(Participant->Asked.isEmpty());
+
+    // A worked-out point, while there is one; then the modules answer.
+    bool shown = true;
+    Demo->RegisterPoint("Spot", [&](QPoint& Point) {
+        Point = {12, 34};
+        return shown;
+    });
+    EXPECT_EQ(Resolve("SPOT"), (TGXPoint{12, 34}));
+    shown = false;
+    EXPECT_EQ(Resolve("SPOT"), (TGXPoint{-1, -1}));
 }
 
 TEST_F(GXDemonstration, ARunPutsTheProgramsOtherWindowsOutOfTheWay) {

@@ -23,6 +23,7 @@ protected:
         Application().CreateModule(Hand);
         Application().CreateModule(Inpainting);
         Application().CreateModule(Print);
+        HandHost();
         Application().LoadSettings();
         Editor->SetAskToSave(false);
         Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {

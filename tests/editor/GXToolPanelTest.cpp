@@ -8,6 +8,7 @@
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
 #include "repair/tools/GXDrawTool.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QDockWidget>
@@ -95,10 +96,13 @@ TEST_F(GXToolPanel, TheStateRecordIsFortySevenBytesAndOtherLengthsAreIgnored) {
 }
 
 TEST_F(GXToolPanel, ToolsJoinThePanelAndTheToolsMenuAndFollowTheCurrentTool) {
+    TGXDemonstrationModule* demo = nullptr;
+    Application().CreateModule(demo);
     TPlainTool* plain = nullptr;
     TBrush* brush = nullptr;
     Application().CreateModule(plain);
     Application().CreateModule(brush);
+    HandHost();
     Application().LoadSettings(); // localises
     ShowWithPicture(40, 30);
     EXPECT_EQ(Panel->Panel->width(), TGXToolPanelModule::kDefaultWidth);
@@ -118,10 +122,7 @@ TEST_F(GXToolPanel, ToolsJoinThePanelAndTheToolsMenuAndFollowTheCurrentTool) {
     EXPECT_TRUE(brush->Frame()->FrameEnabled());
     EXPECT_FALSE(plain->Frame()->FrameEnabled());
 
-    TGXCustomProperties none;
-    bool handled = false;
-    plain->ExecuteCommand(nullptr, "PANELTOOL", handled, nullptr, none);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(GXTestDispatch(*demo, "PANELTOOL"));
     EXPECT_EQ(Panel->CurrentFrame(), plain->Frame());
 
     // While an exclusive tool's operation is pending the others can't be used.
@@ -140,6 +141,7 @@ TEST_F(GXToolPanel, InPlugInModeOnlyTheBrushesAreOffered) {
     TBrush* brush = nullptr;
     Application().CreateModule(plain);
     Application().CreateModule(brush);
+    HandHost();
     Form->show();
     TGXPixelBuffer picture;
     fixtures::FillPattern(picture, 9, 6);
@@ -160,6 +162,7 @@ protected:
     void SetUp() override {
         TToolFixture::SetUp();
         Application().CreateModule(Brush);
+        HandHost();
         ShowWithPicture(2000, 1500);
         ASSERT_NE(View, nullptr);
         Editor->ActualSize();

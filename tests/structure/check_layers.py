@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The source tree's layering: each folder's files include only what their build target may
-see, and no header includes itself round a circle of headers.
+see (the tools only their part of the window layer, naming none of the window's globals), and
+no header includes itself round a circle of headers.
 
     check_layers.py SRC_FOLDER
 """
@@ -32,6 +33,18 @@ ALLOWED = {
     "cli": {"core", "engine", "imaging"},
     "scantool": {"core", "scan"},
 }
+# Of the window layer the tools see only the tool base, their host, the graphics document and
+# view, the view layer, a few shared form, paint and text headers, and the demonstrations'
+# interfaces: everything else of the window they ask of their host.
+TOOLS_WINDOW = {
+    "editor/GXGraphicsTool.h", "editor/GXToolHost.h", "editor/GXGraphicsDocument.h",
+    "editor/GXGraphicsView.h", "app/GXForms.h", "app/GXModule.h", "app/GXPaintBox.h",
+    "app/GXLocalText.h", "demo/GXDemoInterfaces.h",
+}
+TOOLS_WINDOW_FOLDERS = ("gxl/view/",)
+# The window's globals, which the tools must not name even when a header brings them in.
+WINDOW_GLOBALS = re.compile(
+    r"\b(GXGraphicsEditor|GXToolPanel|MainForm|GXDemonstration|GXApplication|GXPlayDemo)\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -46,13 +59,18 @@ def layer_of(path):
 
 def main(src):
     files = {}
+    globals_named = []
     for folder, _, names in os.walk(src):
         for name in names:
             if name.endswith((".h", ".cpp")):
                 path = os.path.relpath(os.path.join(folder, name), src)
                 with open(os.path.join(src, path), encoding="utf-8") as f:
-                    files[path] = INCLUDE.findall(f.read())
-    problems = []
+                    text = f.read()
+                files[path] = INCLUDE.findall(text)
+                if layer_of(path) == "tools":
+                    for found in sorted(set(WINDOW_GLOBALS.findall(text))):
+                        globals_named.append(f"{path} (tools) names {found}")
+    problems = list(globals_named)
     for path, includes in sorted(files.items()):
         layer = layer_of(path)
         if layer is None:
@@ -64,6 +82,10 @@ def main(src):
             other = layer_of(included)
             if other != layer and other not in ALLOWED[layer]:
                 problems.append(f"{path} ({layer}) includes {included} ({other})")
+            elif (layer == "tools" and other == "gui" and included not in TOOLS_WINDOW
+                  and not included.startswith(TOOLS_WINDOW_FOLDERS)):
+                problems.append(f"{path} (tools) includes {included}, which tools ask of "
+                                "their host")
     # Circles among headers.
     headers = {p: [i for i in inc if i.endswith(".h") and i in files]
                for p, inc in files.items() if p.endswith(".h")}

@@ -5,7 +5,9 @@
 #include "app/GXMainForm.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
+#include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "support/GuiTestSupport.h"
@@ -50,6 +52,15 @@ protected:
 
     TGXGraphicsDocument& Document() const { return View->Document(); }
     TGXPixels& Image() const { return *Document().GetImagePixels(); }
+
+    // Hands the editor's tool host to every tool made since, as the program does before it
+    // sets them up.
+    void HandHost() {
+        GXForEachGraphicsTool([this](TGXGraphicsTool& Tool) {
+            if (!Tool.Host())
+                Tool.SetHost(Editor->ToolHost());
+        });
+    }
 
     TMainForm* Form = nullptr;
     TGXGraphicsEditor* Editor = nullptr;

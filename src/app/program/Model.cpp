@@ -13,6 +13,7 @@
 #include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
+#include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
 #include "output/GXAbout.h"
 #include "output/GXGraphicsPrint.h"
@@ -122,6 +123,11 @@ void TModule::CreateModel() {
     TGXCropTool* crop = nullptr;
     GXApplication->CreateModule(crop);
 
+    // Every tool reaches the window through the editor's tool host, handed over before it is
+    // set up.
+    IGXToolHost& host = editor->ToolHost();
+    colour->SetHost(host);
+    GXForEachGraphicsTool([&host](TGXGraphicsTool& Tool) { Tool.SetHost(host); });
     GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
     // The window opens with hand inpainting, its source colour-matched, turned automatically,
     // the rim cleaned and the edge feathered; the Long Defect option stays on and out of sight.

@@ -1,6 +1,6 @@
 #include "repair/tools/GXBrushFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "repair/tools/GXConcealerFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
 #include <QCheckBox>

@@ -1,9 +1,8 @@
 #include "repair/tools/GXConcealerTool.h"
 
 #include "adjust/GXColorTool.h"
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
-#include "demo/GXDemonstration.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "repair/tools/GXConcealerFrame.h"
@@ -65,18 +64,19 @@ TGXConcealerTool::TGXConcealerTool() {
             [this] { SetConcealerMode(1); });
     connect(frame.ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
-    connect(frame.DemoLinks[0], &QToolButton::clicked, this, [] { GXPlayDemo("3"); });
-    connect(frame.DemoLinks[1], &QToolButton::clicked, this, [] { GXPlayDemo("4"); });
+    connect(frame.DemoLinks[0], &QToolButton::clicked, this, [this] { PlayDemo("3"); });
+    connect(frame.DemoLinks[1], &QToolButton::clicked, this, [this] { PlayDemo("4"); });
     frame.SetOptionsShown(FOptionsShown);
     if (GXColorModule)
         GXColorModule->SetOnColorChange([this] { FConcealerFrame->ColorPaintBox->update(); });
 }
 
 void TGXConcealerTool::Record(const QString& Target, const QString& Command) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
-    FRecorder->InsertLine(FScriptName + Command);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Target);
+    recorder->InsertLine(FScriptName + Command);
 }
 
 void TGXConcealerTool::SetConcealerMode(std::int32_t Value) {
@@ -111,8 +111,9 @@ void TGXConcealerTool::SetOptionsShown(bool Value) {
 }
 
 void TGXConcealerTool::ChooseColor() {
-    if (FRecorder)
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ConcealerColor"));
+    IGXScriptRecorder* recorder = Recorder();
+    if (recorder)
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove ConcealerColor"));
     if (GXColorModule && GXColorModule->SelectColor())
         SetAutoColor(false);
 }
@@ -146,7 +147,7 @@ void TGXConcealerTool::DrawRect(const TGXRect& Rect) {
 }
 
 void TGXConcealerTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     TGXConcealerFrame& frame = *FConcealerFrame;

@@ -114,49 +114,33 @@ void TGXDrawTool::MoveTrackBar(QSlider* Bar, std::int32_t Position) {
 }
 
 void TGXDrawTool::RecordSetting(const char* Word, std::int32_t Value) {
-    if (FRecorder && !FScriptName.isEmpty())
-        FRecorder->InsertLine(
+    IGXScriptRecorder* recorder = Recorder();
+    if (recorder && !FScriptName.isEmpty())
+        recorder->InsertLine(
             QStringLiteral("%1%2 %3").arg(FScriptName, QLatin1String(Word)).arg(Value));
 }
 
-bool TGXDrawTool::MatchCommand(const QString& Name, const char* Word,
-                               const TGXCustomProperties& Params, std::int32_t& Value) const {
-    return !FScriptName.isEmpty() && Name == (FScriptName + QLatin1String(Word)).toUpper() &&
-           GXNumericParam(Params, 0, Value);
+void TGXDrawTool::RegisterSetting(IGXDemoRegistry& Names, const char* Word, QSlider* Bar,
+                                  std::function<void(std::int32_t)> Set) {
+    if (FScriptName.isEmpty())
+        return;
+    const QString name = FScriptName + QLatin1String(Word);
+    Names.RegisterScriptCommand(name, [Set](const TGXCustomProperties& Params) {
+        std::int32_t value = 0;
+        if (!GXNumericParam(Params, 0, value))
+            return false;
+        Set(value);
+        return true;
+    });
+    Names.RegisterComponent(name, Bar);
 }
 
-bool TGXDrawTool::ControlPointOf(const TGXCustomProperties& Params, const char* Word,
-                                 const QSlider* Bar, QPoint& Point) const {
-    if (!Bar || FScriptName.isEmpty())
-        return false;
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    if (key != (FScriptName + QLatin1String(Word)).toUpper())
-        return false;
-    Point = GXControlCenter(*Bar);
-    return true;
-}
-
-void TGXDrawTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                                 TGXDemoScriptAction* Action, const TGXCustomProperties& Params) {
-    std::int32_t value = 0;
-    if (MatchCommand(Name, "Size", Params, value)) {
-        SetBrushSize(value);
-        Handled = true;
-    } else if (MatchCommand(Name, "Opacity", Params, value)) {
-        SetOpacity(value);
-        Handled = true;
-    } else {
-        TGXGraphicsTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXDrawTool::GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                                  bool& Found, QPoint& Point) {
-    if (ControlPointOf(Params, "Size", FSizeTrackBar, Point) ||
-        ControlPointOf(Params, "Opacity", FOpacityTrackBar, Point))
-        Found = true;
-    else
-        TGXGraphicsTool::GetControlPoint(Playback, Params, Found, Point);
+void TGXDrawTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
+    RegisterSetting(Names, "Size", FSizeTrackBar,
+                    [this](std::int32_t Value) { SetBrushSize(Value); });
+    RegisterSetting(Names, "Opacity", FOpacityTrackBar,
+                    [this](std::int32_t Value) { SetOpacity(Value); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,23 +231,10 @@ void TGXBrushTool::AttachHardnessTrackBar(QSlider* Bar) {
     connect(Bar, &QSlider::valueChanged, this, [this](int Value) { SetHardness(Value); });
 }
 
-void TGXBrushTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                                  TGXDemoScriptAction* Action, const TGXCustomProperties& Params) {
-    std::int32_t value = 0;
-    if (MatchCommand(Name, "Hardness", Params, value)) {
-        SetHardness(value);
-        Handled = true;
-    } else {
-        TGXMaskDrawTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXBrushTool::GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                                   bool& Found, QPoint& Point) {
-    if (ControlPointOf(Params, "Hardness", FHardnessTrackBar, Point))
-        Found = true;
-    else
-        TGXMaskDrawTool::GetControlPoint(Playback, Params, Found, Point);
+void TGXBrushTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXMaskDrawTool::RegisterScriptNames(Names);
+    RegisterSetting(Names, "Hardness", FHardnessTrackBar,
+                    [this](std::int32_t Value) { SetHardness(Value); });
 }
 
 void TGXBrushTool::ReadBrushSettings(TGXSDFReader& Reader) {
@@ -330,23 +301,8 @@ TBGRPixel TGXCustomBlurBrushTool::GetBlurredColor(std::int32_t X, std::int32_t Y
     return FBlur.Colour(*FBeforeImage, X, Y);
 }
 
-void TGXCustomBlurBrushTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                            bool& Handled, TGXDemoScriptAction* Action,
-                                            const TGXCustomProperties& Params) {
-    std::int32_t value = 0;
-    if (MatchCommand(Name, "Smoothing", Params, value)) {
-        SetBlurRadius(value);
-        Handled = true;
-    } else {
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXCustomBlurBrushTool::GetControlPoint(IGXScriptRecorder* Playback,
-                                             const TGXCustomProperties& Params, bool& Found,
-                                             QPoint& Point) {
-    if (ControlPointOf(Params, "Smoothing", FSmoothingTrackBar, Point))
-        Found = true;
-    else
-        TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+void TGXCustomBlurBrushTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
+    RegisterSetting(Names, "Smoothing", FSmoothingTrackBar,
+                    [this](std::int32_t Value) { SetBlurRadius(Value); });
 }

@@ -53,11 +53,6 @@ public:
     void AttachSizeTrackBar(QSlider* Bar);
     void AttachOpacityTrackBar(QSlider* Bar);
 
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-
     TStrokeMode StrokeMode() const { return FStrokeMode; }
     std::int32_t BrushSize() const { return FBrushSize; }
     std::int32_t MinBrushSize() const { return FMinBrushSize; }
@@ -70,13 +65,12 @@ public:
 protected:
     // Records "<script name><Word> <Value>" into a demonstration being made.
     void RecordSetting(const char* Word, std::int32_t Value);
-    // The integer of a script command's first parameter, when the command is the script name
-    // followed by Word.
-    bool MatchCommand(const QString& Name, const char* Word, const TGXCustomProperties& Params,
-                      std::int32_t& Value) const;
-    // Whether the first parameter names Word (upper case); Point is then Bar's centre on screen.
-    bool ControlPointOf(const TGXCustomProperties& Params, const char* Word, const QSlider* Bar,
-                        QPoint& Point) const;
+    // Size and opacity, by the script name followed by the setting's word.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
+    // A setting scripts set with "<script name><Word> <number>" (a line without a number is not
+    // taken), and whose Bar the pointer moves to.
+    void RegisterSetting(IGXDemoRegistry& Names, const char* Word, QSlider* Bar,
+                         std::function<void(std::int32_t)> Set);
     static void BindTrackBar(QSlider* Bar, std::int32_t Minimum, std::int32_t Maximum,
                              std::int32_t Position, std::int32_t Ticks);
     static void MoveTrackBar(QSlider* Bar, std::int32_t Position);
@@ -139,11 +133,6 @@ public:
     void UpdateBrushMask() override;
     void AttachHardnessTrackBar(QSlider* Bar);
 
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-
     std::int32_t Hardness() const { return FHardness; }
 
     // Size, opacity and hardness are values 1, 2 and 3 of every brush's settings node (inside
@@ -155,6 +144,9 @@ public:
     void WriteBrushSettings(TGXSDFWriter& Writer) const;
 
 protected:
+    // The hardness, as the settings of every draw tool.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
+
     std::int32_t FHardness = 0;
     QPointer<QSlider> FHardnessTrackBar;
 };
@@ -175,16 +167,13 @@ public:
     // The mean colour around (X, Y) of the before-image, kept for the stroke.
     TBGRPixel GetBlurredColor(std::int32_t X, std::int32_t Y);
 
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-
     std::int32_t BlurRadius() const { return FBlurRadius; }
     bool LinkRadiusToSize() const { return FLinkRadiusToSize; }
     const TGXBlurSampler& BlurSampler() const { return FBlur; }
 
 protected:
+    // The smoothing, as the settings of every brush.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
     // Room for the averaged colours of Area; a concrete tool calls it when a stroke starts.
     [[nodiscard]] bool PrepareBlurCache(const TGXRect& Area) { return FBlur.Prepare(Area); }
 

@@ -1,6 +1,6 @@
 #include "repair/tools/GXHandInpaintingFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "repair/tools/GXMagnifierBox.h"
 
 #include <QButtonGroup>

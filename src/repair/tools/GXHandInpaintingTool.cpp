@@ -1,11 +1,10 @@
 #include "repair/tools/GXHandInpaintingTool.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXToolPanel.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXMagnifier.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -29,11 +28,6 @@ constexpr double kOutlierShare = 0.2;
 // The loupe rests after an accepted click until the pointer moves farther than this.
 constexpr double kRestDistance = 3;
 
-TGXGraphicsDocument* CurrentDocument() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    return editor ? editor->CurrentGraphicsDocument() : nullptr;
-}
-
 void SetChecked(QAbstractButton* Box, bool Value) {
     const QSignalBlocker quiet(Box);
     Box->setChecked(Value);
@@ -51,8 +45,6 @@ TGXHandInpaintingTool::TGXHandInpaintingTool() {
     SetControlClass<TGXHandInpaintingToolControl>();
     AddToolButton(QStringLiteral("HandInpainting"), QKeySequence(Qt::Key_P));
     FHandFrame = CreateFrame<TGXHandInpaintingFrame>();
-    if (GXToolPanel)
-        GXToolPanel->SetPanelWidth(TGXToolPanelModule::kDefaultWidth);
     UpdateBrushMask();
     UpdateMagnifierSize();
 
@@ -81,10 +73,10 @@ TGXHandInpaintingTool::TGXHandInpaintingTool() {
     });
     connect(frame.ReflectionGroup, &QButtonGroup::idClicked, this, [this](int Tag) {
         SetAreaReflection(Tag);
-        if (FRecorder) {
-            FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName +
-                                  QLatin1String(TGXHandInpaintingFrame::kReflectionNames[Tag]));
-            FRecorder->InsertLine(QStringLiteral("%1AreaReflection %2").arg(FScriptName).arg(Tag));
+        if (IGXScriptRecorder* recorder = Recorder()) {
+            recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName +
+                                 QLatin1String(TGXHandInpaintingFrame::kReflectionNames[Tag]));
+            recorder->InsertLine(QStringLiteral("%1AreaReflection %2").arg(FScriptName).arg(Tag));
         }
     });
 }
@@ -111,12 +103,15 @@ void TGXHandInpaintingTool::SetBrushSize(std::int32_t Value) {
         ShowLoupe();
 }
 
+void TGXHandInpaintingTool::HostGiven() {
+    Host()->RequestPanelWidth(IGXToolHost::kDefaultPanelWidth);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Picking
 
 void TGXHandInpaintingTool::ClickAt() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     if (FPicking) {
@@ -153,8 +148,7 @@ void TGXHandInpaintingTool::Accept() {
 void TGXHandInpaintingTool::ShowSource() {
     if (!FPicking || !FCorrelator)
         return;
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     FSourceArea = BrushRectAt(FCursorPoint);
@@ -206,15 +200,16 @@ void TGXHandInpaintingTool::Transfer(const TGXPoint& Offset, TTransferType Type,
 }
 
 void TGXHandInpaintingTool::Cancel() {
+    IGXScriptRecorder* recorder = Recorder();
     if (!FPicking)
         return;
     FPicking = false;
     // The preview goes exactly as it came: no step is made and none is taken back.
     CancelOperation();
     FCorrelator.reset();
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove HandInpaintingCancelButton"));
-        FRecorder->InsertLine(QStringLiteral("HandInpaintingCancelButton"));
+    if (recorder) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove HandInpaintingCancelButton"));
+        recorder->InsertLine(QStringLiteral("HandInpaintingCancelButton"));
     }
     ShowLoupe();
 }
@@ -270,10 +265,11 @@ void TGXHandInpaintingTool::SetOptionsShown(bool Value) {
 }
 
 void TGXHandInpaintingTool::Record(const QString& Key, std::int32_t Value) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Key);
-    FRecorder->InsertLine(QStringLiteral("%1%2 %3").arg(FScriptName, Key).arg(Value));
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + FScriptName + Key);
+    recorder->InsertLine(QStringLiteral("%1%2 %3").arg(FScriptName, Key).arg(Value));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -367,57 +363,55 @@ void TGXHandInpaintingTool::Localize() {
     LocalizeButton(2450, "Hand Inpainting");
 }
 
-void TGXHandInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                           bool& Handled, TGXDemoScriptAction* Action,
-                                           const TGXCustomProperties& Params) {
-    const QString prefix = FScriptName.toUpper();
-    const QString key = Name.startsWith(prefix) ? Name.mid(prefix.size()) : QString();
-    std::int32_t value = 0;
-    const bool number = GXNumericParam(Params, 0, value);
-    Handled = true;
-    if (key == QLatin1String("ADJUSTMENT") && number)
-        SetAdjustment(value);
-    else if (key == QLatin1String("AREAREFLECTION") && number)
-        SetAreaReflection(value);
-    else if (key == QLatin1String("AUTOREFLECTION"))
-        SetAutoReflection(number && value != 0);
-    else if (key == QLatin1String("LONGDEFECT"))
-        SetLongDefect(number && value != 0);
-    else if (key == QLatin1String("ANTIALIASING"))
-        SetAntiAliasing(number && value != 0);
-    else if (key == QLatin1String("CANCELBUTTON"))
-        Cancel();
-    else {
-        Handled = false;
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXHandInpaintingTool::GetControlPoint(IGXScriptRecorder* Playback,
-                                            const TGXCustomProperties& Params, bool& Found,
-                                            QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    const QString prefix = FScriptName.toUpper();
-    TGXHandInpaintingFrame& frame = *FHandFrame;
-    std::vector<std::pair<QString, QWidget*>> targets = {
-        {QStringLiteral("TARGETIMAGE"), frame.TargetImage},
-        {QStringLiteral("CANCELBUTTON"), frame.CancelButton},
-        {QStringLiteral("ADJUSTMENT"), frame.AdjustmentCheckBox},
-        {QStringLiteral("AUTOREFLECTION"), frame.AutoReflectionCheckBox},
-        {QStringLiteral("LONGDEFECT"), frame.LongDefectCheckBox},
-        {QStringLiteral("ANTIALIASING"), frame.AntiAliasingCheckBox},
+void TGXHandInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
+    // Run answers whether the command takes the line (the number settings need a number).
+    const auto command = [&](const char* Word, std::function<bool(bool, std::int32_t)> Run) {
+        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
+                                    [Run](const TGXCustomProperties& Params) {
+                                        std::int32_t value = 0;
+                                        const bool number = GXNumericParam(Params, 0, value);
+                                        return Run(number, value);
+                                    });
     };
+    command("Adjustment", [this](bool N, std::int32_t V) {
+        if (N)
+            SetAdjustment(V);
+        return N;
+    });
+    command("AreaReflection", [this](bool N, std::int32_t V) {
+        if (N)
+            SetAreaReflection(V);
+        return N;
+    });
+    command("AutoReflection", [this](bool N, std::int32_t V) {
+        SetAutoReflection(N && V != 0);
+        return true;
+    });
+    command("LongDefect", [this](bool N, std::int32_t V) {
+        SetLongDefect(N && V != 0);
+        return true;
+    });
+    command("AntiAliasing", [this](bool N, std::int32_t V) {
+        SetAntiAliasing(N && V != 0);
+        return true;
+    });
+    command("CancelButton", [this](bool, std::int32_t) {
+        Cancel();
+        return true;
+    });
+    TGXHandInpaintingFrame& frame = *FHandFrame;
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"TargetImage", frame.TargetImage},       {"CancelButton", frame.CancelButton},
+        {"Adjustment", frame.AdjustmentCheckBox}, {"AutoReflection", frame.AutoReflectionCheckBox},
+        {"LongDefect", frame.LongDefectCheckBox}, {"AntiAliasing", frame.AntiAliasingCheckBox},
+    };
+    for (const auto& [word, widget] : targets)
+        Names.RegisterComponent(FScriptName + QLatin1String(word), widget);
     for (std::size_t k = 0; k < frame.ReflectionButtons.size(); ++k)
-        targets.emplace_back(
-            QString::fromLatin1(TGXHandInpaintingFrame::kReflectionNames[k]).toUpper(),
-            frame.ReflectionButtons[k]);
-    for (const auto& [name, widget] : targets)
-        if (key == prefix + name) {
-            Point = GXControlCenter(*widget);
-            Found = true;
-            return;
-        }
-    TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+        Names.RegisterComponent(FScriptName +
+                                    QLatin1String(TGXHandInpaintingFrame::kReflectionNames[k]),
+                                frame.ReflectionButtons[k]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,10 +61,12 @@ public:
     void CommitPending(TGXGraphicsDocument& Document) override;
     void UpdateControls() override;
     void Localize() override;
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
+
+protected:
+    // The tool panel at its usual width.
+    void HostGiven() override;
+    // Besides the brush's: the options, the orientations and Cancel.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void Accept();

@@ -1,6 +1,6 @@
 #include "repair/tools/GXInpaintingFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "repair/tools/GXCandidateGrid.h"
 #include "repair/tools/GXMagnifierBox.h"
 

@@ -1,11 +1,10 @@
 #include "repair/tools/GXInpaintingTool.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
-#include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
-#include "editor/GXToolPanel.h"
+#include "editor/GXToolHost.h"
 #include "gxl/core/GXMagnifier.h"
 #include "gxl/core/GXProgress.h"
 #include "repair/engine/BadRegionMarks.h"
@@ -72,11 +71,6 @@ private:
     int FPosition = 0;
 };
 
-TGXGraphicsDocument* CurrentDocument() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    return editor ? editor->CurrentGraphicsDocument() : nullptr;
-}
-
 } // namespace
 
 bool GXNudgePointer(int Key, Qt::KeyboardModifiers Shift) {
@@ -126,8 +120,6 @@ TGXInpaintingTool::TGXInpaintingTool() {
     SetControlClass<TGXInpaintingToolControl>();
     AddToolButton(QStringLiteral("Inpainting"), QKeySequence(Qt::Key_I));
     FInpaintingFrame = CreateFrame<TGXInpaintingFrame>();
-    if (GXToolPanel)
-        GXToolPanel->SetPanelWidth(TGXToolPanelModule::kDefaultWidth);
     UpdateBrushMask();
     UpdateMagnifierSize();
 
@@ -184,13 +176,17 @@ void TGXInpaintingTool::SetBrushSize(std::int32_t Value) {
         DrawMagnifier(FCursorPoint);
 }
 
+void TGXInpaintingTool::HostGiven() {
+    Host()->RequestPanelWidth(IGXToolHost::kDefaultPanelWidth);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Clicks and searches
 
 void TGXInpaintingTool::ClickAt() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    IGXToolHost* host = Host();
     TGXGraphicsDocument* document = CurrentDocument();
-    if (!editor || !document)
+    if (!host || !document)
         return;
     if (FBrowsing) {
         if (CanOK())
@@ -206,14 +202,14 @@ void TGXInpaintingTool::ClickAt() {
     TGXRect inside;
     if (!IntersectRect(inside, rect, FImageRect))
         return;
-    editor->Tools().Lock();
+    host->LockTools();
     FClickPoint = FCursorPoint;
     UpdateMagnifierSize();
     FOwnStep = nullptr;
     RunAt(rect);
     if (FSelectBadMode) {
         // Each mark is its own step; the brush stays free for other tools between them.
-        editor->Tools().Unlock();
+        host->UnlockTools();
         return;
     }
     FBrowsing = true;
@@ -221,8 +217,7 @@ void TGXInpaintingTool::ClickAt() {
 }
 
 void TGXInpaintingTool::RunAt(const TGXRect& Rect) {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TGXGraphicsView* view = editor ? editor->CurrentView() : nullptr;
+    TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
     TGXGraphicsDocument& document = view->Document();
@@ -279,14 +274,12 @@ void TGXInpaintingTool::Search(const TGXRect& Rect) {
             if (const std::uint8_t* c = FBrushMask.ValueAddress(x, y); c && *c)
                 FCorrelator->SetDefectPixel(x, y, 1);
     FCorrelator->BuildAreas();
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
-    TSearchProgress progress(editor ? &editor->ProgressDisplay() : nullptr);
+    IGXToolHost* host = Host();
+    TSearchProgress progress(host ? host->Progress() : nullptr);
     if (!FCorrelator->Search(&progress)) {
         FCorrelator.reset();
-        if (GXApplication)
-            GXApplication->MessageBox(
-                LocalText(1063, "There is not enough memory to search the picture."),
-                GXMessageBox::OK | GXMessageBox::IconError);
+        if (host)
+            host->ShowError(LocalText(1063, "There is not enough memory to search the picture."));
         return;
     }
     FindCandidates();
@@ -319,10 +312,10 @@ bool TGXInpaintingTool::CanOK() const {
 
 void TGXInpaintingTool::UndoOwnStep() {
     // Only a step of this browse: an earlier change of the user's is never taken back.
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    IGXToolHost* host = Host();
     TGXGraphicsDocument* document = CurrentDocument();
-    if (editor && document && FOwnStep && document->History().LastDoneState() == FOwnStep)
-        editor->Undo();
+    if (host && document && FOwnStep && document->History().LastDoneState() == FOwnStep)
+        host->Undo();
     FOwnStep = nullptr;
 }
 
@@ -392,8 +385,8 @@ void TGXInpaintingTool::EndBrowsing() {
     FCorrelator.reset();
     FOwnStep = nullptr;
     LayoutGrid();
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-        editor->Tools().Unlock();
+    if (IGXToolHost* host = Host())
+        host->UnlockTools();
 }
 
 void TGXInpaintingTool::FinishOperation() {
@@ -406,11 +399,12 @@ void TGXInpaintingTool::FinishOperation() {
 // The bad region
 
 bool TGXInpaintingTool::RecordSwitch(const char* Key, bool Value) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return false;
     const QString name = FScriptName + QLatin1String(Key);
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + name);
-    FRecorder->InsertLine(name + (Value ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + name);
+    recorder->InsertLine(name + (Value ? QStringLiteral(" 1") : QStringLiteral(" 0")));
     return true;
 }
 
@@ -447,13 +441,13 @@ void TGXInpaintingTool::SetSelectBadMode(bool Value) {
 }
 
 void TGXInpaintingTool::UndoMarksDisplay() {
-    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    IGXToolHost* host = Host();
     TGXGraphicsDocument* document = CurrentDocument();
-    if (!editor || !document)
+    if (!host || !document)
         return;
     TGXCommandHistoryList& history = document->History();
     while (history.CanUndo() && history.Position() > FSavedHistoryPosition)
-        editor->Undo();
+        host->Undo();
     // The inverted look must not come back with Redo: the marks live in the bad region.
     if (history.Position() == FSavedHistoryPosition)
         history.DiscardUndone();
@@ -552,8 +546,8 @@ void TGXInpaintingTool::DocumentOpened(TGXGraphicsDocument* Document) {
         FInpaintingFrame->TargetImage->Picture().Clear();
         FInpaintingFrame->TargetImage->PictureChanged();
     }
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-        editor->Tools().Unlock();
+    if (IGXToolHost* host = Host())
+        host->UnlockTools();
     TGXBrushTool::DocumentOpened(Document);
 }
 
@@ -601,79 +595,51 @@ void TGXInpaintingTool::UpdateControls() {
     frame.Grid->setEnabled(gridShown && FBrowsing);
     frame.ClearBadButton->setEnabled(enabled && FSelectBadMode);
     // While the candidates are browsed only the tool takes steps back.
-    if (FBrowsing)
-        if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-            for (QAction* action :
-                 {editor->UndoMenuItem, editor->UndoAllMenuItem, editor->RedoMenuItem,
-                  editor->RedoAllMenuItem, editor->UndoToolButton, editor->RedoToolButton})
-                if (action)
-                    action->setEnabled(false);
+    if (IGXToolHost* host = Host())
+        host->BlockUndo(FBrowsing);
 }
 
 void TGXInpaintingTool::Localize() {
     LocalizeButton(2400, "Inpainting");
 }
 
-void TGXInpaintingTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                       bool& Handled, TGXDemoScriptAction* Action,
-                                       const TGXCustomProperties& Params) {
-    const QString prefix = FScriptName.toUpper();
-    if (!Name.startsWith(prefix)) {
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-        return;
-    }
-    const QString key = Name.mid(prefix.size());
-    std::int32_t value = 0;
-    const bool number = GXNumericParam(Params, 0, value);
-    Handled = true;
-    if (key == QLatin1String("SELECTBAD"))
-        SetSelectBadMode(number && value != 0);
-    else if (key == QLatin1String("CLEARBUTTON"))
-        ClearBadRegion();
-    else if (key == QLatin1String("INDEXTRACKBAR"))
-        // Negative numbers are the correlator's codes for "next", "delete"...: the slider's
-        // positions start at 0.
-        SelectCandidateAndSync(number ? std::max(value, 0) : 0);
-    else if (key == QLatin1String("OKBUTTON"))
-        OK();
-    else if (key == QLatin1String("CANCELBUTTON"))
-        Cancel();
-    else if (key == QLatin1String("DELETEBUTTON"))
-        Delete();
-    else if (key == QLatin1String("NEXTBUTTON"))
-        Next();
-    else if (key == QLatin1String("PREVTBXBUTTON"))
-        Previous();
-    else if (key == QLatin1String("HIDECHECKBOX"))
-        FInpaintingFrame->HideCheckBox->setChecked(number && value != 0);
-    else if (key == QLatin1String("LONGDEFECT"))
-        SetLongDefect(number && value != 0);
-    else {
-        Handled = false;
-        TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXInpaintingTool::GetControlPoint(IGXScriptRecorder* Playback,
-                                        const TGXCustomProperties& Params, bool& Found,
-                                        QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    const QString prefix = FScriptName.toUpper();
+void TGXInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
     TGXInpaintingFrame& frame = *FInpaintingFrame;
-    const std::pair<const char*, QWidget*> targets[] = {
-        {"TARGETIMAGE", frame.TargetImage},     {"CLEARBUTTON", frame.ClearBadButton},
-        {"SELECTBAD", frame.SelectBadCheckBox}, {"INDEXTRACKBAR", frame.IndexTrackBar},
-        {"OKBUTTON", frame.OKButton},           {"CANCELBUTTON", frame.CancelButton},
-        {"DELETEBUTTON", frame.DeleteButton},   {"NEXTBUTTON", frame.NextButton},
-        {"PREVTBXBUTTON", frame.PrevButton},    {"HIDECHECKBOX", frame.HideCheckBox},
+    // Each command reads a number of its own, if any, and takes the line either way.
+    const auto command = [&](const char* Word, std::function<void(bool, std::int32_t)> Run) {
+        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
+                                    [Run](const TGXCustomProperties& Params) {
+                                        std::int32_t value = 0;
+                                        const bool number = GXNumericParam(Params, 0, value);
+                                        Run(number, value);
+                                        return true;
+                                    });
     };
-    for (const auto& [name, widget] : targets)
-        if (key == prefix + QLatin1String(name)) {
-            Point = GXControlCenter(*widget);
-            Found = true;
-            return;
-        }
-    TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+    command("SelectBad", [this](bool N, std::int32_t V) { SetSelectBadMode(N && V != 0); });
+    command("ClearButton", [this](bool, std::int32_t) { ClearBadRegion(); });
+    // Negative numbers are the correlator's codes for "next", "delete"...: the slider's
+    // positions start at 0.
+    command("IndexTrackBar",
+            [this](bool N, std::int32_t V) { SelectCandidateAndSync(N ? std::max(V, 0) : 0); });
+    command("OKButton", [this](bool, std::int32_t) { OK(); });
+    command("CancelButton", [this](bool, std::int32_t) { Cancel(); });
+    command("DeleteButton", [this](bool, std::int32_t) { Delete(); });
+    command("NextButton", [this](bool, std::int32_t) { Next(); });
+    command("PrevTBXButton", [this](bool, std::int32_t) { Previous(); });
+    command("HideCheckBox", [this](bool N, std::int32_t V) {
+        FInpaintingFrame->HideCheckBox->setChecked(N && V != 0);
+    });
+    command("LongDefect", [this](bool N, std::int32_t V) { SetLongDefect(N && V != 0); });
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"TargetImage", frame.TargetImage},     {"ClearButton", frame.ClearBadButton},
+        {"SelectBad", frame.SelectBadCheckBox}, {"IndexTrackBar", frame.IndexTrackBar},
+        {"OKButton", frame.OKButton},           {"CancelButton", frame.CancelButton},
+        {"DeleteButton", frame.DeleteButton},   {"NextButton", frame.NextButton},
+        {"PrevTBXButton", frame.PrevButton},    {"HideCheckBox", frame.HideCheckBox},
+    };
+    for (const auto& [word, widget] : targets)
+        Names.RegisterComponent(FScriptName + QLatin1String(word), widget);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,10 +76,12 @@ public:
     void Activate() override;
     void UpdateControls() override;
     void Localize() override;
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
+
+protected:
+    // The tool panel at its usual width.
+    void HostGiven() override;
+    // Besides the brush's: the bad region, the candidates and the browse buttons.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     // Attaches the tool to the current picture, stamps Rect and commits it as one step.

@@ -1,6 +1,6 @@
 #include "repair/tools/GXScratchEraserFrame.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "repair/tools/GXScratchEraserTool.h"
 
-#include "app/GXApplication.h"
+#include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "repair/engine/ScratchStamp.h"
@@ -125,43 +125,30 @@ void TGXScratchEraserTool::Localize() {
     LocalizeButton(2050, "Scratch Eraser");
 }
 
-void TGXScratchEraserTool::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                          bool& Handled, TGXDemoScriptAction* Action,
-                                          const TGXCustomProperties& Params) {
-    std::int32_t value = 0;
-    const bool number = GXNumericParam(Params, 0, value);
-    const QString prefix = FScriptName.toUpper();
-    if (Name == prefix + QLatin1String("BACKGROUNDNOISE") && number) {
-        SetBackgroundNoise(value);
-        Handled = true;
-    } else if (Name == prefix + QLatin1String("TRIALMODE")) {
-        SetTrialMode(number && value != 0);
-        Handled = true;
-    } else if (Name == prefix + QLatin1String("CUMULATIVEEFFECT")) {
-        SetCumulativeEffect(number && value != 0);
-        Handled = true;
-    } else if (Name == prefix + QLatin1String("ONLYSHOW")) {
-        SetOnlyShow(number && value != 0);
-        Handled = true;
-    }
-    // Also offered to the brush (its own names do not overlap these).
-    TGXBrushTool::ExecuteCommand(Playback, Name, Handled, Action, Params);
-}
-
-void TGXScratchEraserTool::GetControlPoint(IGXScriptRecorder* Playback,
-                                           const TGXCustomProperties& Params, bool& Found,
-                                           QPoint& Point) {
-    const QString key = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    const QString prefix = FScriptName.toUpper();
-    QWidget* target = key == prefix + QLatin1String("BACKGROUNDNOISE")
-                          ? static_cast<QWidget*>(FScratchFrame->BackgroundNoiseTrackBar)
-                      : key == prefix + QLatin1String("TRIALMODE")
-                          ? static_cast<QWidget*>(FScratchFrame->TrialModeCheckBox)
-                          : nullptr;
-    if (target) {
-        Point = GXControlCenter(*target);
-        Found = true;
-        return;
-    }
-    TGXBrushTool::GetControlPoint(Playback, Params, Found, Point);
+void TGXScratchEraserTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
+    Names.RegisterScriptCommand(FScriptName + QLatin1String("BackgroundNoise"),
+                                [this](const TGXCustomProperties& Params) {
+                                    std::int32_t value = 0;
+                                    if (!GXNumericParam(Params, 0, value))
+                                        return false;
+                                    SetBackgroundNoise(value);
+                                    return true;
+                                });
+    const std::pair<const char*, void (TGXScratchEraserTool::*)(bool)> modes[] = {
+        {"TrialMode", &TGXScratchEraserTool::SetTrialMode},
+        {"CumulativeEffect", &TGXScratchEraserTool::SetCumulativeEffect},
+        {"OnlyShow", &TGXScratchEraserTool::SetOnlyShow},
+    };
+    for (const auto& [word, set] : modes)
+        Names.RegisterScriptCommand(
+            FScriptName + QLatin1String(word), [this, set](const TGXCustomProperties& Params) {
+                std::int32_t value = 0;
+                (this->*set)(GXNumericParam(Params, 0, value) && value != 0);
+                return true;
+            });
+    Names.RegisterComponent(FScriptName + QLatin1String("BackgroundNoise"),
+                            FScratchFrame->BackgroundNoiseTrackBar);
+    Names.RegisterComponent(FScriptName + QLatin1String("TrialMode"),
+                            FScratchFrame->TrialModeCheckBox);
 }

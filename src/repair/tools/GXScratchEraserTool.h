@@ -35,10 +35,10 @@ public:
     void DrawRect(const TGXRect& Rect) override;
     void UpdateControls() override;
     void Localize() override;
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
+
+protected:
+    // Besides the brush's: the background noise and the three modes.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void RecordFlag(const char* Word, std::int32_t Value);

@@ -1,7 +1,6 @@
 #include "repair/tools/GXUndoBrushTool.h"
 
-#include "app/GXApplication.h"
-#include "demo/GXDemonstration.h"
+#include "app/GXLocalText.h"
 #include "gxl/core/GXBrushes.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
@@ -33,7 +32,7 @@ TGXUndoBrushTool::TGXUndoBrushTool() {
     AttachOpacityTrackBar(FUndoFrame->OpacityTrackBar);
     AttachHardnessTrackBar(FUndoFrame->HardnessTrackBar);
     AttachPreview(FUndoFrame->PreviewPaintBox);
-    connect(FUndoFrame->DemoLinks[0], &QToolButton::clicked, this, [] { GXPlayDemo("5"); });
+    connect(FUndoFrame->DemoLinks[0], &QToolButton::clicked, this, [this] { PlayDemo("5"); });
     connect(FUndoFrame->ShowOptions, &QToolButton::clicked, this,
             [this] { SetOptionsShown(!FOptionsShown); });
     FUndoFrame->SetOptionsShown(FOptionsShown);
@@ -41,12 +40,13 @@ TGXUndoBrushTool::TGXUndoBrushTool() {
 }
 
 void TGXUndoBrushTool::SetOptionsShown(bool Value) {
+    IGXScriptRecorder* recorder = Recorder();
     FOptionsShown = Value;
     FUndoFrame->SetOptionsShown(Value);
-    if (FRecorder) {
-        FRecorder->InsertLine(QStringLiteral("MouseCurvedMove UndoBrushOptions"));
-        FRecorder->InsertLine(Value ? QStringLiteral("UndoBrushShowOptions")
-                                    : QStringLiteral("UndoBrushHideOptions"));
+    if (recorder) {
+        recorder->InsertLine(QStringLiteral("MouseCurvedMove UndoBrushOptions"));
+        recorder->InsertLine(Value ? QStringLiteral("UndoBrushShowOptions")
+                                   : QStringLiteral("UndoBrushHideOptions"));
     }
 }
 
@@ -60,7 +60,7 @@ void TGXUndoBrushTool::DrawRect(const TGXRect& Rect) {
 }
 
 void TGXUndoBrushTool::InitTool() {
-    TGXDemonstrationModule* demo = GXDemonstration;
+    IGXDemoRegistry* demo = Demonstrations();
     if (!demo)
         return;
     demo->RegisterComponent(QStringLiteral("UndoBrushOptions"), FUndoFrame->ShowOptions);

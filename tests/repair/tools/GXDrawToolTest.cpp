@@ -5,6 +5,7 @@
 #include "app/GXPaintBox.h"
 #include "gxl/core/GXProperties.h"
 #include "repair/tools/GXDrawToolControl.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QSlider>
@@ -14,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TRecorder : public IGXScriptRecorder {
-public:
-    QStringList Lines;
-    void InsertLine(const QString& Line) override { Lines << Line; }
-    bool RecordMessages() const override { return false; }
-    QString CurrentMessage() const override { return {}; }
-    void ReportError(const QString&) override {}
-};
 
 class TBrushFrame : public TGXFrame {
 public:
@@ -72,7 +64,9 @@ class GXDrawTool : public TToolFixture {
 protected:
     void SetUp() override {
         TToolFixture::SetUp();
+        Application().CreateModule(Demo);
         Application().CreateModule(Brush);
+        HandHost();
         ShowWithPicture(200, 150, &kGrey);
         ASSERT_NE(View, nullptr);
         Editor->Tools().SetCurrentTool(Brush);
@@ -89,6 +83,7 @@ protected:
     int UndoSteps() const { return Document().History().Count(); }
     bool Untouched(std::int32_t X, std::int32_t Y) const { return Image().Pixel(X, Y) == kGrey; }
 
+    TGXDemonstrationModule* Demo = nullptr;
     TTestBrush* Brush = nullptr;
     TGXBrushToolControl* Control = nullptr;
 };
@@ -96,9 +91,8 @@ protected:
 TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
     TTestBlurBrush* blur = nullptr;
     Application().CreateModule(blur);
-    TRecorder recorder;
-    Brush->BeginRecording(&recorder);
-    blur->BeginRecording(&recorder);
+    HandHost();
+    ASSERT_TRUE(Demo->Playback().StartRecording(-1));
     struct TCase {
         const char* Name;
         std::function<void()> Set;
@@ -151,13 +145,13 @@ TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
          "TestBrushSize 31"},
     };
     for (const TCase& c : cases) {
-        recorder.Lines.clear();
+        GXTakeRecordedLines(*Demo);
         c.Set();
         EXPECT_EQ(c.Get(), c.Expected) << c.Name;
         QStringList expected;
         if (!c.Line.isEmpty())
             expected << c.Line;
-        EXPECT_EQ(recorder.Lines, expected) << c.Name;
+        EXPECT_EQ(GXTakeRecordedLines(*Demo), expected) << c.Name;
     }
     // The bars follow the tool and move it.
     EXPECT_EQ(Brush->Frame->Size->value(), 25);
@@ -167,33 +161,22 @@ TEST_F(GXDrawTool, SettersKeepToTheirRangesAndRecordOnlyChanges) {
     EXPECT_EQ(Brush->Frame->Hardness->maximum(), 255);
     Brush->Frame->Opacity->setValue(77);
     EXPECT_EQ(Brush->Opacity(), 77);
-    Brush->EndRecording(&recorder);
-    blur->EndRecording(&recorder);
+    Demo->Playback().StopRecording();
 }
 
 TEST_F(GXDrawTool, ScriptCommandsSetAndFindTheSettings) {
-    TGXCustomProperties params;
+    TGXDemoScriptParams params;
     params.SetInteger(0, 33);
-    bool handled = false;
-    Brush->ExecuteCommand(nullptr, "TESTBRUSHSIZE", handled, nullptr, params);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(GXTestDispatch(*Demo, "TESTBRUSHSIZE", params));
     EXPECT_EQ(Brush->BrushSize(), 33);
-    handled = false;
-    Brush->ExecuteCommand(nullptr, "TESTBRUSHHARDNESS", handled, nullptr, params);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(GXTestDispatch(*Demo, "TESTBRUSHHARDNESS", params));
     EXPECT_EQ(Brush->Hardness(), 33);
-    handled = false;
-    Brush->ExecuteCommand(nullptr, "OTHERSIZE", handled, nullptr, params);
-    EXPECT_FALSE(handled);
+    EXPECT_FALSE(GXTestDispatch(*Demo, "OTHERSIZE", params));
 
     Panel->ShowFrame(Brush->Frame);
     QCoreApplication::processEvents();
-    TGXCustomProperties name;
-    name.SetString(0, "testbrushopacity");
-    bool found = false;
     QPoint point;
-    Brush->GetControlPoint(nullptr, name, found, point);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(GXTestResolve(*Demo, "testbrushopacity", point));
     QSlider* bar = Brush->Frame->Opacity;
     EXPECT_EQ(point, bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2)));
 }

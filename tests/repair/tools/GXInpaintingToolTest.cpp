@@ -8,6 +8,7 @@
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "support/PixelChecks.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
@@ -21,8 +22,10 @@ class GXInpainting : public TToolFixture {
 protected:
     void SetUp() override {
         TToolFixture::SetUp();
+        Application().CreateModule(Demo);
         Application().CreateModule(Hand);
         Application().CreateModule(Tool);
+        HandHost();
         Application().LoadSettings(); // the modules start: texts, and the idle updates
     }
     // A photograph's texture: the 240 × 180 frame of a stream.
@@ -62,6 +65,7 @@ protected:
     }
     int Steps() const { return Document().History().Position(); }
 
+    TGXDemonstrationModule* Demo = nullptr;
     TGXHandInpaintingTool* Hand = nullptr;
     TGXInpaintingTool* Tool = nullptr;
     TGXPixelBuffer Original;
@@ -124,11 +128,9 @@ TEST_F(GXInpainting, TheScriptsSliderPositionIsACandidateNeverACode) {
     // -5 and -3 were "delete the candidate" and "the next one"; beyond the last selects nothing.
     const TCase cases[] = {{2, 2}, {-5, 0}, {-3, 0}, {1, 1}, {2000000000, 1}};
     for (const TCase& c : cases) {
-        TGXCustomProperties params;
+        TGXDemoScriptParams params;
         params.SetInteger(0, c.Position);
-        bool handled = false;
-        Tool->ExecuteCommand(nullptr, "INPAINTINGINDEXTRACKBAR", handled, nullptr, params);
-        EXPECT_TRUE(handled);
+        EXPECT_TRUE(GXTestDispatch(*Demo, "INPAINTINGINDEXTRACKBAR", params));
         EXPECT_EQ(Tool->Correlator()->CandidateCount(), count) << c.Position;
         EXPECT_EQ(Tool->Correlator()->CurrentIndex(), c.Current) << c.Position;
     }

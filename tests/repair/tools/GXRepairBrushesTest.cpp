@@ -5,6 +5,7 @@
 #include "repair/tools/GXDrawToolControl.h"
 #include "repair/tools/GXScratchEraserTool.h"
 #include "repair/tools/GXUndoBrushTool.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QColorDialog>
@@ -13,23 +14,17 @@
 
 namespace {
 
-class TRecorder : public IGXScriptRecorder {
-public:
-    QStringList Lines;
-    void InsertLine(const QString& Line) override { Lines << Line; }
-    bool RecordMessages() const override { return true; }
-    QString CurrentMessage() const override { return {}; }
-    void ReportError(const QString&) override {}
-};
-
 class GXRepairBrushes : public TToolFixture {
 protected:
     void SetUp() override {
         TToolFixture::SetUp();
+        Application().CreateModule(Demo);
         Application().CreateModule(Scratch);
         Application().CreateModule(Colour);
         Application().CreateModule(Concealer);
         Application().CreateModule(Undo);
+        HandHost();
+        Colour->SetHost(Editor->ToolHost());
         Application().LoadSettings();
     }
     // A picture of 120 × 80: a smooth gradient, with a dark line 2 pixels high at y = 40.
@@ -72,6 +67,7 @@ protected:
     }
 
     TGXScratchEraserTool* Scratch = nullptr;
+    TGXDemonstrationModule* Demo = nullptr;
     TColorModule* Colour = nullptr;
     TGXConcealerTool* Concealer = nullptr;
     TGXUndoBrushTool* Undo = nullptr;
@@ -183,25 +179,22 @@ TEST_F(GXRepairBrushes, TheColourModuleNotifiesEveryTimeAndACancelledDialogChang
     Colour->SetColor({1, 2, 3});
     EXPECT_EQ(told, 2);
 
-    TRecorder recorder;
-    Colour->BeginRecording(&recorder);
+    ASSERT_TRUE(Demo->Playback().StartRecording(-1));
     // The script's CLOSECOLORDIALOG closes the open dialog as cancelled.
-    QTimer::singleShot(0, [this] {
-        bool handled = false;
-        Colour->ExecuteCommand(nullptr, "CLOSECOLORDIALOG", handled, nullptr, {});
-    });
+    QTimer::singleShot(0, [this] { EXPECT_TRUE(GXTestDispatch(*Demo, "CLOSECOLORDIALOG")); });
     EXPECT_FALSE(Colour->SelectColor());
     EXPECT_EQ(Colour->Color(), (TBGRPixel{1, 2, 3}));
-    EXPECT_TRUE(recorder.Lines.isEmpty());
+    EXPECT_TRUE(GXTakeRecordedLines(*Demo).isEmpty());
     QTimer::singleShot(0, [this] {
         Colour->Dialog()->setCurrentColor(QColor(10, 20, 30));
         Colour->Dialog()->accept();
     });
     EXPECT_TRUE(Colour->SelectColor());
     EXPECT_EQ(Colour->Color(), (TBGRPixel{30, 20, 10}));
-    EXPECT_EQ(recorder.Lines, (QStringList{"OpenColorDialog", "Message \"Select Color\"",
-                                           "CloseColorDialog", "Color 10, 20, 30"}));
-    Colour->EndRecording(&recorder);
+    EXPECT_EQ(GXTakeRecordedLines(*Demo),
+              (QStringList{"OpenColorDialog", "Message \"Select Color\"", "CloseColorDialog",
+                           "Color 10, 20, 30"}));
+    Demo->Playback().StopRecording();
     Colour->SetOnColorChange({});
 }
 
