@@ -161,7 +161,6 @@ private:
 // The program's application object.
 extern TGXApplication* GXApplication;
 
-
 template <class T> T* TGXApplication::CreateModule(T*& Reference) {
     static_assert(std::is_base_of_v<QObject, T>, "components are QObjects");
     const std::size_t slot = FComponents.size();
