@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <sys/stat.h>
 #include <utility>
 
 TGXApplication* GXApplication = nullptr;
@@ -147,14 +146,10 @@ void TGXApplication::SaveSettings() {
         return;
     // A failed write keeps the previous file; the window said so at the start when it could
     // be foreseen, the error stream hears of it now. Something that is not a file in its place,
-    // also behind a link (a pipe, a device), is not replaced.
-    struct stat info {};
-    TGXFileResult written{GXErrorNotRegularFile};
-    if (::stat(fileName.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
-        written = GXWriteFileAtomically(fileName, stream->Data());
-    }
+    // also behind a link (a pipe, a device), is refused by the write and left as it is.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
+    const TGXFileResult written = GXWriteFileAtomically(fileName, stream->Data());
     if (!written)
         std::fprintf(stderr, "lumivex: the settings can't be saved to %s (%s)\n", fileName.c_str(),
                      written.Text().c_str());

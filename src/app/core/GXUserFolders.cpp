@@ -46,9 +46,10 @@ std::string GXAccountHome() {
 
 int GXProbeWritableFile(const std::string& FileName) {
     namespace fs = std::filesystem;
+    // A folder in the settings file's place is no file to write, as a pipe is not.
+    if (const int error = GXCheckReplaceable(FileName))
+        return error == EISDIR ? GXErrorNotRegularFile : error;
     struct stat info {};
-    if (::stat(FileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        return GXErrorNotRegularFile;
     // The nearest folder that exists decides: the missing ones would be made in it.
     fs::path folder = fs::path(FileName).parent_path();
     while (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {

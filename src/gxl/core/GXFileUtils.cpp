@@ -191,6 +191,13 @@ TGXFileResult GXWriteFileAtomically(const std::string& FileName, const void* Dat
     return {};
 }
 
+int GXCheckReplaceable(const std::string& FileName) {
+    fs::path target(FileName);
+    if (const int error = ResolveLinks(target))
+        return error;
+    return CheckReplaceable(target);
+}
+
 TGXFileDescriptor::~TGXFileDescriptor() {
     if (FHandle >= 0)
         ::close(FHandle);

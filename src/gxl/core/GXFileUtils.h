@@ -53,6 +53,10 @@ inline TGXFileResult GXWriteFileAtomically(const std::string& FileName,
     return GXWriteFileAtomically(FileName, Data.data(), Data.size());
 }
 
+// Whether GXWriteFileAtomically may replace what FileName stands for (after following links):
+// 0 when it is a regular file the user may write, or nothing yet; else the error it would give.
+int GXCheckReplaceable(const std::string& FileName);
+
 // Opens FileName (for reading, or as Flags ask) only if it is a regular file, without ever
 // blocking on a pipe or a device given in its place. The descriptor (close it), or -1 with Error
 // set; Size receives the file's length.
