@@ -1,7 +1,7 @@
 // Whole-picture transforms of a 24-megapixel picture (6000 × 4000): the Lanczos resize to
 // 6 megapixels and the quarter turn, on one and two threads. The work is the same for any
 // content, so the picture is a generated pattern rather than a photograph.
-#include "gxl/core/GXLTBitmap.h"
+#include "gxl/core/GXBitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

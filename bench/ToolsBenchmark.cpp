@@ -42,7 +42,7 @@ struct TStage {
     TGXHandInpaintingTool* Hand = nullptr;
     TGXInpaintingTool* Inpainting = nullptr;
     TGXScratchEraserTool* Scratch = nullptr;
-    TColorModule* Colour = nullptr;
+    TGXColorModule* Colour = nullptr;
     TGXConcealerTool* Concealer = nullptr;
     TGXUndoBrushTool* Undo = nullptr;
     TGXBrightnessContrastTool* Tone = nullptr;

@@ -1,6 +1,6 @@
 #include "adjust/GXColorTool.h"
 
-#include "demo/GXDemoInterfaces.h"
+#include "app/GXDemoInterfaces.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXToolHost.h"
 
@@ -8,24 +8,24 @@
 #include <QPainter>
 #include <algorithm>
 
-TColorModule* GXColorModule = nullptr;
+TGXColorModule* GXColorModule = nullptr;
 
-TColorModule::TColorModule() {
+TGXColorModule::TGXColorModule() {
     GXColorModule = this;
 }
 
-TColorModule::~TColorModule() {
+TGXColorModule::~TGXColorModule() {
     if (GXColorModule == this)
         GXColorModule = nullptr;
 }
 
-void TColorModule::SetColor(const TBGRPixel& Color) {
+void TGXColorModule::SetColor(const TBGRPixel& Color) {
     FColor = Color;
     if (FOnColorChange)
         FOnColorChange();
 }
 
-void TColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRPixel& Color) {
+void TGXColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRPixel& Color) {
     Painter.save();
     Painter.setPen(QColor(160, 160, 160));
     Painter.setBrush(Qt::NoBrush);
@@ -34,7 +34,7 @@ void TColorModule::PaintSwatch(QPainter& Painter, const QRect& Rect, const TBGRP
     Painter.restore();
 }
 
-bool TColorModule::SelectColor() {
+bool TGXColorModule::SelectColor() {
     QColorDialog dialog(QColor(FColor.R, FColor.G, FColor.B),
                         FHost ? FHost->DialogParent() : nullptr);
     FDialog = &dialog;
@@ -57,7 +57,7 @@ bool TColorModule::SelectColor() {
     return true;
 }
 
-void TColorModule::SetHost(IGXToolHost& Host) {
+void TGXColorModule::SetHost(IGXToolHost& Host) {
     FHost = &Host;
     IGXDemoRegistry* names = Host.Demonstrations();
     if (!names)

@@ -14,14 +14,14 @@ class QRect;
 // The program's one current colour: kept, chosen in the colour dialog, painted as a swatch, and
 // told to one listener whenever it is set (also to the colour it already was). Scripts can open
 // and close the dialog and set the colour.
-class TColorModule : public TGXModule {
+class TGXColorModule : public TGXModule {
     Q_OBJECT
 
 public:
     static constexpr TBGRPixel kDefaultColor{200, 200, 235};
 
-    TColorModule();
-    ~TColorModule() override;
+    TGXColorModule();
+    ~TGXColorModule() override;
 
     // The window the dialog opens over, handed over once after the constructor; the module's
     // script commands are made known to its demonstrations then.
@@ -49,4 +49,4 @@ private:
 };
 
 // The program's colour module, or null.
-extern TColorModule* GXColorModule;
+extern TGXColorModule* GXColorModule;

@@ -2,7 +2,7 @@
 
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
-#include "gxl/core/GXLTBitmap.h"
+#include "gxl/core/GXBitmap.h"
 
 #include <memory>
 #include <vector>

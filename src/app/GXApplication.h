@@ -80,6 +80,13 @@ public:
 
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
     QObject* Components(int Index) const { return FComponents[Index].get(); }
+    // The first component that offers the interface I, or null.
+    template <class I> I* FindInterface() const {
+        for (const std::unique_ptr<QObject>& component : FComponents)
+            if (auto* found = dynamic_cast<I*>(component.get()))
+                return found;
+        return nullptr;
+    }
     QWidget* MainWindow() const { return FMainWindow; }
 
     void AddIdleHandler(const TGXMethod& Method) { FIdleHandlers.Add(Method); }

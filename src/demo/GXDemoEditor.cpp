@@ -1,9 +1,9 @@
 #include "demo/GXDemoEditor.h"
 
 #include "app/GXApplication.h"
+#include "app/GXDemoInterfaces.h"
 #include "app/GXMainForm.h"
-#include "demo/GXDemoEditorAddLangForm.h"
-#include "demo/GXDemoInterfaces.h"
+#include "demo/GXAddLanguageForm.h"
 #include "demo/GXDemonstration.h"
 
 #include <QAction>
@@ -303,7 +303,7 @@ bool TGXDemoEditorForm::SaveFile(const QString& FileName) {
 }
 
 void TGXDemoEditorForm::CmAddLanguage() {
-    TAddLangForm form(this);
+    TGXAddLanguageForm form(this);
     if (form.exec() == QDialog::Accepted)
         AddLanguage(form.LangId());
 }

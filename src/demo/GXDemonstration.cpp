@@ -29,10 +29,9 @@
 
 TGXDemonstrationModule* GXDemonstration = nullptr;
 
-void GXPlayDemo(const QString& Name) {
-    if (GXDemonstration && !GXDemonstration->Playback().IsPlaying() &&
-        !GXDemonstration->Playback().IsRecording())
-        GXDemonstration->PlayDemo(Name);
+void TGXDemonstrationModule::PlayDemoWhenIdle(const QString& Name) {
+    if (!FPlayback->IsPlaying() && !FPlayback->IsRecording())
+        PlayDemo(Name);
 }
 
 const TGXGuid TGXDemonstrationModule::kSettingsGuid =

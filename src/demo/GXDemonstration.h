@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/GXDemoInterfaces.h"
 #include "app/GXModule.h"
-#include "demo/GXDemoInterfaces.h"
 #include "demo/core/GXDemoPlayback.h"
 #include "gxl/core/GXGuid.h"
 
@@ -53,6 +53,7 @@ public:
                                std::function<bool(const TGXCustomProperties&)> Proc) override;
     void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) override;
     IGXScriptRecorder* ActiveRecorder() override;
+    void PlayDemoWhenIdle(const QString& Name) override;
 
     // While a demonstration is being recorded: a line, a move to Name, a move and a command.
     void RecordLine(const QString& Line);
@@ -170,6 +171,3 @@ private:
 
 // The program's demonstration module, or null.
 extern TGXDemonstrationModule* GXDemonstration;
-
-// Plays the program's demonstration Name (the tool panels' links), when there is one.
-void GXPlayDemo(const QString& Name);

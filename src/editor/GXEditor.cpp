@@ -4,10 +4,10 @@
 #include "app/GXMainForm.h"
 #include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
+#include "editor/GXDialogs.h"
 #include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
-#include "output/GXDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>

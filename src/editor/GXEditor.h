@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/GXDemoInterfaces.h"
 #include "app/GXModule.h"
-#include "demo/GXDemoInterfaces.h"
 #include "gxl/core/GXCommandHistory.h"
 #include "gxl/core/GXFileFormats.h"
 #include "gxl/core/GXGuid.h"

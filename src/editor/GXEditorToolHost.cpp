@@ -2,7 +2,6 @@
 
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
-#include "demo/GXDemonstration.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXStatusPanels.h"
 #include "editor/GXToolPanel.h"
@@ -127,9 +126,10 @@ bool TGXEditorToolHost::PluginMode() const {
 }
 
 IGXDemoRegistry* TGXEditorToolHost::Demonstrations() {
-    return GXDemonstration;
+    return GXApplication ? GXApplication->FindInterface<IGXDemoRegistry>() : nullptr;
 }
 
 void TGXEditorToolHost::PlayDemo(const QString& Name) {
-    GXPlayDemo(Name);
+    if (IGXDemoRegistry* demonstrations = Demonstrations())
+        demonstrations->PlayDemoWhenIdle(Name);
 }

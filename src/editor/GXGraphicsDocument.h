@@ -4,8 +4,8 @@
 #include "gxl/core/GXAlphaPlane.h"
 #include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXCommandHistory.h"
-#include "gxl/core/GXLTBitmap.h"
 #include "gxl/core/GXMetadata.h"
+#include "gxl/core/GXPixels.h"
 #include "gxl/view/GXView.h"
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXScanDialog.h"
 #include "editor/GXScannerMenu.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXStatusPanels.h"
@@ -17,7 +18,6 @@
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/imaging/GXGPUtils.h"
-#include "output/GXScanDialog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -104,7 +104,7 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FToolHost(std::make_unique<TGXEditorToo
             TGXNotifyEvent::Bind<&TGXGraphicsEditor::BestFitCommand>(this));
     ActualSizeMenuItem->setText(LocalText(133, "&Actual Size"));
 
-    CloseMenuSeperator = form->AddSeparator(form->FileMenuItem, form->FileMenuSeparator);
+    CloseMenuSeparator = form->AddSeparator(form->FileMenuItem, form->FileMenuSeparator);
     ImportSubmenu = form->AddSubmenu({}, form->FileMenuItem, form->FileMenuSeparator);
     FScannerMenu = std::make_unique<TGXScannerMenu>(
         *ImportSubmenu, [this](const std::string& Device) { ImportFromScanner(Device); });

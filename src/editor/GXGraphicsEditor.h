@@ -44,7 +44,7 @@ public:
     QAction* ActualSizeButton = nullptr;
     QAction* ScaleToBestFitButton = nullptr;
     QMenu* ImportSubmenu = nullptr;
-    QAction* CloseMenuSeperator = nullptr;
+    QAction* CloseMenuSeparator = nullptr;
     QAction* PrevImageButton = nullptr;
     QAction* NextImageButton = nullptr;
     QAction* OkButton = nullptr;

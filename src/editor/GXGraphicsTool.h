@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/GXDemoInterfaces.h"
 #include "app/GXForms.h"
 #include "app/GXModule.h"
-#include "demo/GXDemoInterfaces.h"
 #include "gxl/core/GXTypes.h"
 #include "gxl/view/GXView.h"
 

@@ -1,7 +1,7 @@
 #include "editor/GXScannerMenu.h"
 
 #include "app/GXApplication.h"
-#include "output/GXScanDialog.h"
+#include "editor/GXScanDialog.h"
 
 #include <QAction>
 #include <QMenu>

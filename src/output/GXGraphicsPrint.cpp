@@ -5,7 +5,7 @@
 #include "app/core/GXLocalizer.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "app/GXMainForm.h"
 
-#include "app/program/Model.h"
 #include "demo/GXDemonstration.h"
 #include "editor/GXToolPanel.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
+#include "program/Model.h"
 #include "support/GuiTestSupport.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Qt's own dialog texts follow the program's language.
 #include "app/GXQtTranslations.h"
 
-#include "output/GXDialogs.h"
+#include "editor/GXDialogs.h"
 #include "support/GuiTestSupport.h"
 
 #include <QDialogButtonBox>

@@ -106,7 +106,7 @@ protected:
 
     TGXDemonstrationModule* Demo = nullptr;
     TGXDemoEditorModule* DemoEditorModule = nullptr;
-    TColorModule* Colour = nullptr;
+    TGXColorModule* Colour = nullptr;
     TGXConcealerTool* Concealer = nullptr;
     TGXDemoEditorForm* DemoEditor = nullptr;
     QStringList Said;

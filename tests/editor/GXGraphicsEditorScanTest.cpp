@@ -2,8 +2,8 @@
 #include "app/GXMainForm.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsEditor.h"
-#include "output/GXScanDialog.h"
-#include "output/scan/GXScanner.h"
+#include "editor/GXScanDialog.h"
+#include "scan/GXScanner.h"
 #include "support/GuiTestSupport.h"
 
 #include <QApplication>

@@ -9,16 +9,20 @@ import os
 import re
 import sys
 
-# Folder prefix -> layer; the longest prefix wins.
+# Folder prefix -> layer; the longest prefix wins. From the top down: the program; the tools;
+# demonstrations and output; the editor; the window's base (shell and view); the engine, picture
+# files and scanning; the core.
 LAYERS = {
     "gxl/core": "core", "app/core": "core", "editor/core": "core", "demo/core": "core",
     "adjust/core": "core", "output/core": "core",
     "repair/engine": "engine",
     "gxl/imaging": "imaging",
-    "output/scan": "scan", "output/scan/tool": "scantool",
+    "scan": "scan", "scan/tool": "scantool",
     "repair/cli": "cli",
-    "app/program": "program",
-    "gxl/view": "gui", "app": "gui", "editor": "gui", "output": "gui", "demo": "gui",
+    "program": "program",
+    "app": "guibase", "gxl/view": "guibase",
+    "editor": "editor",
+    "demo": "demo", "output": "output",
     "repair/tools": "tools", "adjust": "tools",
 }
 # What each layer may include besides itself.
@@ -27,24 +31,29 @@ ALLOWED = {
     "engine": {"core"},
     "imaging": {"core"},
     "scan": {"core"},
-    "gui": {"core", "imaging", "scan", "engine"},
-    "tools": {"core", "imaging", "engine", "gui"},
-    "program": {"core", "imaging", "scan", "engine", "gui", "tools"},
+    "guibase": {"core", "imaging"},
+    "editor": {"core", "imaging", "scan", "engine", "guibase"},
+    "demo": {"core", "imaging", "guibase", "editor"},
+    "output": {"core", "imaging", "guibase", "editor"},
+    "tools": {"core", "imaging", "engine", "guibase", "editor"},
+    "program": {"core", "imaging", "scan", "engine", "guibase", "editor", "demo", "output",
+                "tools"},
     "cli": {"core", "engine", "imaging"},
     "scantool": {"core", "scan"},
 }
+WINDOW = {"guibase", "editor", "demo", "output"}
 # Of the window layer the tools see only the tool base, their host, the graphics document and
 # view, the view layer, a few shared form, paint and text headers, and the demonstrations'
 # interfaces: everything else of the window they ask of their host.
 TOOLS_WINDOW = {
     "editor/GXGraphicsTool.h", "editor/GXToolHost.h", "editor/GXGraphicsDocument.h",
     "editor/GXGraphicsView.h", "app/GXForms.h", "app/GXModule.h", "app/GXPaintBox.h",
-    "app/GXLocalText.h", "demo/GXDemoInterfaces.h",
+    "app/GXLocalText.h", "app/GXDemoInterfaces.h",
 }
 TOOLS_WINDOW_FOLDERS = ("gxl/view/",)
 # The window's globals, which the tools must not name even when a header brings them in.
 WINDOW_GLOBALS = re.compile(
-    r"\b(GXGraphicsEditor|GXToolPanel|MainForm|GXDemonstration|GXApplication|GXPlayDemo)\b")
+    r"\b(GXGraphicsEditor|GXToolPanel|MainForm|GXDemonstration|GXApplication)\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -82,7 +91,7 @@ def main(src):
             other = layer_of(included)
             if other != layer and other not in ALLOWED[layer]:
                 problems.append(f"{path} ({layer}) includes {included} ({other})")
-            elif (layer == "tools" and other == "gui" and included not in TOOLS_WINDOW
+            elif (layer == "tools" and other in WINDOW and included not in TOOLS_WINDOW
                   and not included.startswith(TOOLS_WINDOW_FOLDERS)):
                 problems.append(f"{path} (tools) includes {included}, which tools ask of "
                                 "their host")

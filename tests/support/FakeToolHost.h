@@ -3,7 +3,7 @@
 // A tool's host without the program's window: one picture in an offscreen view, the current
 // tool, and a record of what the tool asked for (messages, panel width, demonstrations, menu
 // entries). Tools are tested on it without the main window, the editor or the tool panel.
-#include "demo/GXDemoInterfaces.h"
+#include "app/GXDemoInterfaces.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
@@ -62,6 +62,7 @@ public:
         Points << Name.toUpper();
     }
     IGXScriptRecorder* ActiveRecorder() override { return nullptr; }
+    void PlayDemoWhenIdle(const QString&) override {}
 
     // Runs the command Name with Argument; false when nothing of that name was registered.
     bool Run(const QString& Name, const QString& Argument = {}) {

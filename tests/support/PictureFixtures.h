@@ -2,7 +2,7 @@
 
 // Picture files made at test time with the image libraries themselves, so that each test says
 // exactly which layout it feeds to the decoders.
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 
 // Whether every pixel has equal red, green and blue.
 inline bool IsGray(const TGXPixels& Picture) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/scan/GXScanner.h"
+#include "scan/GXScanner.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gxl/core/GXBitmap.h"
-#include "gxl/core/GXLTBitmap.h"
 #include "gxl/core/GXMemory.h"
+#include "gxl/core/GXPixels.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,176 +1,256 @@
 #include "gxl/core/GXBitmap.h"
 
+#include "gxl/core/GXParallel.h"
+#include "gxl/core/GXPixelResampler.h"
+
 #include <cstring>
 #include <limits>
-#include <utility>
+#include <new>
 
 namespace {
 
-constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+// Square tiles whose source and destination rows both stay in cache while a tile is turned.
+constexpr std::int32_t kTile = 64;
 
-// Zero-filled memory of Count bytes; null for 0 bytes or when it can't be had.
-std::uint8_t* AllocateZeroed(std::int64_t Count) {
-    if (Count <= 0 || static_cast<std::uint64_t>(Count) > std::numeric_limits<std::size_t>::max())
-        return nullptr;
-    return static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Count), 1));
+// Fills Dst (fmtBGR24) pixel by pixel, in tiles, bands of tile rows shared among threads.
+// Source(X, Y) gives the source pixel of destination (X, Y), and the source pixel of (X + 1, Y)
+// lies Step bytes further on.
+template <class TSource>
+void TiledCopy(const TGXPixels& Dst, std::ptrdiff_t Step, int Threads, TSource&& Source) {
+    const std::int32_t width = Dst.Width();
+    const std::int32_t height = Dst.Height();
+    const std::int32_t bands = (height + kTile - 1) / kTile;
+    GXParallelFor(GXThreadCount(Threads), bands, [&](int, int Band) {
+        const std::int32_t top = Band * kTile;
+        const std::int32_t bottom = std::min(height, top + kTile);
+        for (std::int32_t left = 0; left < width; left += kTile) {
+            const std::int32_t right = std::min(width, left + kTile);
+            for (std::int32_t y = top; y < bottom; ++y) {
+                const std::uint8_t* from = Source(left, y);
+                std::uint8_t* to = Dst.PixelAddress(left, y);
+                for (std::int32_t x = left; x < right; ++x, from += Step, to += 3) {
+                    to[0] = from[0];
+                    to[1] = from[1];
+                    to[2] = from[2];
+                }
+            }
+        }
+    });
 }
 
 } // namespace
 
-void TGXPixels::Attach(const TGXRect& Rect, std::uint8_t* Data, std::int32_t Format,
-                       std::int32_t Stride) {
-    FLeft = Rect.Left;
-    FTop = Rect.Top;
-    FWidth = Rect.Width();
-    FHeight = Rect.Height();
-    FFormat = Format;
-    FBytesPerPixel = BitsPerPixel(Format) / 8;
-    FStride = Stride;
-    FData = Data;
-}
-
-void TGXPixels::CopyRect(std::int32_t X, std::int32_t Y, const TGXPixels& Source,
-                         const TGXRect& SourceRect) {
-    if (Source.FFormat != FFormat || !Source.FData || !FData)
-        return;
-    TGXRect r;
-    if (!IntersectRect(r, SourceRect, Source.GetBounds()))
-        return;
-    if (!IntersectRect(r, OffsetRect(r, X - SourceRect.Left, Y - SourceRect.Top), GetBounds()))
-        return;
-    const std::int32_t sourceX = SourceRect.Left + r.Left - X;
-    const std::int32_t sourceY = SourceRect.Top + r.Top - Y;
-    const std::size_t rowBytes = static_cast<std::size_t>(FBytesPerPixel) * r.Width();
-    const std::uint8_t* from = Source.PixelAddress(sourceX, sourceY);
-    std::uint8_t* to = PixelAddress(r.Left, r.Top);
-    for (std::int32_t row = 0; row < r.Height(); ++row) {
-        std::memmove(to, from, rowBytes);
-        from += Source.FStride;
-        to += FStride;
+bool TGXLTBitmap::CreateStorage(TStorage& Storage, std::int32_t Width, std::int32_t Height,
+                                std::int32_t Format) {
+    const int bits = BitsPerPixel(Format);
+    if (Width <= 0 || Height <= 0 || bits == 0 || bits % 8 != 0)
+        return false;
+    const std::int64_t stride = TGXPixelBuffer::RowStride(Width, bits);
+    if (stride <= 0 || stride > std::numeric_limits<std::int64_t>::max() / Height)
+        return false;
+    const std::int64_t size = stride * Height;
+    if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max())
+        return false;
+    Storage.Pixels.reset(new (std::nothrow) TGXLTPixels);
+    if (!Storage.Pixels || !Storage.Block.Allocate(static_cast<std::size_t>(size))) {
+        Storage.Pixels.reset();
+        return false;
     }
+    Storage.Pixels->Attach({0, 0, Width, Height}, Storage.Block.Data(), Format,
+                           static_cast<std::int32_t>(stride));
+    return true;
 }
 
-void TGXPixels::Assign(const TGXPixels& Source) {
-    CopyRect(Source.FLeft, Source.FTop, Source, Source.GetBounds());
+void TGXLTBitmap::Replace(TStorage& Storage) {
+    FPixels = std::move(Storage.Pixels);
+    FBlock = std::move(Storage.Block);
 }
 
-std::int64_t TGXPixelBuffer::RowStride(std::int64_t Width, int BitsPerPixel) {
-    if (Width < 0)
-        return -1;
-    const std::int64_t stride = (Width * BitsPerPixel + 31) / 32 * 4;
-    return stride > kInt32Max ? -1 : stride;
+void TGXLTBitmap::Clear() {
+    FPixels.reset();
+    FBlock.Release();
 }
 
-void TGXPixelBuffer::SetFormat(std::int32_t Format) {
-    FFormat = Format;
-    FBytesPerPixel = BitsPerPixel(Format) / 8;
+void TGXLTBitmap::Swap(TGXLTBitmap& Other) noexcept {
+    std::swap(FPixels, Other.FPixels);
+    std::swap(FBlock, Other.FBlock);
 }
 
-bool TGXPixelBuffer::SetBounds(const TGXRect& Rect, bool KeepPixels) {
-    if (Rect == GetBounds() && FMemoryBytesPerPixel == FBytesPerPixel)
+bool TGXLTBitmap::SetSize(std::int32_t Width, std::int32_t Height, std::int32_t Format) {
+    if (Width < 0 || Height < 0)
+        return false;
+    if (Width == 0 || Height == 0) {
+        Clear();
         return true;
-    const std::int64_t width = std::max<std::int64_t>(0, std::int64_t{Rect.Right} - Rect.Left);
-    const std::int64_t height = std::max<std::int64_t>(0, std::int64_t{Rect.Bottom} - Rect.Top);
-    if (width > kInt32Max || height > kInt32Max)
-        return false;
-    const std::int64_t stride = RowStride(width, FBytesPerPixel * 8);
-    if (stride < 0 || (height > 0 && stride > std::numeric_limits<std::int64_t>::max() / height))
-        return false;
-
-    std::unique_ptr<std::uint8_t, TFree> memory;
-    if (stride > 0 && height > 0) {
-        memory.reset(AllocateZeroed(stride * height));
-        if (!memory)
-            return false;
     }
-
-    TGXPixels fresh;
-    fresh.Attach(TGXRect::FromSize(Rect.Left, Rect.Top, static_cast<std::int32_t>(width),
-                                   static_cast<std::int32_t>(height)),
-                 memory.get(), FFormat, static_cast<std::int32_t>(stride));
-    if (KeepPixels && FData)
-        fresh.Assign(*this);
-
-    FMemory = std::move(memory);
-    FMemoryBytesPerPixel = FBytesPerPixel;
-    Attach(fresh.GetBounds(), FMemory.get(), FFormat, fresh.Stride());
+    TStorage storage;
+    if (!CreateStorage(storage, Width, Height, Format))
+        return false;
+    Replace(storage);
     return true;
 }
 
-bool TGXPixelBuffer::SetFormatAndBounds(std::int32_t Format, const TGXRect& Rect) {
-    SetFormat(Format);
-    return SetBounds(Rect, false);
-}
-
-void TGXPixelBuffer::Clear() {
-    FLeft = FTop = FWidth = FHeight = FStride = 0;
-    FMemory.reset();
-    FData = nullptr;
-    FMemoryBytesPerPixel = 0;
-}
-
-void TGXPixelBuffer::Swap(TGXPixelBuffer& Other) noexcept {
-    std::swap(static_cast<TGXPixels&>(*this), static_cast<TGXPixels&>(Other));
-    std::swap(FMemory, Other.FMemory);
-    std::swap(FMemoryBytesPerPixel, Other.FMemoryBytesPerPixel);
-}
-
-bool TGXPixelMask::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width,
-                             std::int32_t Height) {
-    Width = std::max(Width, 0);
-    Height = std::max(Height, 0);
-    std::unique_ptr<std::uint8_t, TFree> memory;
-    if (Width > 0 && Height > 0) {
-        memory.reset(AllocateZeroed(std::int64_t{Width} * Height));
-        if (!memory)
-            return false;
-    }
-    FLeft = Left, FTop = Top, FWidth = Width, FHeight = Height;
-    FData = std::move(memory);
+bool TGXLTBitmap::AssignPixels(const TGXPixels& Source) {
+    if (Source.Width() <= 0 || Source.Height() <= 0)
+        return SetSize(0, 0, Source.Format());
+    TStorage storage;
+    if (!CreateStorage(storage, Source.Width(), Source.Height(), Source.Format()))
+        return false;
+    storage.Pixels->Assign(Source);
+    Replace(storage);
     return true;
 }
 
-std::uint8_t* TGXPixelMask::ValueAddress(std::int32_t X, std::int32_t Y) const {
-    if (!FData || !GetBounds().Contains(X, Y))
+bool TGXLTBitmap::CopyTo(TGXPixelBuffer& Buffer) const {
+    if (!FPixels) {
+        Buffer.Clear();
+        return true;
+    }
+    if (!Buffer.SetFormatAndBounds(FPixels->Format(), GetBounds()))
+        return false;
+    Buffer.Assign(*FPixels);
+    return true;
+}
+
+std::unique_ptr<TGXLTBitmap> TGXLTBitmap::Clone() const {
+    std::unique_ptr<TGXLTBitmap> copy(new (std::nothrow) TGXLTBitmap);
+    if (!copy || (FPixels && !copy->AssignPixels(*FPixels)))
         return nullptr;
-    return FData.get() + std::ptrdiff_t{Y - FTop} * FWidth + (X - FLeft);
+    return copy;
 }
 
-bool TGXPixelMask::Include(const TGXRect& Rect) {
-    const TGXRect old = GetBounds();
-    const TGXRect grown = old.IsEmpty() ? Rect : UnionRect(old, Rect);
-    if (grown == old || grown.IsEmpty())
-        return true;
-    TGXPixelMask bigger;
-    if (!bigger.SetBounds(grown.Left, grown.Top, grown.Width(), grown.Height()))
+bool TGXLTBitmap::Crop(const TGXRect& Rect) {
+    TGXLTBitmap cropped;
+    if (!CropInto(Rect, cropped))
         return false;
-    if (FData) {
-        for (std::int32_t row = 0; row < FHeight; ++row)
-            std::memcpy(bigger.ValueAddress(FLeft, FTop + row),
-                        FData.get() + std::ptrdiff_t{row} * FWidth,
-                        static_cast<std::size_t>(FWidth));
-    }
-    FLeft = bigger.FLeft, FTop = bigger.FTop, FWidth = bigger.FWidth, FHeight = bigger.FHeight;
-    FData = std::move(bigger.FData);
+    Swap(cropped);
     return true;
 }
 
-bool TGXPixelMask::Merge(const TGXPixelMask& Other) {
-    if (!Include(Other.GetBounds()))
+void TGXLTBitmap::Deliver(TStorage& Storage, TGXLTBitmap& Target) {
+    Target.Replace(Storage);
+}
+
+bool TGXLTBitmap::CropInto(const TGXRect& Rect, TGXLTBitmap& Target) const {
+    TGXRect kept;
+    if (!FPixels || !IntersectRect(kept, Rect, GetBounds()))
         return false;
-    if (!Other.FData)
-        return true;
-    for (std::int32_t row = 0; row < Other.FHeight; ++row) {
-        const std::uint8_t* from = Other.FData.get() + std::ptrdiff_t{row} * Other.FWidth;
-        std::uint8_t* to = ValueAddress(Other.FLeft, Other.FTop + row);
-        for (std::int32_t column = 0; column < Other.FWidth; ++column)
-            if (from[column] > to[column])
-                to[column] = from[column];
-    }
+    TStorage storage;
+    if (!CreateStorage(storage, kept.Width(), kept.Height(), FPixels->Format()))
+        return false;
+    storage.Pixels->CopyRect(0, 0, *FPixels, kept);
+    Deliver(storage, Target);
     return true;
 }
 
-void TGXPixelMask::Clear() {
-    FLeft = FTop = FWidth = FHeight = 0;
-    FData.reset();
+bool TGXLTBitmap::Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Threads) {
+    TGXLTBitmap resized;
+    if (!ResizeInto(NewWidth, NewHeight, resized, Threads))
+        return false;
+    Swap(resized);
+    return true;
+}
+
+bool TGXLTBitmap::ResizeInto(std::int32_t NewWidth, std::int32_t NewHeight, TGXLTBitmap& Target,
+                             int Threads) const {
+    if (!CanTurn())
+        return false;
+    TStorage storage;
+    if (!CreateStorage(storage, NewWidth, NewHeight, fmtBGR24))
+        return false;
+    const TLanczosResampler kernel;
+    const TGXRect bounds = storage.Pixels->GetBounds();
+    if (!ResampleRect(*storage.Pixels, bounds, bounds, *FPixels, GetBounds(), kernel, Threads))
+        return false;
+    Deliver(storage, Target);
+    return true;
+}
+
+template <class TSourceOf>
+bool TGXLTBitmap::Build(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf,
+                        TStorage& Out) const {
+    if (!CanTurn())
+        return false;
+    const std::int32_t w = FPixels->Width(), h = FPixels->Height();
+    if (!CreateStorage(Out, Turned ? h : w, Turned ? w : h, fmtBGR24))
+        return false;
+    TiledCopy(*Out.Pixels, Step, Threads, SourceOf);
+    return true;
+}
+
+bool TGXLTBitmap::TurnInto(TTurn Turn, TGXLTBitmap& Target, int Threads) const {
+    if (!CanTurn())
+        return false;
+    const TGXPixels& source = *FPixels;
+    const std::int32_t w = source.Width(), h = source.Height();
+    TStorage storage;
+    bool built = false;
+    switch (Turn) {
+    case TTurn::Left:
+        // Old (x, y) goes to (y, w - 1 - x).
+        built = Build(
+            true, source.Stride(), Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - Y, X); },
+            storage);
+        break;
+    case TTurn::Right:
+        // Old (x, y) goes to (h - 1 - y, x).
+        built = Build(
+            true, -std::ptrdiff_t{source.Stride()}, Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(Y, h - 1 - X); },
+            storage);
+        break;
+    case TTurn::Horizontal:
+        built = Build(
+            false, -3, Threads,
+            [&](std::int32_t X, std::int32_t Y) { return source.PixelAddress(w - 1 - X, Y); },
+            storage);
+        break;
+    case TTurn::Vertical: {
+        if (!CreateStorage(storage, w, h, fmtBGR24))
+            return false;
+        // Whole rows, padding included.
+        const TGXPixels& target = *storage.Pixels;
+        const auto rowBytes = static_cast<std::size_t>(source.Stride());
+        GXParallelFor(GXThreadCount(Threads), (h + kTile - 1) / kTile, [&](int, int Band) {
+            const std::int32_t end = std::min(h, (Band + 1) * kTile);
+            for (std::int32_t y = Band * kTile; y < end; ++y)
+                std::memcpy(target.PixelAddress(0, y), source.PixelAddress(0, h - 1 - y), rowBytes);
+        });
+        built = true;
+        break;
+    }
+    }
+    if (!built)
+        return false;
+    Deliver(storage, Target);
+    return true;
+}
+
+namespace {
+
+bool TurnInPlace(TGXLTBitmap& Bitmap, TGXLTBitmap::TTurn Turn, int Threads) {
+    TGXLTBitmap turned;
+    if (!Bitmap.TurnInto(Turn, turned, Threads))
+        return false;
+    Bitmap.Swap(turned);
+    return true;
+}
+
+} // namespace
+
+bool TGXLTBitmap::RotateLeft(int Threads) {
+    return TurnInPlace(*this, TTurn::Left, Threads);
+}
+
+bool TGXLTBitmap::RotateRight(int Threads) {
+    return TurnInPlace(*this, TTurn::Right, Threads);
+}
+
+bool TGXLTBitmap::FlipHorizontal(int Threads) {
+    return TurnInPlace(*this, TTurn::Horizontal, Threads);
+}
+
+bool TGXLTBitmap::FlipVertical(int Threads) {
+    return TurnInPlace(*this, TTurn::Vertical, Threads);
 }

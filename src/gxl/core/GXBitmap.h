@@ -1,129 +1,92 @@
 #pragma once
 
-#include "gxl/core/GXColors.h"
-#include "gxl/core/GXTypes.h"
+// Pictures in our own pixel memory: TGXBitmap, what can be measured and read, and TGXLTBitmap,
+// the document's image bitmap with the whole-picture transforms (turns, flips, crop, resize).
+// The "LT" is a fixed part of that class's name and stands for nothing else.
 
-#include <cstddef>
+#include "gxl/core/GXMemory.h"
+#include "gxl/core/GXPixels.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-// A rectangle of pixels addressed in image coordinates: rows top first, each row starting
-// `Stride` bytes after the previous. The memory belongs to a subclass or an owner.
-// 24-bit rows padded to 4 bytes are laid out as QImage::Format_BGR888.
-class TGXPixels {
+// A picture that can be measured and read. Painting and printing live in the window layer
+// (TGXBitmapPainter), so that the core needs no Qt.
+class TGXBitmap {
 public:
-    // Describes memory owned elsewhere; takes no ownership.
-    void Attach(const TGXRect& Rect, std::uint8_t* Data, std::int32_t Format, std::int32_t Stride);
+    virtual ~TGXBitmap() = default;
+    // 0 when empty.
+    virtual std::int32_t GetWidth() const = 0;
+    virtual std::int32_t GetHeight() const = 0;
+    // Null when empty.
+    virtual TGXPixels* GetPixels() const = 0;
 
-    TGXRect GetBounds() const { return TGXRect::FromSize(FLeft, FTop, FWidth, FHeight); }
-    std::uint8_t* Data() const { return FData; }
-    std::int32_t Left() const { return FLeft; }
-    std::int32_t Top() const { return FTop; }
-    std::int32_t Width() const { return FWidth; }
-    std::int32_t Height() const { return FHeight; }
-    std::int32_t Stride() const { return FStride; }
-    std::int32_t Format() const { return FFormat; }
-    std::int32_t BytesPerPixel() const { return FBytesPerPixel; }
-
-    // No bounds are checked: callers stay inside GetBounds.
-    std::uint8_t* PixelAddress(std::int32_t X, std::int32_t Y) const {
-        return FData + std::ptrdiff_t{X - FLeft} * FBytesPerPixel +
-               std::ptrdiff_t{Y - FTop} * FStride;
-    }
-    TBGRPixel& Pixel(std::int32_t X, std::int32_t Y) const {
-        return *reinterpret_cast<TBGRPixel*>(PixelAddress(X, Y));
-    }
-
-    // Copies Source's pixels inside SourceRect so that its top-left lands on (X, Y) here;
-    // nothing when the formats differ or nothing overlaps.
-    void CopyRect(std::int32_t X, std::int32_t Y, const TGXPixels& Source,
-                  const TGXRect& SourceRect);
-    // Copies wherever the two overlap, at the same image coordinates.
-    void Assign(const TGXPixels& Source);
-
-protected:
-    std::uint8_t* FData = nullptr;
-    std::int32_t FLeft = 0;
-    std::int32_t FTop = 0;
-    std::int32_t FWidth = 0;
-    std::int32_t FHeight = 0;
-    std::int32_t FStride = 0;
-    std::int32_t FFormat = 0;
-    std::int32_t FBytesPerPixel = 0;
+    TGXRect GetBounds() const { return {0, 0, GetWidth(), GetHeight()}; }
 };
 
-// Pixels in memory of their own, zero-filled when allocated (a fresh buffer is black).
-class TGXPixelBuffer : public TGXPixels {
+// The image bitmap of a document: one zero-filled pixel block of its own, seen as TGXLTPixels
+// at (0, 0) with rows padded to 4 bytes, and the whole-picture transforms. Every transform
+// builds the result in a new block and gives up the old one only once that is done, so a
+// failure (false) leaves the bitmap as it was; a pixel object from GetPixels is stale after a
+// transform. Threads: 0 uses every core; the result is the same for any count.
+class TGXLTBitmap : public TGXBitmap {
 public:
-    TGXPixelBuffer() = default;
-    ~TGXPixelBuffer() { Clear(); }
-    TGXPixelBuffer(const TGXPixelBuffer&) = delete;
-    TGXPixelBuffer& operator=(const TGXPixelBuffer&) = delete;
+    TGXLTBitmap() = default;
+    TGXLTBitmap(const TGXLTBitmap&) = delete;
+    TGXLTBitmap& operator=(const TGXLTBitmap&) = delete;
 
-    // The stride of a row of Width pixels of BitsPerPixel bits, padded to 4 bytes; -1 when
-    // it does not fit 32 bits.
-    static std::int64_t RowStride(std::int64_t Width, int BitsPerPixel);
+    std::int32_t GetWidth() const override { return FPixels ? FPixels->Width() : 0; }
+    std::int32_t GetHeight() const override { return FPixels ? FPixels->Height() : 0; }
+    TGXLTPixels* GetPixels() const override { return FPixels.get(); }
 
-    void SetFormat(std::int32_t Format);
-    // Re-sizes the buffer to cover Rect. False, leaving the buffer as it was, when the memory
-    // can't be had or the size is out of range.
-    [[nodiscard]] bool SetBounds(const TGXRect& Rect, bool KeepPixels);
-    [[nodiscard]] bool Reallocate(const TGXRect& Rect) { return SetBounds(Rect, false); }
-    [[nodiscard]] bool SetFormatAndBounds(std::int32_t Format, const TGXRect& Rect);
-    // Bounds and stride to 0 and the memory released; the format stays.
+    // A black picture of that size; a zero width or height empties the bitmap. False for
+    // negative sizes, formats of no whole bytes per pixel, or memory that can't be had.
+    [[nodiscard]] bool SetSize(std::int32_t Width, std::int32_t Height,
+                               std::int32_t Format = fmtBGR24);
+    // Takes Source's size and format, and its pixels where it overlaps (0, 0, width, height).
+    [[nodiscard]] bool AssignPixels(const TGXPixels& Source);
+    // Buffer gets this bitmap's format, bounds and pixels.
+    [[nodiscard]] bool CopyTo(TGXPixelBuffer& Buffer) const;
+    // A copy; null when the memory can't be had.
+    std::unique_ptr<TGXLTBitmap> Clone() const;
+
+    // Keeps Rect ∩ bounds, moved to (0, 0); false when that is empty.
+    [[nodiscard]] bool Crop(const TGXRect& Rect);
+    enum class TTurn { Left, Right, Horizontal, Vertical };
+    // The picture cropped, resampled, turned or mirrored into Target (what Target held goes);
+    // this picture stays. False, with Target as it was, without memory or pixels.
+    [[nodiscard]] bool CropInto(const TGXRect& Rect, TGXLTBitmap& Target) const;
+    [[nodiscard]] bool ResizeInto(std::int32_t NewWidth, std::int32_t NewHeight,
+                                  TGXLTBitmap& Target, int Threads = 0) const;
+    [[nodiscard]] bool TurnInto(TTurn Turn, TGXLTBitmap& Target, int Threads = 0) const;
+    // Lanczos resampling of the whole picture to the new size (fmtBGR24, sizes above 0).
+    [[nodiscard]] bool Resize(std::int32_t NewWidth, std::int32_t NewHeight, int Threads = 0);
+    // Quarter turns and mirrors of a fmtBGR24 picture; false on an empty bitmap.
+    [[nodiscard]] bool RotateLeft(int Threads = 0);
+    [[nodiscard]] bool RotateRight(int Threads = 0);
+    [[nodiscard]] bool FlipHorizontal(int Threads = 0);
+    [[nodiscard]] bool FlipVertical(int Threads = 0);
+
     void Clear();
-    // Exchanges everything with Other; cannot fail.
-    void Swap(TGXPixelBuffer& Other) noexcept;
+    // Exchanges the pictures; cannot fail.
+    void Swap(TGXLTBitmap& Other) noexcept;
 
 private:
-    struct TFree {
-        void operator()(std::uint8_t* P) const { std::free(P); }
+    struct TStorage {
+        TGXLargeBlock Block;
+        std::unique_ptr<TGXLTPixels> Pixels;
     };
-    std::unique_ptr<std::uint8_t, TFree> FMemory;
-    std::int32_t FMemoryBytesPerPixel = 0;
-};
+    [[nodiscard]] static bool CreateStorage(TStorage& Storage, std::int32_t Width,
+                                            std::int32_t Height, std::int32_t Format);
+    void Replace(TStorage& Storage);
+    bool CanTurn() const { return FPixels && FPixels->Format() == fmtBGR24; }
+    // A new picture (of swapped sides when Turned) whose pixel (X, Y) is SourceOf(X, Y).
+    template <class TSourceOf>
+    bool Build(bool Turned, std::ptrdiff_t Step, int Threads, const TSourceOf& SourceOf,
+               TStorage& Out) const;
+    // Puts Storage into Target.
+    static void Deliver(TStorage& Storage, TGXLTBitmap& Target);
 
-// Attached to memory of an image bitmap; never frees it.
-class TGXLTPixels : public TGXPixels {};
-// Attached to the view's off-screen surface while it paints; never frees it.
-class TGXCanvasPixels : public TGXPixels {};
-
-// One coverage byte per pixel (0 unmarked, up to 255), rows without padding.
-class TGXPixelMask {
-public:
-    TGXPixelMask() = default;
-    TGXPixelMask(const TGXPixelMask&) = delete;
-    TGXPixelMask& operator=(const TGXPixelMask&) = delete;
-
-    // New bounds, every byte 0; negative sizes count as 0. False (mask unchanged) when the
-    // memory can't be had.
-    [[nodiscard]] bool SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width,
-                                 std::int32_t Height);
-    TGXRect GetBounds() const { return TGXRect::FromSize(FLeft, FTop, FWidth, FHeight); }
-    // Moves the mask to another place of the picture, keeping its values.
-    void SetOrigin(std::int32_t Left, std::int32_t Top) { FLeft = Left, FTop = Top; }
-    // Null outside the bounds or without memory.
-    std::uint8_t* ValueAddress(std::int32_t X, std::int32_t Y) const;
-    // Grows the mask to cover Rect too, keeping every value. False (unchanged) without memory.
-    [[nodiscard]] bool Include(const TGXRect& Rect);
-    // Includes Other's bounds, then keeps the larger value at every pixel.
-    [[nodiscard]] bool Merge(const TGXPixelMask& Other);
-    void Clear();
-
-    std::uint8_t* Data() const { return FData.get(); }
-    std::int32_t Left() const { return FLeft; }
-    std::int32_t Top() const { return FTop; }
-    std::int32_t Width() const { return FWidth; }
-    std::int32_t Height() const { return FHeight; }
-
-private:
-    struct TFree {
-        void operator()(std::uint8_t* P) const { std::free(P); }
-    };
-    std::int32_t FLeft = 0;
-    std::int32_t FTop = 0;
-    std::int32_t FWidth = 0;
-    std::int32_t FHeight = 0;
-    std::unique_ptr<std::uint8_t, TFree> FData;
+    TGXLargeBlock FBlock;
+    std::unique_ptr<TGXLTPixels> FPixels;
 };

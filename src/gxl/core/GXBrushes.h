@@ -2,8 +2,8 @@
 
 // The pixel work of the brushes: the stamp masks, painting a colour through a mask, and the
 // averaged colour of a neighbourhood. Coverage masks hold one byte a pixel, 0 to 255.
-#include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXColors.h"
+#include "gxl/core/GXPixels.h"
 #include "gxl/core/GXTypes.h"
 
 #include <cstdint>

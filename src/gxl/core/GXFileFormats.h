@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 #include "gxl/core/GXTextLookup.h"
 
 #include <cstdint>

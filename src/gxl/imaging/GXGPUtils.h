@@ -4,8 +4,8 @@
 // decoder, encoder and metadata reader is reached through the functions below.
 
 #include "gxl/core/GXAlphaPlane.h"
-#include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMetadata.h"
+#include "gxl/core/GXPixels.h"
 #include "gxl/core/GXProgress.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gxl/core/GXAlphaPlane.h"
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 #include "gxl/core/GXProgress.h"
 #include "gxl/imaging/GXGPUtils.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gxl/core/GXAlphaPlane.h"
-#include "gxl/core/GXLTBitmap.h"
+#include "gxl/core/GXBitmap.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXMapMode.h"
+#include "gxl/core/GXPixels.h"
 
 #include <QImage>
 #include <QRegion>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 #include "repair/engine/BadRegion.h"
 #include "repair/engine/BorderArea8.h"
 #include "repair/engine/CandidateSearch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXPixels.h"
 #include "repair/engine/BadRegion.h"
 
 // What the user marks as never to serve as a source shows inverted on the picture (each channel

@@ -50,8 +50,8 @@ TGXConcealerTool::TGXConcealerTool() {
     AttachPreview(frame.PreviewPaintBox);
     frame.ColorPaintBox->SetPaintHandler([this](QPainter& Painter) {
         if (GXColorModule)
-            TColorModule::PaintSwatch(Painter, FConcealerFrame->ColorPaintBox->rect(),
-                                      GXColorModule->Color());
+            TGXColorModule::PaintSwatch(Painter, FConcealerFrame->ColorPaintBox->rect(),
+                                        GXColorModule->Color());
     });
     connect(frame.ColorPaintBox, &TGXPaintBox::DoubleClicked, this, [this] { ChooseColor(); });
     connect(frame.AutoColorCheckBox, &QCheckBox::toggled, this,
@@ -140,7 +140,7 @@ void TGXConcealerTool::DrawRect(const TGXRect& Rect) {
         FStampChanged = false;
         return;
     }
-    const TBGRPixel colour = GXColorModule ? GXColorModule->Color() : TColorModule::kDefaultColor;
+    const TBGRPixel colour = GXColorModule ? GXColorModule->Color() : TGXColorModule::kDefaultColor;
     GXPaintColorThroughMask(CurrentMask(), *FBeforeImage, static_cast<TGXPaintMode>(FConcealerMode),
                             std::uint32_t(colour.R) << 16 | std::uint32_t(colour.G) << 8 | colour.B,
                             Rect, *FImagePixels);
@@ -200,7 +200,7 @@ void TGXConcealerTool::LoadSettings(TGXSDFReader& Reader) {
 void TGXConcealerTool::SaveSettings(TGXSDFWriter& Writer) {
     Writer.BeginNode(1, kSettingsGuid);
     WriteBrushSettings(Writer);
-    const TBGRPixel colour = GXColorModule ? GXColorModule->Color() : TColorModule::kDefaultColor;
+    const TBGRPixel colour = GXColorModule ? GXColorModule->Color() : TGXColorModule::kDefaultColor;
     Writer.WriteInteger(kColorValue, std::int32_t(colour.R) << 16 | std::int32_t(colour.G) << 8 |
                                          std::int32_t(colour.B));
     Writer.WriteInteger(kAutoColorValue, FAutoColor ? 1 : 0);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/GXGraphicsTool.h"
-#include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXBrushes.h"
+#include "gxl/core/GXPixels.h"
 
 #include <QPointer>
 #include <cstdint>

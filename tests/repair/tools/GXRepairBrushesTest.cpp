@@ -68,7 +68,7 @@ protected:
 
     TGXScratchEraserTool* Scratch = nullptr;
     TGXDemonstrationModule* Demo = nullptr;
-    TColorModule* Colour = nullptr;
+    TGXColorModule* Colour = nullptr;
     TGXConcealerTool* Concealer = nullptr;
     TGXUndoBrushTool* Undo = nullptr;
     TGXPixelBuffer Start;

@@ -1,4 +1,4 @@
-#include "output/GXPreviewWorker.h"
+#include "editor/GXPreviewWorker.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "output/GXScanDialog.h"
+#include "editor/GXScanDialog.h"
 
 #include "editor/GXScannerMenu.h"
 #include "support/GuiTestSupport.h"

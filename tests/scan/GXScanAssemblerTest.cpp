@@ -1,5 +1,5 @@
 // Scan lines of every layout into picture rows.
-#include "output/scan/GXScanAssembler.h"
+#include "scan/GXScanAssembler.h"
 
 #include <cstdint>
 #include <cstring>

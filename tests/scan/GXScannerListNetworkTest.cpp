@@ -2,7 +2,7 @@
 // must come at once, and the wait for the network search must end. The test makes a network of its
 // own (a network namespace) with a host on it that takes connections and never answers, and a
 // scanner configuration naming that host beside the library's synthetic test devices.
-#include "output/GXScanDialog.h"
+#include "editor/GXScanDialog.h"
 #include "support/ProcessEvents.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gxl/core/GXBitmap.h"
 #include "gxl/core/GXColors.h"
+#include "gxl/core/GXPixels.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "demo/GXDemoInterfaces.h"
+#include "app/GXDemoInterfaces.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Scanned pictures put together from the lines a device sends.
-#include "gxl/core/GXBitmap.h"
-#include "output/scan/GXScanner.h"
+#include "gxl/core/GXPixels.h"
+#include "scan/GXScanner.h"
 
 #include <cstdint>
 #include <memory>

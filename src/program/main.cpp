@@ -5,7 +5,7 @@
 #include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
 #include "app/core/GXUserFolders.h"
-#include "app/program/Model.h"
+#include "program/Model.h"
 
 #include <csignal>
 #include <cstdio>

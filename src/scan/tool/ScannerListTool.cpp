@@ -1,7 +1,7 @@
 // lumivex-scanners: lists every scanner, those found over the network too, one per line (see
 // GXScannerDeviceLine). The program runs it for the network search so that a host that never
 // answers holds up only this process, which it ends when it has waited long enough.
-#include "output/scan/GXScanner.h"
+#include "scan/GXScanner.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GXForms.h"
-#include "gxl/core/GXBitmap.h"
-#include "output/scan/GXScanner.h"
+#include "gxl/core/GXPixels.h"
+#include "scan/GXScanner.h"
 
 #include <QDialog>
 #include <QObject>

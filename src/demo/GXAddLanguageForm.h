@@ -7,11 +7,11 @@ class QLineEdit;
 
 // Asks for the name of a language section to add to a script (normally a decimal language
 // identifier such as 1031).
-class TAddLangForm : public QDialog {
+class TGXAddLanguageForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAddLangForm(QWidget* Parent);
+    explicit TGXAddLanguageForm(QWidget* Parent);
 
     // The identifier typed, trimmed.
     QString LangId() const;

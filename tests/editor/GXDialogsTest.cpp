@@ -1,9 +1,9 @@
-#include "output/GXDialogs.h"
+#include "editor/GXDialogs.h"
 
+#include "editor/GXPreviewWorker.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "gxl/imaging/GXGraphicsFileInfo.h"
 #include "gxl/imaging/GXGraphicsThumbnail.h"
-#include "output/GXPreviewWorker.h"
 #include "support/ProcessEvents.h"
 
 #include <QApplication>

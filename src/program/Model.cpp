@@ -1,4 +1,4 @@
-#include "app/program/Model.h"
+#include "program/Model.h"
 
 #include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXColorTool.h"
@@ -104,7 +104,7 @@ void TModule::CreateModel() {
 
     TGXScratchEraserTool* scratchEraser = nullptr;
     GXApplication->CreateModule(scratchEraser);
-    TColorModule* colour = nullptr;
+    TGXColorModule* colour = nullptr;
     GXApplication->CreateModule(colour);
     TGXConcealerTool* concealer = nullptr;
     GXApplication->CreateModule(concealer);

@@ -74,6 +74,9 @@ public:
     virtual void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) = 0;
     // Where script lines go while a demonstration is being recorded; null when none is.
     virtual IGXScriptRecorder* ActiveRecorder() = 0;
+    // Plays the program's demonstration Name (the tool panels' links) when there is one and
+    // no demonstration is being played or recorded.
+    virtual void PlayDemoWhenIdle(const QString& Name) = 0;
 };
 
 // Where a script's pointer aims at a control: the middle of it on the screen (halves rounded

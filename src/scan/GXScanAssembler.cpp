@@ -1,4 +1,4 @@
-#include "output/scan/GXScanAssembler.h"
+#include "scan/GXScanAssembler.h"
 
 #include <algorithm>
 #include <cstring>

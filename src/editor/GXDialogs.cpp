@@ -1,4 +1,4 @@
-#include "output/GXDialogs.h"
+#include "editor/GXDialogs.h"
 
 #include <QGridLayout>
 #include <QImage>

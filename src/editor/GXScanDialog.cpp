@@ -1,4 +1,4 @@
-#include "output/GXScanDialog.h"
+#include "editor/GXScanDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

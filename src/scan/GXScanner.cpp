@@ -1,6 +1,6 @@
-#include "output/scan/GXScanner.h"
+#include "scan/GXScanner.h"
 
-#include "output/scan/GXScanAssembler.h"
+#include "scan/GXScanAssembler.h"
 
 #include <algorithm>
 #include <charconv>

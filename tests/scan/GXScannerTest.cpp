@@ -1,4 +1,4 @@
-#include "output/scan/GXScanner.h"
+#include "scan/GXScanner.h"
 
 #include "support/PixelChecks.h"
 #include "support/SaneTestConfig.h"

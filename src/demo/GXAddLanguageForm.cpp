@@ -1,11 +1,11 @@
-#include "demo/GXDemoEditorAddLangForm.h"
+#include "demo/GXAddLanguageForm.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TAddLangForm::TAddLangForm(QWidget* Parent) : QDialog(Parent) {
+TGXAddLanguageForm::TGXAddLanguageForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("AddLangForm"));
     setWindowTitle(QStringLiteral("Add Language"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -27,10 +27,10 @@ TAddLangForm::TAddLangForm(QWidget* Parent) : QDialog(Parent) {
     layout->addWidget(cancel, 1, 2);
 }
 
-QString TAddLangForm::LangId() const {
+QString TGXAddLanguageForm::LangId() const {
     return FLangIdEdit->text().trimmed();
 }
 
-void TAddLangForm::SetLangId(const QString& Text) {
+void TGXAddLanguageForm::SetLangId(const QString& Text) {
     FLangIdEdit->setText(Text);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GXForms.h"
+#include "editor/GXPreviewWorker.h"
 #include "gxl/core/GXFileFormats.h"
-#include "output/GXPreviewWorker.h"
 
 #include <QFileDialog>
 #include <QString>
