@@ -142,10 +142,7 @@ void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
     }
     if (!FMouseInside)
         MouseEnter();
-    if (FDocument.GetImageRect().Contains(image.X, image.Y))
-        emit PointerMoved(image, PixelAt(image));
-    else
-        emit PointerLeft();
+    ReportPointerAt(client);
     const TGXPoint point{client.x(), client.y()};
     Offer([&](TGXGraphicsToolControl& C) { return C.MouseMove(Event->modifiers(), point); });
     UpdateCursor();
@@ -164,9 +161,28 @@ void TGXGraphicsView::mouseReleaseEvent(QMouseEvent* Event) {
     }
     const TGXPoint point{client.x(), client.y()};
     Offer([&](TGXGraphicsToolControl& C) { return C.MouseUp(button, Event->modifiers(), point); });
+    // A click may have changed the colour under the pointer.
+    if (FMouseInside)
+        ReportPointerAt(client);
+}
+
+void TGXGraphicsView::ReportPointerAt(const QPoint& Client) {
+    FLastPointer = Client;
+    const TGXPoint image = ViewToImage(Client);
+    if (ClientRect().contains(Client) && FDocument.GetImageRect().Contains(image.X, image.Y))
+        emit PointerMoved(image, PixelAt(image));
+    else
+        emit PointerLeft();
+}
+
+void TGXGraphicsView::UpdateScrollBars(std::int32_t HExcess, std::int32_t VExcess) {
+    TGXScrollViewControl::UpdateScrollBars(HExcess, VExcess);
+    if (FMouseInside)
+        ReportPointerAt(FLastPointer);
 }
 
 void TGXGraphicsView::wheelEvent(QWheelEvent* Event) {
+    FLastPointer = Event->position().toPoint();
     const int delta =
         Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     if (delta == 0) {

@@ -74,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     bool focusNextPrevChild(bool Next) override;
+    // Scrolls, zooms and a new picture move the picture under a pointer that stays put.
+    void UpdateScrollBars(std::int32_t HExcess, std::int32_t VExcess) override;
 
 private:
     // Offers an event to the tool controls, last added first; true when one consumed it.
@@ -82,6 +84,9 @@ private:
     void MouseEnter();
     void MouseLeave();
     void RecordPoint(const QString& Keyword, const TGXPoint& Point);
+    // Tells the status bar what is under the pointer at Client (view coordinates): the point
+    // and its colour, or nothing off the picture.
+    void ReportPointerAt(const QPoint& Client);
     void RunPendingFit();
 
     TGXGraphicsDocument& FDocument;
@@ -89,6 +94,7 @@ private:
     bool FButtonDown = false;
     TGXPoint FLastRecordedPoint;
     bool FMouseInside = false;
+    QPoint FLastPointer; // where the pointer was last seen, in view coordinates
     bool FFitPending = false;
     // Wheel angle not yet turned into a step.
     int FWheelRemainder = 0;

@@ -4,6 +4,7 @@
 #include "editor/GXGraphicsView.h"
 
 #include <QAction>
+#include <utility>
 
 TGXScrollTool::TGXScrollTool() {
     SetControlClass<TGXScrollToolControl>();
@@ -26,8 +27,14 @@ bool TGXScrollToolControl::KeyDown(int Key, Qt::KeyboardModifiers) {
         editor->ZoomIn();
     else if (Key == Qt::Key_Minus)
         editor->ZoomOut();
-    if (Key != Qt::Key_Space || FActive)
+    if (Key != Qt::Key_Space)
         return false;
+    // A held space bar repeats, and the windowing system may send the repeats as a release and
+    // a press: the hand and its drag stay as they are.
+    if (FActive) {
+        FReturnPending = false;
+        return true;
+    }
     FReturnTool = editor->Tools().CurrentTool();
     editor->Tools().SetCurrentTool(&Tool());
     return true;
@@ -36,9 +43,19 @@ bool TGXScrollToolControl::KeyDown(int Key, Qt::KeyboardModifiers) {
 bool TGXScrollToolControl::KeyUp(int Key, Qt::KeyboardModifiers) {
     if (Key != Qt::Key_Space || !FActive)
         return false;
-    if (TGXGraphicsEditor* editor = GXGraphicsEditor())
-        editor->Tools().SetCurrentTool(FReturnTool);
+    // Let go during a drag, the hand finishes the drag first.
+    if (FDragging)
+        FReturnPending = true;
+    else
+        ReturnToPreviousTool();
     return true;
+}
+
+void TGXScrollToolControl::ReturnToPreviousTool() {
+    FReturnPending = false;
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    if (editor && FReturnTool)
+        editor->Tools().SetCurrentTool(std::exchange(FReturnTool, nullptr));
 }
 
 bool TGXScrollToolControl::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers,
@@ -66,6 +83,8 @@ bool TGXScrollToolControl::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
     if (!FActive || Button != Qt::LeftButton || !FDragging)
         return false;
     FDragging = false;
+    if (FReturnPending)
+        ReturnToPreviousTool();
     return true;
 }
 
@@ -79,5 +98,6 @@ bool TGXScrollToolControl::GetCursor(Qt::KeyboardModifiers, const TGXPoint&,
 
 void TGXScrollToolControl::Deactivate() {
     FDragging = false;
+    FReturnPending = false;
     TGXGraphicsToolControl::Deactivate();
 }

@@ -29,7 +29,11 @@ public:
     void Deactivate() override;
 
 private:
+    // Back to the tool the space bar was pressed in.
+    void ReturnToPreviousTool();
+
     bool FDragging = false;
+    bool FReturnPending = false;
     TGXPoint FAnchor;
     TGXGraphicsTool* FReturnTool = nullptr;
 };

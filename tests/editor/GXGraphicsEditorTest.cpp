@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -138,6 +139,29 @@ TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoo
         EXPECT_TRUE(panel->text().isEmpty());
     EXPECT_EQ(TGXStatusPanels::ZoomText(1, 16), "6.3%");
     EXPECT_EQ(TGXStatusPanels::ZoomText(1, 3), "33%");
+}
+
+TEST_F(GXGraphicsEditorTest, TheReadoutsFollowThePictureUnderAPointerThatStaysPut) {
+    TGXGraphicsView* view = Open(MakePicture("large.png", 2000, 1500));
+    ASSERT_NE(view, nullptr);
+    Editor->ActualSize();
+    TGXStatusPanels& status = Editor->StatusPanels();
+    const QPoint pointer(200, 150);
+    QTest::mouseMove(view, pointer);
+    const auto shown = [&] {
+        return TGXPoint{status.X->text().toInt(), status.Y->text().toInt()};
+    };
+    EXPECT_EQ(shown(), view->ViewToImage(pointer));
+    const TGXPoint before = shown();
+    Editor->ZoomOut(); // about the view's centre: another point is under the pointer now
+    EXPECT_FALSE(shown() == before);
+    EXPECT_EQ(shown(), view->ViewToImage(pointer));
+    const TGXPoint zoomed = shown();
+    QWheelEvent turn(pointer, view->mapToGlobal(pointer), {}, {0, -120}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &turn);
+    EXPECT_GT(shown().Y, zoomed.Y) << "scrolled by the wheel";
+    EXPECT_EQ(shown(), view->ViewToImage(pointer));
 }
 
 // Every key belongs to one action of the window, so none is ambiguous (and then dead).

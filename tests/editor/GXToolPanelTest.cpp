@@ -192,6 +192,34 @@ TEST_F(GXScrollTool, TheSpaceBarHoldsTheHandToolThroughAutoRepeat) {
     EXPECT_EQ(View->MapMode().ViewportExtX * 1000 / View->MapMode().WindowExtX, extent);
 }
 
+TEST_F(GXScrollTool, APanWithTheSpaceBarFollowsThePointerThroughRepeatsAndEndsWithTheDrag) {
+    View->CenterOn({1000, 750});
+    const auto topLeft = [&] {
+        return View->ViewToImage({0, 0});
+    };
+    const TGXPoint first = topLeft();
+    SendKey(*View, QEvent::KeyPress, Qt::Key_Space);
+    const QPoint start(300, 200);
+    QTest::mousePress(View, Qt::LeftButton, {}, start);
+    // The repeats of the held key come as flagged pairs, or as plain ones when the windowing
+    // system can't tell them from a release and a press.
+    for (int i = 1; i <= 4; ++i) {
+        QTest::mouseMove(View, start - QPoint(20 * i, 10 * i));
+        const bool flagged = i % 2 == 0;
+        SendKey(*View, QEvent::KeyRelease, Qt::Key_Space, flagged);
+        SendKey(*View, QEvent::KeyPress, Qt::Key_Space, flagged);
+    }
+    QTest::mouseMove(View, start - QPoint(100, 50));
+    EXPECT_EQ(topLeft(), (TGXPoint{first.X + 100, first.Y + 50})) << "the pan kept up";
+    // Let go of the key first: the drag goes on, and the tool returns when it ends.
+    SendKey(*View, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool);
+    QTest::mouseMove(View, start - QPoint(130, 50));
+    EXPECT_EQ(topLeft().X, first.X + 130);
+    QTest::mouseRelease(View, Qt::LeftButton, {}, start - QPoint(130, 50));
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
+}
+
 TEST_F(GXScrollTool, DraggingMovesThePictureWithThePointerAndStopsAtTheEdges) {
     Editor->Tools().SetCurrentTool(Editor->ScrollTool);
     View->CenterOn({1000, 750});
