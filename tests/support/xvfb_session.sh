@@ -4,7 +4,8 @@
 # -noreset: by default the server resets when its last client leaves, and drops any client
 # still connecting at that moment (the program starting while an xdotool call ends).
 if [[ -z "${LUMIVEX_UNDER_XVFB:-}" ]]; then
-    exec env LUMIVEX_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+    exec env LUMIVEX_UNDER_XVFB=1 xvfb-run -a \
+        -s "-screen 0 ${LUMIVEX_XVFB_SCREEN:-1280x1024x24} -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)

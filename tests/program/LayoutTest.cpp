@@ -1,0 +1,259 @@
+// The whole window in each language, on a 1366 × 768 screen: every tool's panel and every dialog
+// shows its texts whole. Run under a virtual X server by lumivex_layout_test.sh; with
+// LUMIVEX_SCREENSHOTS set to a folder, a picture of each state is written there as well.
+#include "app/GXApplication.h"
+#include "app/GXMainForm.h"
+#include "app/GXPaths.h"
+#include "app/core/GXLocalizer.h"
+#include "demo/GXAddLanguageForm.h"
+#include "demo/GXDemoEditor.h"
+#include "demo/GXDemonstrationForm.h"
+#include "editor/GXGraphicsEditor.h"
+#include "editor/GXGraphicsTool.h"
+#include "editor/GXJPEGOptionsForm.h"
+#include "editor/GXToolPanel.h"
+#include "output/GXAbout.h"
+#include "output/GXGraphicsPrint.h"
+#include "output/GXHelp.h"
+#include "program/Model.h"
+#include "gxl/imaging/GXGPUtils.h"
+#include "support/PictureFixtures.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A text that does not fit where it is shown.
+struct TCut {
+    QString Where;
+    QString Text;
+    int Needed = 0;
+    int Given = 0;
+};
+
+QString PathOf(const QWidget& Widget) {
+    QStringList names;
+    for (const QWidget* w = &Widget; w; w = w->parentWidget())
+        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                : w->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+// What a label needs: its text's width on one line, or its height when it wraps.
+void CheckLabel(const QLabel& Label, std::vector<TCut>& Cuts) {
+    if (Label.text().isEmpty() || !Label.pixmap().isNull())
+        return;
+    const QRect room = Label.contentsRect().marginsRemoved(
+        QMargins(Label.margin(), Label.margin(), Label.margin(), Label.margin()));
+    if (Label.wordWrap()) {
+        const int needed = Label.heightForWidth(Label.width());
+        if (needed > Label.height())
+            Cuts.push_back({PathOf(Label), Label.text(), needed, Label.height()});
+        return;
+    }
+    QTextDocument document;
+    document.setDefaultFont(Label.font());
+    if (Qt::mightBeRichText(Label.text()) && Label.textFormat() != Qt::PlainText)
+        document.setHtml(Label.text());
+    else
+        document.setPlainText(QString(Label.text()).remove(QLatin1Char('&')));
+    document.setDocumentMargin(0);
+    const int needed = static_cast<int>(std::ceil(document.idealWidth()));
+    if (needed > room.width())
+        Cuts.push_back({PathOf(Label), Label.text(), needed, room.width()});
+}
+
+// A button, check box or radio button shows its text whole when it has its preferred width.
+void CheckButton(const QAbstractButton& Button, std::vector<TCut>& Cuts) {
+    if (Button.text().isEmpty())
+        return;
+    if (const auto* tool = qobject_cast<const QToolButton*>(&Button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    const int needed = Button.sizeHint().width();
+    if (needed > Button.width())
+        Cuts.push_back({PathOf(Button), Button.text(), needed, Button.width()});
+}
+
+std::vector<TCut> CutsIn(QWidget& Root) {
+    std::vector<TCut> cuts;
+    QList<QWidget*> widgets = Root.findChildren<QWidget*>();
+    widgets.prepend(&Root);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(Root.window()) || !widget->isVisible() || widget->width() < 1)
+            continue;
+        if (const auto* label = qobject_cast<QLabel*>(widget))
+            CheckLabel(*label, cuts);
+        else if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            CheckButton(*button, cuts);
+        else if (const auto* box = qobject_cast<QGroupBox*>(widget);
+                 box && box->minimumSizeHint().width() > box->width())
+            cuts.push_back({PathOf(*box), box->title(), box->minimumSizeHint().width(),
+                            box->width()});
+    }
+    return cuts;
+}
+
+std::string Describe(const std::vector<TCut>& Cuts) {
+    std::string text;
+    for (const TCut& cut : Cuts)
+        text += "\n  " + cut.Where.toStdString() + ": \"" + cut.Text.toStdString() + "\" needs " +
+                std::to_string(cut.Needed) + ", has " + std::to_string(cut.Given);
+    return text;
+}
+
+class TLayout : public TTempFolderTest {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        FLocalizer = std::make_unique<TGXLocalizer>(LUMIVEX_SOURCE_LANGUAGES, 1033);
+        GXLocalizer = FLocalizer.get();
+        FApplication = std::make_unique<TGXApplication>();
+        FApplication->CreateForm(Module);
+        // What opens at the first start (the demonstrations' browser, a help page) is put away:
+        // each panel and dialog is looked at on its own.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(50);
+        FApplication->LoadSettings();
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+        Settle();
+        closer.stop();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != MainForm && window->isVisible())
+                window->close();
+        Settle();
+    }
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != MainForm)
+                window->close();
+        FApplication->SetSaveSettingsOnExit(false);
+        FApplication.reset();
+        GXLocalizer = nullptr;
+        TTempFolderTest::TearDown();
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+    }
+
+    // Checks Window (and writes its picture as Name when asked to).
+    void Look(QWidget& Window, const QString& Name) {
+        Settle();
+        const QString folder = qEnvironmentVariable("LUMIVEX_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            Window.grab().save(QDir(folder).filePath(Name + QStringLiteral(".png")));
+        }
+        const std::vector<TCut> cuts = CutsIn(Window);
+        EXPECT_TRUE(cuts.empty()) << Name.toStdString() << ":" << Describe(cuts);
+    }
+
+    // Shows a dialog made by Make over the main window and looks at it.
+    void LookAtDialog(const std::function<QWidget*()>& Make, const QString& Name) {
+        std::unique_ptr<QWidget> dialog(Make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        Look(*dialog, Name);
+    }
+
+    std::unique_ptr<TGXLocalizer> FLocalizer;
+    std::unique_ptr<TGXApplication> FApplication;
+};
+
+constexpr std::uint16_t kLanguages[] = {1033, 1031, 1049};
+
+QString LanguageName(std::uint16_t Language) {
+    return Language == 1031 ? QStringLiteral("de") : Language == 1049 ? QStringLiteral("ru")
+                                                                       : QStringLiteral("en");
+}
+
+TEST_F(TLayout, TheWindowAndEveryToolPanelShowTheirTextsWhole) {
+    const QRect screen = MainForm->screen()->availableGeometry();
+    RecordProperty("Screen", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())
+                                 .toStdString());
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString picture = QString::fromStdString((FFolder / "photo.png").string());
+    TGXPixelBuffer pattern;
+    fixtures::FillPattern(pattern, 640, 480);
+    ASSERT_TRUE(GXSavePicture(pattern, picture.toStdString(), gxsPNG, 0, nullptr));
+    for (const bool open : {false, true}) {
+        if (open) {
+            TGXDocument* document = nullptr;
+            ASSERT_TRUE(editor->OpenFile(picture, document, false));
+        }
+        for (const std::uint16_t language : kLanguages) {
+            FLocalizer->SetLanguage(language);
+            Settle();
+            const QString prefix =
+                LanguageName(language) + (open ? QStringLiteral("-picture-") : QStringLiteral("-empty-"));
+            Look(*MainForm, prefix + QStringLiteral("window"));
+            // No sideways scrolling in the panel.
+            if (auto* area = GXToolPanel->Panel->findChild<QScrollArea*>())
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                    << prefix.toStdString() << "the tool panel scrolls sideways";
+            GXForEachGraphicsTool([&](TGXGraphicsTool& Tool) {
+                if (!Tool.Frame())
+                    return;
+                editor->Tools().SetCurrentTool(&Tool);
+                Look(*GXToolPanel->Panel, prefix + Tool.metaObject()->className());
+            });
+        }
+    }
+}
+
+TEST_F(TLayout, EveryDialogShowsItsTextsWhole) {
+    TGXPixelBuffer photo;
+    fixtures::FillPattern(photo, 4272, 2848);
+    for (const std::uint16_t language : kLanguages) {
+        FLocalizer->SetLanguage(language);
+        const QString prefix = LanguageName(language) + QLatin1Char('-');
+        LookAtDialog([] { return new TGXJPEGOptionsForm(MainForm); }, prefix + "jpeg-options");
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        LookAtDialog([&] { return new TGXGraphicsPrintForm(MainForm, photo, 72, 72, printer); },
+                     prefix + "print");
+        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, prefix + "add-language");
+        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, prefix + "demo-editor");
+        LookAtDialog(
+            [] {
+                return new TGXDemonstrationForm(MainForm, GXDataFolder(QStringLiteral("Images")),
+                                                0, true);
+            },
+            prefix + "demonstrations");
+    }
+}
+
+} // namespace
