@@ -171,32 +171,30 @@ void TGXBrightnessContrastTool::DocumentClosing(TGXGraphicsDocument* Document) {
         EndOperation();
 }
 
-void TGXBrightnessContrastTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
+void TGXBrightnessContrastTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
     TGXBrightnessContrastFrame& frame = *FToneFrame;
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastAutoCorrection"),
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastAutoCorrection"),
                             frame.AutoCorrectionButton);
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastBrightness"),
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastBrightness"),
                             frame.BrightnessTrackBar);
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastContrast"), frame.ContrastTrackBar);
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastPerform"), frame.OkButton);
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastCancel"), frame.CancelButton);
-    demo->RegisterComponent(QStringLiteral("BrightnessContrastOptions"), frame.ShowOptions);
-    demo->RegisterCommand(QStringLiteral("BrightnessContrastAutoCorrection"),
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastContrast"), frame.ContrastTrackBar);
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastPerform"), frame.OkButton);
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastCancel"), frame.CancelButton);
+    Names.RegisterComponent(QStringLiteral("BrightnessContrastOptions"), frame.ShowOptions);
+    Names.RegisterCommand(QStringLiteral("BrightnessContrastAutoCorrection"),
                           [this] { FToneFrame->AutoCorrectionButton->click(); });
-    demo->RegisterCommand(QStringLiteral("BrightnessContrastPerform"),
+    Names.RegisterCommand(QStringLiteral("BrightnessContrastPerform"),
                           [this] { FToneFrame->OkButton->click(); });
-    demo->RegisterCommand(QStringLiteral("BrightnessContrastCancel"),
+    Names.RegisterCommand(QStringLiteral("BrightnessContrastCancel"),
                           [this] { FToneFrame->CancelButton->click(); });
-    demo->RegisterIntegerCommand(QStringLiteral("BrightnessContrastBrightness"), 0,
+    Names.RegisterIntegerCommand(QStringLiteral("BrightnessContrastBrightness"), 0,
                                  [this](std::int32_t V) { SetBrightness(V); });
-    demo->RegisterIntegerCommand(QStringLiteral("BrightnessContrastContrast"), 0,
+    Names.RegisterIntegerCommand(QStringLiteral("BrightnessContrastContrast"), 0,
                                  [this](std::int32_t V) { SetContrast(V); });
-    demo->RegisterBooleanCommand(QStringLiteral("BrightnessContrastShowOptions"), true,
+    Names.RegisterBooleanCommand(QStringLiteral("BrightnessContrastShowOptions"), true,
                                  [this](bool V) { SetOptionsShown(V); });
-    demo->RegisterBooleanCommand(QStringLiteral("BrightnessContrastHideOptions"), false,
+    Names.RegisterBooleanCommand(QStringLiteral("BrightnessContrastHideOptions"), false,
                                  [this](bool V) { SetOptionsShown(V); });
 }
 

@@ -32,11 +32,15 @@ public:
     void EndOperation() override;
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void DocumentClosing(TGXGraphicsDocument* Document) override;
-    void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
+
+protected:
+    // Besides the tool's: the automatic correction, the two sliders, Perform, Cancel and the
+    // options' visibility.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void ShowValues();

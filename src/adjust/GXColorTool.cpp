@@ -59,23 +59,24 @@ bool TGXColorModule::SelectColor() {
 
 void TGXColorModule::SetHost(IGXToolHost& Host) {
     FHost = &Host;
-    IGXDemoRegistry* names = Host.Demonstrations();
-    if (!names)
-        return;
+    if (IGXDemoRegistry* names = Host.Demonstrations())
+        RegisterScriptNames(*names);
+}
+
+void TGXColorModule::RegisterScriptNames(IGXDemoRegistry& Names) {
     // After this tick: the dialog's own loop must not hold up the script.
-    names->RegisterCommand(QStringLiteral("OpenColorDialog"),
-                           [this] { FHost->CallLater(this, [this] { OpenColorDialog(); }); });
-    names->RegisterCommand(QStringLiteral("CloseColorDialog"), [this] {
+    Names.RegisterCommand(QStringLiteral("OpenColorDialog"),
+                          [this] { FHost->CallLater(this, [this] { OpenColorDialog(); }); });
+    Names.RegisterCommand(QStringLiteral("CloseColorDialog"), [this] {
         if (FDialog)
             FDialog->reject();
     });
-    names->RegisterScriptCommand(
-        QStringLiteral("Color"), [this](const TGXCustomProperties& Params) {
-            std::int32_t r = 0, g = 0, b = 0;
-            if (GXNumericParam(Params, 0, r) && GXNumericParam(Params, 1, g) &&
-                GXNumericParam(Params, 2, b))
-                SetColor({std::uint8_t(std::clamp(b, 0, 255)), std::uint8_t(std::clamp(g, 0, 255)),
-                          std::uint8_t(std::clamp(r, 0, 255))});
-            return true;
-        });
+    Names.RegisterScriptCommand(QStringLiteral("Color"), [this](const TGXCustomProperties& Params) {
+        std::int32_t r = 0, g = 0, b = 0;
+        if (GXNumericParam(Params, 0, r) && GXNumericParam(Params, 1, g) &&
+            GXNumericParam(Params, 2, b))
+            SetColor({std::uint8_t(std::clamp(b, 0, 255)), std::uint8_t(std::clamp(g, 0, 255)),
+                      std::uint8_t(std::clamp(r, 0, 255))});
+        return true;
+    });
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 
+class IGXDemoRegistry;
 class IGXToolHost;
 class QPainter;
 class QRect;
@@ -42,6 +43,9 @@ public:
     void Localize() override {}
 
 private:
+    // The dialog's commands and the colour's, as tools make theirs known.
+    void RegisterScriptNames(IGXDemoRegistry& Names);
+
     TBGRPixel FColor = kDefaultColor;
     std::function<void()> FOnColorChange;
     QPointer<QColorDialog> FDialog;

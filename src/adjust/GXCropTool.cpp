@@ -107,14 +107,12 @@ void TGXCropTool::DocumentClosing(TGXGraphicsDocument* Document) {
     ResetControl();
 }
 
-void TGXCropTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
-    demo->RegisterComponent(QStringLiteral("CropPerform"), FCropFrame->CropButton);
-    demo->RegisterComponent(QStringLiteral("CropCancel"), FCropFrame->CancelButton);
-    demo->RegisterCommand(QStringLiteral("CropPerform"), [this] { Perform(); });
-    demo->RegisterCommand(QStringLiteral("CropCancel"), [this] { Cancel(); });
+void TGXCropTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
+    Names.RegisterComponent(QStringLiteral("CropPerform"), FCropFrame->CropButton);
+    Names.RegisterComponent(QStringLiteral("CropCancel"), FCropFrame->CancelButton);
+    Names.RegisterCommand(QStringLiteral("CropPerform"), [this] { Perform(); });
+    Names.RegisterCommand(QStringLiteral("CropCancel"), [this] { Cancel(); });
 }
 
 void TGXCropTool::UpdateControls() {

@@ -30,11 +30,14 @@ public:
     void Commit() override {}
     void CancelOperation() override;
     void DocumentClosing(TGXGraphicsDocument* Document) override;
-    void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
+
+protected:
+    // Besides the tool's: Perform and Cancel.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void ResetControl();

@@ -2,6 +2,7 @@
 
 #include "adjust/GXResizeFrame.h"
 #include "adjust/core/GXResizeGeometry.h"
+#include "app/GXBusyCursor.h"
 #include "app/GXLocalText.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -10,23 +11,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
-
-namespace {
-
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-} // namespace
 
 TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
     FScriptName = QStringLiteral("Resize");
@@ -201,7 +189,7 @@ bool TGXResizeTool::ResizePicture(QString& Reason) {
              GXGigabytes(available)}));
         return false;
     }
-    const TBusyCursor busy;
+    const TGXBusyCursor busy;
     BeginOperation(*view);
     // The step keeps the pictures as they are; it joins the history only once the resize is
     // done, so a failure leaves nothing to redo.
@@ -240,30 +228,28 @@ void TGXResizeTool::DocumentOpened(TGXGraphicsDocument* Document) {
     ShowSize();
 }
 
-void TGXResizeTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
+void TGXResizeTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
     TGXResizeFrame& frame = *FResizeFrame;
-    demo->RegisterComponent(QStringLiteral("ResizeWidth"), frame.WidthEdit);
-    demo->RegisterComponent(QStringLiteral("ResizeHeight"), frame.HeightEdit);
-    demo->RegisterComponent(QStringLiteral("ResizeProportions"),
+    Names.RegisterComponent(QStringLiteral("ResizeWidth"), frame.WidthEdit);
+    Names.RegisterComponent(QStringLiteral("ResizeHeight"), frame.HeightEdit);
+    Names.RegisterComponent(QStringLiteral("ResizeProportions"),
                             frame.ConstrainProportionsCheckBox);
-    demo->RegisterComponent(QStringLiteral("ResizePerform"), frame.OkButton);
-    demo->RegisterComponent(QStringLiteral("ResizeCancel"), frame.CancelButton);
-    demo->RegisterCheckedIntegerCommand(QStringLiteral("ResizeWidth"), 100,
+    Names.RegisterComponent(QStringLiteral("ResizePerform"), frame.OkButton);
+    Names.RegisterComponent(QStringLiteral("ResizeCancel"), frame.CancelButton);
+    Names.RegisterCheckedIntegerCommand(QStringLiteral("ResizeWidth"), 100,
                                         [this](std::int32_t V) { return EnterWidth(V); });
-    demo->RegisterCheckedIntegerCommand(QStringLiteral("ResizeHeight"), 100,
+    Names.RegisterCheckedIntegerCommand(QStringLiteral("ResizeHeight"), 100,
                                         [this](std::int32_t V) { return EnterHeight(V); });
-    demo->RegisterCheckedCommand(QStringLiteral("ResizePerform"), [this] {
+    Names.RegisterCheckedCommand(QStringLiteral("ResizePerform"), [this] {
         QString reason;
         ResizePicture(reason);
         return reason;
     });
-    demo->RegisterCommand(QStringLiteral("ResizeCancel"), [this] { ResetSize(); });
-    demo->RegisterBooleanCommand(QStringLiteral("ResizeProportional"), true,
+    Names.RegisterCommand(QStringLiteral("ResizeCancel"), [this] { ResetSize(); });
+    Names.RegisterBooleanCommand(QStringLiteral("ResizeProportional"), true,
                                  [this](bool V) { SetProportional(V); });
-    demo->RegisterBooleanCommand(QStringLiteral("ResizeDisproportional"), false,
+    Names.RegisterBooleanCommand(QStringLiteral("ResizeDisproportional"), false,
                                  [this](bool V) { SetProportional(V); });
 }
 
@@ -300,9 +286,10 @@ void TGXResizeCommandState::Undo() {
 }
 
 void TGXResizeCommandState::Redo() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    (void)Document().Resize(FWidth, FHeight, true);
-    QGuiApplication::restoreOverrideCursor();
+    {
+        const TGXBusyCursor busy;
+        (void)Document().Resize(FWidth, FHeight, true);
+    }
     TGXCustomGraphicsCommandState::Redo();
 }
 

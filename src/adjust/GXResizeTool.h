@@ -45,9 +45,12 @@ public:
     void Commit() override {}
     void Activate() override;
     void DocumentOpened(TGXGraphicsDocument* Document) override;
-    void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
+
+protected:
+    // Besides the tool's: the width, the height, the proportions, Perform and Cancel.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     // The current picture's size, 1 × 1 without one.

@@ -1,13 +1,13 @@
 #include "adjust/GXRotateTool.h"
 
 #include "adjust/GXRotateFrame.h"
+#include "app/GXBusyCursor.h"
 #include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -16,14 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 const char* const kSuffixes[] = {"", "Left", "Right", "Horizontal", "Vertical"};
 
@@ -127,7 +119,7 @@ void TGXRotateTool::Run(TOperation Operation) {
     // Not in a host's window: the host's picture keeps its shape.
     if (!view || !host->CanUseTool(this) || !Enabled())
         return;
-    const TBusyCursor busy;
+    const TGXBusyCursor busy;
     BeginOperation(*view);
     FOperation = Operation;
     FTransformed = Transform(view->Document(), Operation);
@@ -226,41 +218,39 @@ void TGXRotateTool::DocumentOpened(TGXGraphicsDocument* Document) {
     TGXGraphicsTool::DocumentOpened(Document);
 }
 
-void TGXRotateTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
+void TGXRotateTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXGraphicsTool::RegisterScriptNames(Names);
     TGXRotateFrame& frame = *FRotateFrame;
-    demo->RegisterComponent(QStringLiteral("RotationView"), frame.ThumbnailView);
-    demo->RegisterComponent(QStringLiteral("RotationRightOption"), frame.RotateRightRadioButton);
-    demo->RegisterComponent(QStringLiteral("RotationLeftOption"), frame.RotateLeftRadioButton);
-    demo->RegisterComponent(QStringLiteral("RotationHorizontalOption"),
+    Names.RegisterComponent(QStringLiteral("RotationView"), frame.ThumbnailView);
+    Names.RegisterComponent(QStringLiteral("RotationRightOption"), frame.RotateRightRadioButton);
+    Names.RegisterComponent(QStringLiteral("RotationLeftOption"), frame.RotateLeftRadioButton);
+    Names.RegisterComponent(QStringLiteral("RotationHorizontalOption"),
                             frame.FlipHorizontalRadioButton);
-    demo->RegisterComponent(QStringLiteral("RotationVerticalOption"),
+    Names.RegisterComponent(QStringLiteral("RotationVerticalOption"),
                             frame.FlipVerticalRadioButton);
-    demo->RegisterComponent(QStringLiteral("RotationRight"), frame.RotateRightButton);
-    demo->RegisterComponent(QStringLiteral("RotationLeft"), frame.RotateLeftButton);
-    demo->RegisterComponent(QStringLiteral("RotationHorizontal"), frame.FlipHorizontalButton);
-    demo->RegisterComponent(QStringLiteral("RotationVertical"), frame.FlipVerticalButton);
-    demo->RegisterComponent(QStringLiteral("RotationPerform"), frame.RotateButton);
-    demo->RegisterComponent(QStringLiteral("RotationOptions"), frame.ShowOptions);
-    demo->RegisterCommand(QStringLiteral("RotationRightOption"),
+    Names.RegisterComponent(QStringLiteral("RotationRight"), frame.RotateRightButton);
+    Names.RegisterComponent(QStringLiteral("RotationLeft"), frame.RotateLeftButton);
+    Names.RegisterComponent(QStringLiteral("RotationHorizontal"), frame.FlipHorizontalButton);
+    Names.RegisterComponent(QStringLiteral("RotationVertical"), frame.FlipVerticalButton);
+    Names.RegisterComponent(QStringLiteral("RotationPerform"), frame.RotateButton);
+    Names.RegisterComponent(QStringLiteral("RotationOptions"), frame.ShowOptions);
+    Names.RegisterCommand(QStringLiteral("RotationRightOption"),
                           [this] { FRotateFrame->RotateRightRadioButton->click(); });
-    demo->RegisterCommand(QStringLiteral("RotationLeftOption"),
+    Names.RegisterCommand(QStringLiteral("RotationLeftOption"),
                           [this] { FRotateFrame->RotateLeftRadioButton->click(); });
-    demo->RegisterCommand(QStringLiteral("RotationHorizontalOption"),
+    Names.RegisterCommand(QStringLiteral("RotationHorizontalOption"),
                           [this] { FRotateFrame->FlipHorizontalRadioButton->click(); });
-    demo->RegisterCommand(QStringLiteral("RotationVerticalOption"),
+    Names.RegisterCommand(QStringLiteral("RotationVerticalOption"),
                           [this] { FRotateFrame->FlipVerticalRadioButton->click(); });
-    demo->RegisterCommand(QStringLiteral("RotationPerform"),
+    Names.RegisterCommand(QStringLiteral("RotationPerform"),
                           [this] { FRotateFrame->RotateButton->click(); });
-    demo->RegisterCommand(QStringLiteral("RotationRight"), [this] { RotateRightNow(); });
-    demo->RegisterCommand(QStringLiteral("RotationLeft"), [this] { RotateLeftNow(); });
-    demo->RegisterCommand(QStringLiteral("RotationHorizontal"), [this] { FlipHorizontalNow(); });
-    demo->RegisterCommand(QStringLiteral("RotationVertical"), [this] { FlipVerticalNow(); });
-    demo->RegisterBooleanCommand(QStringLiteral("RotationShowOptions"), true,
+    Names.RegisterCommand(QStringLiteral("RotationRight"), [this] { RotateRightNow(); });
+    Names.RegisterCommand(QStringLiteral("RotationLeft"), [this] { RotateLeftNow(); });
+    Names.RegisterCommand(QStringLiteral("RotationHorizontal"), [this] { FlipHorizontalNow(); });
+    Names.RegisterCommand(QStringLiteral("RotationVertical"), [this] { FlipVerticalNow(); });
+    Names.RegisterBooleanCommand(QStringLiteral("RotationShowOptions"), true,
                                  [this](bool V) { SetOptionsShown(V); });
-    demo->RegisterBooleanCommand(QStringLiteral("RotationHideOptions"), false,
+    Names.RegisterBooleanCommand(QStringLiteral("RotationHideOptions"), false,
                                  [this](bool V) { SetOptionsShown(V); });
 }
 
@@ -296,19 +286,21 @@ void TGXRotateCommandState::Refresh() {
 }
 
 void TGXRotateCommandState::Undo() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    static const int kInverse[] = {0, TGXRotateTool::Right, TGXRotateTool::Left,
-                                   TGXRotateTool::Horizontal, TGXRotateTool::Vertical};
-    (void)TGXRotateTool::Transform(Document(), kInverse[FOperation]);
-    Refresh();
-    QGuiApplication::restoreOverrideCursor();
+    {
+        const TGXBusyCursor busy;
+        static const int kInverse[] = {0, TGXRotateTool::Right, TGXRotateTool::Left,
+                                       TGXRotateTool::Horizontal, TGXRotateTool::Vertical};
+        (void)TGXRotateTool::Transform(Document(), kInverse[FOperation]);
+        Refresh();
+    }
     TGXCustomGraphicsCommandState::Undo();
 }
 
 void TGXRotateCommandState::Redo() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    (void)TGXRotateTool::Transform(Document(), FOperation);
-    Refresh();
-    QGuiApplication::restoreOverrideCursor();
+    {
+        const TGXBusyCursor busy;
+        (void)TGXRotateTool::Transform(Document(), FOperation);
+        Refresh();
+    }
     TGXCustomGraphicsCommandState::Redo();
 }

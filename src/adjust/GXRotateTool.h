@@ -43,13 +43,15 @@ public:
     void Commit() override;
     void Activate() override;
     void DocumentOpened(TGXGraphicsDocument* Document) override;
-    void InitTool() override;
     void Localize() override;
     void UpdateControls() override;
 
 protected:
     // The Edit menu's turns and mirrors.
     void HostGiven() override;
+    // Besides the tool's: the preview, the four operations' options and buttons, Perform and
+    // the options' visibility.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void Run(TOperation Operation);

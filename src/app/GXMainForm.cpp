@@ -62,7 +62,7 @@ TMainForm::TMainForm() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
 
     for (const QString& name : TGXImageList::DefaultGlyphNames())
-        DefaultImages.AddGlyph(name);
+        FDefaultImages.AddGlyph(name);
 
     FileMenuItem = AddSubmenu(QStringLiteral("File"), nullptr, nullptr);
     FileMenuSeparator = AddSeparator(FileMenuItem, nullptr);

@@ -51,7 +51,6 @@ public:
     QMenu* LanguageMenuItem = nullptr;
     QMenu* HelpMenuItem = nullptr;
     QStatusBar* StatusBar = nullptr;
-    TGXImageList DefaultImages;
 
     // Building operations. Before names an item of Parent: the new item takes its place; when
     // Before is null or not in Parent, the new item is appended. A null Parent is the menu bar.
@@ -67,8 +66,8 @@ public:
                            const TGXNotifyEvent& OnClick);
     // A panel owned by the window; the caller places and configures it.
     QDockWidget* CreateDockablePanel();
-    int AddGlyph(const QString& ResourceName) { return DefaultImages.AddGlyph(ResourceName); }
-    TGXImageList& Images() { return DefaultImages; }
+    int AddGlyph(const QString& ResourceName) { return FDefaultImages.AddGlyph(ResourceName); }
+    TGXImageList& Images() { return FDefaultImages; }
 
     // Called with the first file dropped on the window.
     void SetDroppedFileHandler(const TGXFileEvent& Handler) { FDroppedFileHandler = Handler; }
@@ -107,6 +106,7 @@ private:
     static void InsertAction(QWidget* Parent, QAction* Before, QAction* Action);
     QWidget* MenuParent(QMenu* Parent) const;
 
+    TGXImageList FDefaultImages;
     TGXFileEvent FDroppedFileHandler;
     TGXCloseQueryEvent FCloseQueryHandler;
     std::vector<QAction*> FLanguageItems;

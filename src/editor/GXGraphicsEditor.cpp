@@ -113,7 +113,7 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FToolHost(std::make_unique<TGXEditorToo
     FFormats.SetProgressDisplay(FLoadSaveProgress.get());
 
     form->SetDroppedFileHandler(TGXFileEvent::Bind<&TGXGraphicsEditor::OpenDroppedFile>(this));
-    GXApplication->CreateModule(ScrollTool);
+    GXApplication->CreateModule(FScrollTool);
 }
 
 IGXProgressDisplay& TGXGraphicsEditor::ProgressDisplay() {

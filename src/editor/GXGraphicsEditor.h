@@ -37,8 +37,6 @@ public:
     QAction* ScaleToBestFitMenuItem = nullptr;
     QAction* ZoomMenuSeparator = nullptr;
     QAction* ZoomToolbarSeparator = nullptr;
-    // The hand tool, held at hand by the space bar.
-    TGXScrollTool* ScrollTool = nullptr;
     QAction* ZoomInButton = nullptr;
     QAction* ZoomOutButton = nullptr;
     QAction* ActualSizeButton = nullptr;
@@ -50,6 +48,8 @@ public:
     QAction* OkButton = nullptr;
     QAction* CancelButton = nullptr;
 
+    // The hand tool, held at hand by the space bar.
+    TGXScrollTool* ScrollTool() const { return FScrollTool; }
     // Where demonstration scripts find their pictures.
     const QString& ImageFolder() const { return FImageFolder; }
     void SetImageFolder(const QString& Folder) { FImageFolder = Folder; }
@@ -148,6 +148,7 @@ private:
     std::unique_ptr<TGXStatusProgress> FLoadSaveProgress;
     std::unique_ptr<TGXScannerMenu> FScannerMenu;
     std::unique_ptr<IGXToolHost> FToolHost;
+    TGXScrollTool* FScrollTool = nullptr;
 };
 
 // The program's graphics editor, or null.

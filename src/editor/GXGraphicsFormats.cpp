@@ -1,6 +1,7 @@
 #include "editor/GXGraphicsFormats.h"
 
 #include "app/GXApplication.h"
+#include "app/GXBusyCursor.h"
 #include "app/core/GXLocalizer.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXJPEGOptionsForm.h"
@@ -14,7 +15,6 @@
 #include "gxl/imaging/GXLosslessJpeg.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <algorithm>
 
 namespace {
@@ -45,24 +45,6 @@ public:
 
 private:
     IGXProgressDisplay* FDisplay;
-};
-
-// The hourglass while a file is read or written.
-class TWaitCursor {
-public:
-    TWaitCursor() : FActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (FActive)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor() {
-        if (FActive)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    bool FActive;
 };
 
 // A picture file's bytes with a project file's header unmasked; false when it can't be read.
@@ -198,7 +180,7 @@ bool TGXGraphicsFormats::LoadDocument(TGXDocument& Document, const QString& File
     FLastError.clear();
     if (!document)
         return Fail(QStringLiteral("not a picture document"));
-    TWaitCursor wait;
+    const TGXBusyCursor busy;
     TProgressRun progress(FProgressDisplay);
     return LoadPicture(*document, FileName, FormatId, progress.Report);
 }
@@ -348,7 +330,7 @@ bool TGXGraphicsFormats::SavePicture(TGXGraphicsDocument& Document, const QStrin
         return Fail(QStringLiteral("no file format was chosen"));
     }
 
-    TWaitCursor wait;
+    const TGXBusyCursor busy;
     TProgressRun progress(FProgressDisplay);
     const TGXProgress encoding = GXProgressPart(progress.Report, 0, 0.95);
     Document.NotifyBeforeSave();

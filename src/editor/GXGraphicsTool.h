@@ -63,8 +63,6 @@ public:
     // The host's current view and picture; null without a host or a picture.
     TGXGraphicsView* CurrentView() const;
     TGXGraphicsDocument* CurrentDocument() const;
-    // Once, after the host has been handed over.
-    virtual void InitTool() {}
     // The tool panel was made after this tool: the tool's button joins it now.
     void JoinToolPanel(TGXToolPanelModule& Panel);
 

@@ -123,12 +123,11 @@ void TModule::CreateModel() {
     TGXCropTool* crop = nullptr;
     GXApplication->CreateModule(crop);
 
-    // Every tool reaches the window through the editor's tool host, handed over before it is
-    // set up.
+    // Every tool reaches the window through the editor's tool host; handed it, a tool makes its
+    // commands in the window and its names known to demonstrations.
     IGXToolHost& host = editor->ToolHost();
     colour->SetHost(host);
     GXForEachGraphicsTool([&host](TGXGraphicsTool& Tool) { Tool.SetHost(host); });
-    GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
     // The window opens with hand inpainting, its source colour-matched, turned automatically,
     // the rim cleaned and the edge feathered; the Long Defect option stays on and out of sight.
     handInpainting->SetAdjustment(2);

@@ -24,6 +24,7 @@ class GXAdjustmentTools : public TToolFixture {
 protected:
     void SetUp() override {
         TToolFixture::SetUp();
+        MakeModules();
         Application().CreateModule(Tone);
         Application().CreateModule(Rotation);
         Application().CreateModule(Resize);
@@ -35,6 +36,9 @@ protected:
             return GXMessageBox::IdOK;
         });
     }
+    // Modules a test wants besides the tools, made before them as the program makes its own,
+    // so that the tools find them when they are handed the host.
+    virtual void MakeModules() {}
     void Show(std::int32_t Width, std::int32_t Height) {
         ShowWithPicture(Width, Height);
         ASSERT_NE(View, nullptr);
@@ -191,10 +195,9 @@ TEST_F(GXAdjustmentTools, AResizeBeyondTheMemoryIsRefusedAtOnceAndTheHistoryStay
 
 class GXResizeScript : public GXAdjustmentTools {
 protected:
+    void MakeModules() override { Application().CreateModule(Demo); }
     void SetUp() override {
         GXAdjustmentTools::SetUp();
-        Application().CreateModule(Demo);
-        Resize->InitTool();
         Show(400, 300);
     }
     void Dispatch(const char* Command, TGXDemoScriptParams Params = {}) {

@@ -72,7 +72,6 @@ protected:
         Application().CreateModule(Concealer);
         HandHost();
         Colour->SetHost(Editor->ToolHost());
-        GXForEachGraphicsTool([](TGXGraphicsTool& Tool) { Tool.InitTool(); });
         Demo->SetDevice(std::make_unique<TViewPointer>(*Editor));
         Demo->SetDemoFolder(QString::fromStdString(FFolder.string()) + '/');
         Editor->SetImageFolder(Demo->DemoFolder());

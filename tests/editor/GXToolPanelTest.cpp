@@ -154,7 +154,7 @@ TEST_F(GXToolPanel, InPlugInModeOnlyTheBrushesAreOffered) {
     EXPECT_FALSE(plain->Button()->isVisible());
     EXPECT_TRUE(brush->Enabled());
     EXPECT_TRUE(brush->Button()->isVisible());
-    EXPECT_TRUE(Editor->ScrollTool->Enabled());
+    EXPECT_TRUE(Editor->ScrollTool()->Enabled());
 }
 
 class GXScrollTool : public TToolFixture {
@@ -173,13 +173,13 @@ protected:
 
 TEST_F(GXScrollTool, TheSpaceBarHoldsTheHandToolThroughAutoRepeat) {
     SendKey(*View, QEvent::KeyPress, Qt::Key_Space);
-    EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool());
     // A held key repeats as release and press pairs: the hand stays.
     for (int i = 0; i < 3; ++i) {
         SendKey(*View, QEvent::KeyRelease, Qt::Key_Space, true);
-        EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool);
+        EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool());
         SendKey(*View, QEvent::KeyPress, Qt::Key_Space, true);
-        EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool);
+        EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool());
     }
     SendKey(*View, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(Editor->Tools().CurrentTool(), Brush);
@@ -221,7 +221,7 @@ TEST_F(GXScrollTool, APanWithTheSpaceBarFollowsThePointerThroughRepeatsAndEndsWi
 }
 
 TEST_F(GXScrollTool, DraggingMovesThePictureWithThePointerAndStopsAtTheEdges) {
-    Editor->Tools().SetCurrentTool(Editor->ScrollTool);
+    Editor->Tools().SetCurrentTool(Editor->ScrollTool());
     View->CenterOn({1000, 750});
     const auto topLeft = [&] {
         return View->ViewToImage({0, 0});
@@ -246,7 +246,7 @@ TEST_F(GXScrollTool, DraggingMovesThePictureWithThePointerAndStopsAtTheEdges) {
     EXPECT_EQ(topLeft(), (TGXPoint{50, 20}));
     QTest::mouseRelease(View, Qt::LeftButton, {}, far);
     Qt::CursorShape cursor = Qt::ArrowCursor;
-    EXPECT_TRUE(Editor->ScrollTool->Controls(0)->GetCursor({}, {}, cursor));
+    EXPECT_TRUE(Editor->ScrollTool()->Controls(0)->GetCursor({}, {}, cursor));
     EXPECT_EQ(cursor, Qt::OpenHandCursor);
 }
 

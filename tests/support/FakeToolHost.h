@@ -158,7 +158,6 @@ public:
     // The tool joins the host and the view, and becomes the current tool.
     void Use(TGXGraphicsTool& Tool) {
         Tool.SetHost(Host);
-        Tool.InitTool();
         Tool.AttachView(FView.get());
         Host.SetCurrentTool(&Tool);
     }

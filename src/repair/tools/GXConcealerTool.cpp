@@ -146,28 +146,26 @@ void TGXConcealerTool::DrawRect(const TGXRect& Rect) {
                             Rect, *FImagePixels);
 }
 
-void TGXConcealerTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
+void TGXConcealerTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXCustomBlurBrushTool::RegisterScriptNames(Names);
     TGXConcealerFrame& frame = *FConcealerFrame;
-    demo->RegisterComponent(QStringLiteral("ConcealerNormalMode"), frame.NormalModeRadioButton);
-    demo->RegisterComponent(QStringLiteral("ConcealerColorMode"), frame.ColorModeRadioButton);
-    demo->RegisterComponent(QStringLiteral("ConcealerLuminosityMode"),
+    Names.RegisterComponent(QStringLiteral("ConcealerNormalMode"), frame.NormalModeRadioButton);
+    Names.RegisterComponent(QStringLiteral("ConcealerColorMode"), frame.ColorModeRadioButton);
+    Names.RegisterComponent(QStringLiteral("ConcealerLuminosityMode"),
                             frame.LuminosityModeRadioButton);
-    demo->RegisterComponent(QStringLiteral("ConcealerAutoColorMode"), frame.AutoColorCheckBox);
-    demo->RegisterComponent(QStringLiteral("ConcealerColor"), frame.ColorPaintBox);
-    demo->RegisterComponent(QStringLiteral("ConcealerOptions"), frame.ShowOptions);
-    demo->RegisterCommand(QStringLiteral("ConcealerNormalMode"), [this] { SetConcealerMode(0); });
-    demo->RegisterCommand(QStringLiteral("ConcealerColorMode"), [this] { SetConcealerMode(2); });
-    demo->RegisterCommand(QStringLiteral("ConcealerLuminosityMode"),
+    Names.RegisterComponent(QStringLiteral("ConcealerAutoColorMode"), frame.AutoColorCheckBox);
+    Names.RegisterComponent(QStringLiteral("ConcealerColor"), frame.ColorPaintBox);
+    Names.RegisterComponent(QStringLiteral("ConcealerOptions"), frame.ShowOptions);
+    Names.RegisterCommand(QStringLiteral("ConcealerNormalMode"), [this] { SetConcealerMode(0); });
+    Names.RegisterCommand(QStringLiteral("ConcealerColorMode"), [this] { SetConcealerMode(2); });
+    Names.RegisterCommand(QStringLiteral("ConcealerLuminosityMode"),
                           [this] { SetConcealerMode(1); });
-    demo->RegisterCommand(QStringLiteral("ConcealerAutoColorMode"), [this] { SetAutoColor(true); });
-    demo->RegisterCommand(QStringLiteral("ConcealerManualColorMode"),
+    Names.RegisterCommand(QStringLiteral("ConcealerAutoColorMode"), [this] { SetAutoColor(true); });
+    Names.RegisterCommand(QStringLiteral("ConcealerManualColorMode"),
                           [this] { SetAutoColor(false); });
-    demo->RegisterCommand(QStringLiteral("ConcealerShowOptions"),
+    Names.RegisterCommand(QStringLiteral("ConcealerShowOptions"),
                           [this] { SetOptionsShown(true); });
-    demo->RegisterCommand(QStringLiteral("ConcealerHideOptions"),
+    Names.RegisterCommand(QStringLiteral("ConcealerHideOptions"),
                           [this] { SetOptionsShown(false); });
 }
 

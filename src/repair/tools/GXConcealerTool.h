@@ -32,11 +32,14 @@ public:
     bool BeginDraw(TGXDrawToolControl& Control, Qt::MouseButton Button,
                    Qt::KeyboardModifiers Shift) override;
     void DrawRect(const TGXRect& Rect) override;
-    void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
+
+protected:
+    // Besides the brush's: the modes, the colour and the options' visibility.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     void Record(const QString& Target, const QString& Command);

@@ -1,5 +1,6 @@
 #include "repair/tools/GXInpaintingTool.h"
 
+#include "app/GXBusyCursor.h"
 #include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
@@ -32,15 +33,6 @@ constexpr int kRimRadiusSq = 2;
 constexpr int kDegree = 2;
 constexpr double kOutlierShare = 0.2;
 constexpr int kThumbnailMargin = 8;
-
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // The search's progress in the status bar (shown when it takes long).
 class TSearchProgress : public TProgressMeter {
@@ -216,7 +208,7 @@ void TGXInpaintingTool::ClickAt() {
     SelectCandidateAndSync(0);
 }
 
-void TGXInpaintingTool::RunAt(const TGXRect& Rect) {
+void TGXInpaintingTool::RunAt(const TGXRect& Rect, TStampJob Job) {
     TGXGraphicsView* view = CurrentView();
     if (!view)
         return;
@@ -225,7 +217,10 @@ void TGXInpaintingTool::RunAt(const TGXRect& Rect) {
         BeginOperation(*view);
     TGXCommandHistoryList& history = document.History();
     const TGXCommandState* newest = history.LastDoneState();
+    FStampJob = Job;
     DrawAt(Rect);
+    // Outside the picture no stamp took the job.
+    FStampJob = TStampJob::Brush;
     Commit();
     if (history.LastDoneState() != newest)
         FOwnStep = history.LastDoneState();
@@ -234,22 +229,23 @@ void TGXInpaintingTool::RunAt(const TGXRect& Rect) {
 }
 
 void TGXInpaintingTool::DrawRect(const TGXRect& Rect) {
-    if (FApplyPending) {
-        FApplyPending = false;
+    switch (std::exchange(FStampJob, TStampJob::Brush)) {
+    case TStampJob::ApplyCandidate:
         FStampChanged =
             FCorrelator && FCorrelator->ApplyCurrent(kDegree, TTransferType::PerChannel, true);
-        return;
-    }
-    if (FShowMarksPending) {
-        FShowMarksPending = false;
+        break;
+    case TStampJob::ShowMarks:
         FStampChanged = GXInvertMarkedPixels(FBadRegion, Rect, *FImagePixels);
-        return;
+        break;
+    case TStampJob::Brush: {
+        const TGXBusyCursor busy;
+        if (FSelectBadMode)
+            FStampChanged = GXMarkBadPixels(FBadRegion, FBrushMask, Rect, *FImagePixels);
+        else
+            Search(Rect);
+        break;
     }
-    const TBusyCursor busy;
-    if (FSelectBadMode)
-        FStampChanged = GXMarkBadPixels(FBadRegion, FBrushMask, Rect, *FImagePixels);
-    else
-        Search(Rect);
+    }
 }
 
 void TGXInpaintingTool::Search(const TGXRect& Rect) {
@@ -323,7 +319,6 @@ void TGXInpaintingTool::SelectCandidate(int N) {
     if (!FCorrelator || !FCorrelator->CanSelect(N))
         return;
     UndoOwnStep();
-    FApplyPending = true;
     FCorrelator->Select(N);
     {
         const QSignalBlocker quiet(FInpaintingFrame->IndexTrackBar);
@@ -331,8 +326,7 @@ void TGXInpaintingTool::SelectCandidate(int N) {
                                                   std::max(FCorrelator->CandidateCount() - 1, 0));
         FInpaintingFrame->IndexTrackBar->setValue(FCorrelator->CurrentIndex());
     }
-    RunAt(FCorrelator->DefectRect());
-    FApplyPending = false;
+    RunAt(FCorrelator->DefectRect(), TStampJob::ApplyCandidate);
     DrawMagnifier(FClickPoint);
 }
 
@@ -423,9 +417,7 @@ void TGXInpaintingTool::SetSelectBadMode(bool Value) {
                     (void)FBadRegion.SetSize(FImageRect.Width(), FImageRect.Height());
                 FSavedHistoryPosition = document->History().Position();
                 // The marks made before show inverted while the brush paints more.
-                FShowMarksPending = true;
-                RunAt(FImageRect);
-                FShowMarksPending = false;
+                RunAt(FImageRect, TStampJob::ShowMarks);
             }
         } else {
             FSelectBadMode = false;

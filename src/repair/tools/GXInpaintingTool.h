@@ -84,8 +84,12 @@ protected:
     void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
-    // Attaches the tool to the current picture, stamps Rect and commits it as one step.
-    void RunAt(const TGXRect& Rect);
+    // What a stamp of the tool does: the brush's work at the pointer (a search, or with the
+    // bad-region brush a mark), the candidate selected put in, or the marks shown inverted.
+    enum class TStampJob { Brush, ApplyCandidate, ShowMarks };
+
+    // Attaches the tool to the current picture, stamps Rect with Job and commits it as one step.
+    void RunAt(const TGXRect& Rect, TStampJob Job = TStampJob::Brush);
     void Search(const TGXRect& Rect);
     void FindCandidates();
     // Undoes the step this tool made last, if it is still the newest.
@@ -105,8 +109,8 @@ private:
     bool FLongDefect = false;
     TBadRegion FBadRegion;
     std::unique_ptr<TAreaCorrelator> FCorrelator;
-    bool FApplyPending = false;
-    bool FShowMarksPending = false;
+    // The job of the next stamp; a stamp takes it and leaves Brush behind.
+    TStampJob FStampJob = TStampJob::Brush;
     std::int32_t FSavedHistoryPosition = 0;
     TGXRect FImageRect;
     TGXPoint FCursorPoint;

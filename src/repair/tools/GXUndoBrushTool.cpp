@@ -59,14 +59,12 @@ void TGXUndoBrushTool::DrawRect(const TGXRect& Rect) {
         GXBlendTowards(CurrentMask(), *FBeforeImage, *FOriginalPixels, Rect, *FImagePixels);
 }
 
-void TGXUndoBrushTool::InitTool() {
-    IGXDemoRegistry* demo = Demonstrations();
-    if (!demo)
-        return;
-    demo->RegisterComponent(QStringLiteral("UndoBrushOptions"), FUndoFrame->ShowOptions);
-    demo->RegisterCommand(QStringLiteral("UndoBrushShowOptions"),
+void TGXUndoBrushTool::RegisterScriptNames(IGXDemoRegistry& Names) {
+    TGXBrushTool::RegisterScriptNames(Names);
+    Names.RegisterComponent(QStringLiteral("UndoBrushOptions"), FUndoFrame->ShowOptions);
+    Names.RegisterCommand(QStringLiteral("UndoBrushShowOptions"),
                           [this] { SetOptionsShown(true); });
-    demo->RegisterCommand(QStringLiteral("UndoBrushHideOptions"),
+    Names.RegisterCommand(QStringLiteral("UndoBrushHideOptions"),
                           [this] { SetOptionsShown(false); });
 }
 

@@ -21,11 +21,14 @@ public:
     TGXUndoBrushFrame* UndoFrame() const { return FUndoFrame; }
 
     void DrawRect(const TGXRect& Rect) override;
-    void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
+
+protected:
+    // Besides the brush's: the options' visibility.
+    void RegisterScriptNames(IGXDemoRegistry& Names) override;
 
 private:
     TGXUndoBrushFrame* FUndoFrame = nullptr;
