@@ -9,13 +9,36 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// A slider with its value on its right (on its left in a right-to-left language).
+QWidget* SliderRow(QWidget* Parent, QSlider*& Slider, QLabel*& Number) {
+    auto* row = new QWidget(Parent);
+    Slider = new QSlider(Qt::Horizontal, row);
+    Number = new QLabel(row);
+    Number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // As wide as the widest value, so the slider keeps its length while it is dragged.
+    const QFontMetrics metrics(Number->font());
+    Number->setMinimumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("-127")),
+                                     metrics.horizontalAdvance(QStringLiteral("127"))));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Slider, 1);
+    layout->addWidget(Number);
+    return row;
+}
+
+} // namespace
 
 TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
     : TitleLabel(new QLabel(this)), AutoCorrectionButton(new QPushButton(this)),
-      BrightnessLabel(new QLabel(this)), BrightnessTrackBar(new QSlider(Qt::Horizontal, this)),
-      ContrastLabel(new QLabel(this)), ContrastTrackBar(new QSlider(Qt::Horizontal, this)),
+      BrightnessLabel(new QLabel(this)), ContrastLabel(new QLabel(this)),
       OkPanel(new QWidget(this)), OkButton(new QPushButton(OkPanel)),
       CancelButton(new QPushButton(OkPanel)), ShowOptions(new QToolButton(this)) {
+    FBrightnessRow = SliderRow(this, BrightnessTrackBar, BrightnessValueLabel);
+    FContrastRow = SliderRow(this, ContrastTrackBar, ContrastValueLabel);
     setObjectName(QStringLiteral("BrightnessContrastFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -24,7 +47,10 @@ TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
         slider->setRange(-127, 127);
         slider->setTickInterval(16);
         slider->setTickPosition(QSlider::TicksBelow);
+        // Every value on the way while the slider is dragged.
+        connect(slider, &QSlider::valueChanged, this, &TGXBrightnessContrastFrame::ShowNumbers);
     }
+    ShowNumbers();
     ShowOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ShowOptions->setAutoRaise(true);
     auto* buttons = new QHBoxLayout(OkPanel);
@@ -36,8 +62,8 @@ TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
     column->setContentsMargins(6, 6, 6, 6);
     for (QWidget* widget :
          {static_cast<QWidget*>(TitleLabel), static_cast<QWidget*>(AutoCorrectionButton),
-          static_cast<QWidget*>(BrightnessLabel), static_cast<QWidget*>(BrightnessTrackBar),
-          static_cast<QWidget*>(ContrastLabel), static_cast<QWidget*>(ContrastTrackBar), OkPanel,
+          static_cast<QWidget*>(BrightnessLabel), FBrightnessRow,
+          static_cast<QWidget*>(ContrastLabel), FContrastRow, OkPanel,
           static_cast<QWidget*>(ShowOptions)})
         column->addWidget(widget);
     column->addStretch();
@@ -46,14 +72,18 @@ TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
 
 void TGXBrightnessContrastFrame::SetOptionsShown(bool Value) {
     FOptionsShown = Value;
-    for (QWidget* widget :
-         {static_cast<QWidget*>(BrightnessLabel), static_cast<QWidget*>(BrightnessTrackBar),
-          static_cast<QWidget*>(ContrastLabel), static_cast<QWidget*>(ContrastTrackBar), OkPanel})
+    for (QWidget* widget : {static_cast<QWidget*>(BrightnessLabel), FBrightnessRow,
+                            static_cast<QWidget*>(ContrastLabel), FContrastRow, OkPanel})
         widget->setVisible(Value);
     ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
                                      : QStringLiteral(":/glyphs/ShowOptions.svg")));
     ShowOptions->setText(Value ? LocalPlainText(2020, "Hide Options")
                                : LocalPlainText(2019, "Show More Options"));
+}
+
+void TGXBrightnessContrastFrame::ShowNumbers() {
+    BrightnessValueLabel->setText(QString::number(BrightnessTrackBar->value()));
+    ContrastValueLabel->setText(QString::number(ContrastTrackBar->value()));
 }
 
 void TGXBrightnessContrastFrame::Localize() {

@@ -68,6 +68,7 @@ void TGXBrightnessContrastTool::ShowValues() {
     const QSignalBlocker quietC(FToneFrame->ContrastTrackBar);
     FToneFrame->BrightnessTrackBar->setValue(FBrightness);
     FToneFrame->ContrastTrackBar->setValue(FContrast);
+    FToneFrame->ShowNumbers();
 }
 
 void TGXBrightnessContrastTool::SetBrightness(std::int32_t Value) {

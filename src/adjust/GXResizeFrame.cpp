@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -25,6 +26,9 @@ TGXResizeFrame::TGXResizeFrame()
         edit->setValue(1);
         // Every keystroke counts, as the user types a size.
         edit->setKeyboardTracking(true);
+        // The spin box takes the typed value before its line edit reports Return.
+        if (auto* line = edit->findChild<QLineEdit*>())
+            connect(line, &QLineEdit::returnPressed, this, &TGXResizeFrame::SizeEntered);
     }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);

@@ -9,7 +9,7 @@ class QSpinBox;
 class QToolButton;
 
 // The resize tool's panel: the new width and height, whether they keep the proportions, and
-// OK and Cancel.
+// OK and Cancel; Return in a size field says the size is entered.
 class TGXResizeFrame : public TGXFrame {
     Q_OBJECT
 
@@ -27,4 +27,8 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
     QToolButton* DemoLink;
+
+signals:
+    // Return or Enter in the width or height field, after the field took what was typed.
+    void SizeEntered();
 };

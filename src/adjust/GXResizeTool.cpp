@@ -44,6 +44,14 @@ TGXResizeTool::TGXResizeTool() : FMemoryProbe(GXAvailableMemory) {
         Record(QStringLiteral("Perform"), QStringLiteral("Perform"));
         Perform();
     });
+    // Return in a size field does what OK does, when OK could.
+    connect(&frame, &TGXResizeFrame::SizeEntered, this, [this] {
+        if (!FResizeFrame->FrameEnabled() || !SizeChanged())
+            return;
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(FScriptName + QStringLiteral("Perform"));
+        Perform();
+    });
     connect(frame.CancelButton, &QPushButton::clicked, this, [this] {
         Record(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
         ResetSize();

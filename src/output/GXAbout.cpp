@@ -6,9 +6,11 @@
 #include "output/core/GXSystemInfo.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -21,7 +23,8 @@ TGXSystemInfoModule* GXSystemInfo = nullptr;
 namespace {
 
 constexpr int kClientWidth = 499;
-constexpr int kClientHeight = 334;
+constexpr int kClientHeight = 334; // the tabs and the logo, without the row of Close
+constexpr int kRightMargin = 16;   // pixels of the logo kept clear right of the labels
 
 // Captions of the tabs by index.
 QString TabCaption(int Index) {
@@ -62,7 +65,7 @@ void TGXLogoBackground::paintEvent(QPaintEvent*) {
 TGXAboutForm::TGXAboutForm(QWidget* Parent, const std::vector<TGXLabelSpec>& Labels,
                            const QString& Logo)
     : QDialog(Parent), FSpecs(Labels), FTabs(new QTabBar(this)),
-      FBackground(new TGXLogoBackground(this, Logo)) {
+      FBackground(new TGXLogoBackground(this, Logo)), FCloseButton(new QPushButton(this)) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(LocalPlainText(47, "About Lumivex"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -74,8 +77,17 @@ TGXAboutForm::TGXAboutForm(QWidget* Parent, const std::vector<TGXLabelSpec>& Lab
     layout->setSpacing(0);
     layout->addWidget(FTabs);
     layout->addWidget(FBackground, 1);
+    FCloseButton->setObjectName(QStringLiteral("CloseButton"));
+    FCloseButton->setText(LocalText(13, "&Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(FCloseButton);
+    layout->addLayout(buttons);
+    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(FTabs, &QTabBar::currentChanged, this, &TGXAboutForm::TabChanged);
-    resize(kClientWidth, kClientHeight);
+    // The row of Close comes below the logo, which keeps its proportions.
+    resize(kClientWidth, kClientHeight + 4 + FCloseButton->sizeHint().height());
     LayOut(kClientWidth - 8);
 }
 
@@ -159,12 +171,34 @@ void TGXAboutForm::LayOut(int Width) {
             at.setX(spec.Left ? scaled(spec.Left) : running.left());
             at.setY(spec.Top ? scaled(spec.Top) : running.bottom() + 1 + 2 * metrics.leading());
         }
+        // A text of the running system or of a translation may be longer than the room left
+        // on its line: wrapped at its spaces, or shortened when a word alone is too long.
+        if (!spec.Width && !(spec.Flags & TGXLabelSpec::Link)) {
+            const int room =
+                TGXAboutLayout::FittedWidth(size.width(), at.x(), Width, scaled(kRightMargin));
+            if (room < size.width())
+                FitLabel(*label, text, room, size);
+        }
         label->setGeometry(QRect(at, size));
         running = spec.Flags & TGXLabelSpec::SameLine ? running.united(label->geometry())
                                                       : label->geometry();
         FLabels.push_back(label);
     }
     TabChanged(FTabs->currentIndex());
+}
+
+void TGXAboutForm::FitLabel(QLabel& Label, const QString& Text, int Room, QSize& Size) {
+    const QFontMetrics metrics(Label.font());
+    Label.setToolTip(Text);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, Room, 1 << 20), Qt::TextWordWrap, Text);
+    if (wrapped.width() <= Room) {
+        Label.setWordWrap(true);
+        Size = {Room, std::max(Label.heightForWidth(Room), wrapped.height())};
+        return;
+    }
+    Label.setWordWrap(false);
+    Label.setText(metrics.elidedText(Text, Qt::ElideRight, Room));
+    Size.setWidth(Room);
 }
 
 void TGXAboutForm::TabChanged(int Index) {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QSvgRenderer;
 class QTabBar;
 
@@ -54,7 +55,8 @@ private:
 };
 
 // The about box: tabs over the logo; the labels of each tab laid out from the label table in
-// proportion to the logo's width.
+// proportion to the logo's width, a label too long for the room left on its line wrapped (or,
+// with a word too long, shortened with the whole text as its tool tip); Close below.
 class TGXAboutForm : public QDialog {
     Q_OBJECT
 
@@ -64,6 +66,7 @@ public:
     // Lays the labels out again for a background Width pixels wide.
     void LayOut(int Width);
     QTabBar& Tabs() const { return *FTabs; }
+    QPushButton& CloseButton() const { return *FCloseButton; }
     TGXLogoBackground& Background() const { return *FBackground; }
     // The labels in table order.
     const std::vector<QLabel*>& Labels() const { return FLabels; }
@@ -75,10 +78,13 @@ protected:
 
 private:
     void TabChanged(int Index);
+    // Label shows Text within Room pixels; Size becomes its size.
+    static void FitLabel(QLabel& Label, const QString& Text, int Room, QSize& Size);
 
     std::vector<TGXLabelSpec> FSpecs;
     QTabBar* FTabs;
     TGXLogoBackground* FBackground;
+    QPushButton* FCloseButton;
     std::vector<QLabel*> FLabels;
 };
 

@@ -20,6 +20,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstring>
@@ -50,29 +51,48 @@ QDoubleSpinBox* NumberEdit(QWidget* Parent, const char* Name) {
     return edit;
 }
 
+QString UnitCaption(TUnit Unit) {
+    switch (Unit) {
+    case TUnit::Millimetres:
+        return LocalPlainText(1198, "mm");
+    case TUnit::Centimetres:
+        return LocalPlainText(1199, "cm");
+    case TUnit::Inches:
+        return LocalPlainText(1200, "in");
+    case TUnit::Percent:
+        break;
+    }
+    return QStringLiteral("%");
+}
+
+// The captions come with Localize.
 QComboBox* UnitsList(QWidget* Parent, const char* Name, bool WithPercent) {
     auto* box = new QComboBox(Parent);
     box->setObjectName(QLatin1String(Name));
-    box->addItem(QStringLiteral("mm"), int(TUnit::Millimetres));
-    box->addItem(QStringLiteral("cm"), int(TUnit::Centimetres));
-    box->addItem(QStringLiteral("in"), int(TUnit::Inches));
-    if (WithPercent)
-        box->addItem(QStringLiteral("%"), int(TUnit::Percent));
+    for (TUnit unit : {TUnit::Millimetres, TUnit::Centimetres, TUnit::Inches, TUnit::Percent})
+        if (WithPercent || unit != TUnit::Percent)
+            box->addItem(QString(), int(unit));
     return box;
+}
+
+QPageLayout::Orientation QtOrientation(TGXPrintLayout::TOrientation Orientation) {
+    return Orientation == TGXPrintLayout::TOrientation::Landscape ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait;
 }
 
 } // namespace
 
 TGXGraphicsPrintForm::TGXGraphicsPrintForm(QWidget* Parent, const TGXPixels& Picture, double XDpi,
-                                           double YDpi, QPrinter& Printer)
+                                           double YDpi, QPrinter& Printer,
+                                           std::optional<TOrientation> ChosenOrientation)
     : TGXFormT<QDialog>(Parent), FImage(ImageOf(Picture)), FPrinter(Printer),
-      FLayout(Picture.Width(), Picture.Height(), XDpi, YDpi, 0, 0) {
+      FLayout(Picture.Width(), Picture.Height(), XDpi, YDpi, 0, 0),
+      FChosenOrientation(ChosenOrientation) {
     setObjectName(QStringLiteral("GraphicsPrintForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    auto* group = new QGroupBox(this);
+    auto* group = FGroup = new QGroupBox(this);
     group->setObjectName(QStringLiteral("PositionAndSizeGroupBox"));
-    group->setTitle(QStringLiteral("Position And Size"));
     FLeftLabel = new QLabel(group);
     LeftEdit = NumberEdit(group, "LeftEdit");
     LeftUnitsComboBox = UnitsList(group, "LeftUnitsComboBox", false);
@@ -138,29 +158,58 @@ TGXGraphicsPrintForm::TGXGraphicsPrintForm(QWidget* Parent, const TGXPixels& Pic
     connect(PrintButton, &QPushButton::clicked, this, &TGXGraphicsPrintForm::PrintButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    CenterImageCheckBox->setChecked(FLayout.Centered());
-    ReadPrintableArea();
+    // The page turned as the picture is, and a picture too large for it fitted: a photograph
+    // stored at a screen's resolution would otherwise be printed a metre and a half wide.
+    const TOrientation orientation =
+        FLayout.StartOrientation(FChosenOrientation, PageOrientation());
+    if (orientation != PageOrientation())
+        FPrinter.setPageOrientation(QtOrientation(orientation));
+    const QRectF area = FPrinter.pageLayout().paintRect(QPageLayout::Millimeter);
+    FLayout.Start(area.width(), area.height());
+    {
+        const QSignalBlocker quietCentre(CenterImageCheckBox);
+        const QSignalBlocker quietFit(ScaleToFitMediaCheckBox);
+        CenterImageCheckBox->setChecked(FLayout.Centered());
+        ScaleToFitMediaCheckBox->setChecked(FLayout.FitToMedia());
+    }
+    ShowLayout();
 }
 
 TGXGraphicsPrintForm::~TGXGraphicsPrintForm() = default;
 
 void TGXGraphicsPrintForm::Localize() {
     setWindowTitle(LocalPlainText(21, "Print"));
-    FLeftLabel->setText(QStringLiteral("Left:"));
-    FTopLabel->setText(QStringLiteral("Top:"));
-    CenterImageCheckBox->setText(QStringLiteral("Center Image"));
-    FScaleLabel->setText(QStringLiteral("Scale:"));
+    FGroup->setTitle(LocalPlainText(1190, "Position and Size"));
+    FLeftLabel->setText(LocalPlainText(1191, "Left") + QLatin1Char(':'));
+    FTopLabel->setText(LocalPlainText(1192, "Top") + QLatin1Char(':'));
+    CenterImageCheckBox->setText(LocalText(1193, "&Center Image"));
+    FScaleLabel->setText(LocalPlainText(1194, "Scale") + QLatin1Char(':'));
     FWidthLabel->setText(LocalPlainText(505, "Width") + QLatin1Char(':'));
     FHeightLabel->setText(LocalPlainText(506, "Height") + QLatin1Char(':'));
-    ScaleToFitMediaCheckBox->setText(QStringLiteral("Scale To Fit Media"));
-    PrinterButton->setText(QStringLiteral("Printer..."));
-    PreviewButton->setText(QStringLiteral("Preview..."));
+    ScaleToFitMediaCheckBox->setText(LocalText(1195, "Scale to &Fit Media"));
+    PrinterButton->setText(LocalText(1196, "&Printer..."));
+    PreviewButton->setText(LocalText(1197, "Pre&view..."));
     PrintButton->setText(LocalPlainText(21, "Print"));
     CancelButton->setText(LocalPlainText(2, "Cancel"));
+    for (QComboBox* box :
+         {LeftUnitsComboBox, TopUnitsComboBox, WidthUnitsComboBox, HeightUnitsComboBox})
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, UnitCaption(static_cast<TUnit>(box->itemData(i).toInt())));
 }
 
 TUnit TGXGraphicsPrintForm::UnitOf(const QComboBox* Box) const {
     return static_cast<TUnit>(Box->currentData().toInt());
+}
+
+TGXGraphicsPrintForm::TOrientation TGXGraphicsPrintForm::PageOrientation() const {
+    return FPrinter.pageLayout().orientation() == QPageLayout::Landscape ? TOrientation::Landscape
+                                                                         : TOrientation::Portrait;
+}
+
+void TGXGraphicsPrintForm::PageSetUpDone(TOrientation Before) {
+    if (PageOrientation() != Before)
+        FChosenOrientation = PageOrientation();
+    ReadPrintableArea();
 }
 
 void TGXGraphicsPrintForm::ReadPrintableArea() {
@@ -217,17 +266,19 @@ void TGXGraphicsPrintForm::PrinterButtonClick() {
     QPrintDialog dialog(&FPrinter, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    const TOrientation before = PageOrientation();
     // The printer and paper chosen here count; the picture is printed with Print.
     if (dialog.exec() == QDialog::Accepted)
-        ReadPrintableArea();
+        PageSetUpDone(before);
 }
 
 void TGXGraphicsPrintForm::PreviewButtonClick() {
     QPrintPreviewDialog preview(&FPrinter, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* Printer) { Paint(*Printer); });
+    const TOrientation before = PageOrientation();
     preview.exec();
-    ReadPrintableArea();
+    PageSetUpDone(before);
 }
 
 bool TGXGraphicsPrintForm::Paint(QPrinter& Printer) {
@@ -355,10 +406,12 @@ std::unique_ptr<TGXGraphicsPrintForm> TGXGraphicsPrintModule::CreateForm() {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return std::unique_ptr<TGXGraphicsPrintForm>(GXCreateOwned<TGXGraphicsPrintForm>(
         MainForm, *picture, document->Properties().XResolution(),
-        document->Properties().YResolution(), *FPrinter));
+        document->Properties().YResolution(), *FPrinter, FChosenOrientation));
 }
 
 void TGXGraphicsPrintModule::PrintClick(QObject*) {
-    if (const std::unique_ptr<TGXGraphicsPrintForm> form = CreateForm())
+    if (const std::unique_ptr<TGXGraphicsPrintForm> form = CreateForm()) {
         form->exec();
+        FChosenOrientation = form->ChosenOrientation();
+    }
 }

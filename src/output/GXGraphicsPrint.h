@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -21,19 +23,26 @@ class TGXPixels;
 // The print dialog: where the picture goes on the page and how large, in millimetres,
 // centimetres, inches or per cent of its size at its stored resolution, centred or fitted to
 // the printable area; the printer's own dialog, a preview, and Print, which prints the picture
-// at its full resolution.
+// at its full resolution. The page starts turned as the picture is, unless the user chose an
+// orientation, and a picture larger than the printable area starts fitted to it.
 class TGXGraphicsPrintForm : public TGXFormT<QDialog> {
     Q_OBJECT
 
 public:
-    // Picture is copied; XDpi/YDpi 0 counts as 72.
+    using TOrientation = TGXPrintLayout::TOrientation;
+
+    // Picture is copied; XDpi/YDpi 0 counts as 72. ChosenOrientation: the one the user chose
+    // for an earlier print, which the page keeps.
     TGXGraphicsPrintForm(QWidget* Parent, const TGXPixels& Picture, double XDpi, double YDpi,
-                         QPrinter& Printer);
+                         QPrinter& Printer,
+                         std::optional<TOrientation> ChosenOrientation = std::nullopt);
     ~TGXGraphicsPrintForm() override;
 
     void Localize() override;
 
     TGXPrintLayout& Layout() { return FLayout; }
+    // The orientation the user chose, here (in the printer's dialog or the preview) or before.
+    std::optional<TOrientation> ChosenOrientation() const { return FChosenOrientation; }
     // The picture as it is printed.
     const QImage& Picture() const { return FImage; }
     // The fields show the layout in their units.
@@ -63,6 +72,9 @@ private:
     void PrinterButtonClick();
     void PreviewButtonClick();
     void PrintButtonClick();
+    // After the printer's dialog or the preview: an orientation changed there is the user's.
+    void PageSetUpDone(TOrientation Before);
+    TOrientation PageOrientation() const;
     void ReadPrintableArea();
     bool Paint(QPrinter& Printer);
     TGXPrintLayout::TUnit UnitOf(const QComboBox* Box) const;
@@ -70,6 +82,8 @@ private:
     QImage FImage;
     QPrinter& FPrinter;
     TGXPrintLayout FLayout;
+    std::optional<TOrientation> FChosenOrientation;
+    QGroupBox* FGroup;
     QLabel* FLeftLabel;
     QLabel* FTopLabel;
     QLabel* FScaleLabel;
@@ -99,4 +113,5 @@ public:
 
 private:
     std::unique_ptr<QPrinter> FPrinter; // kept, so the chosen printer and paper stay
+    std::optional<TGXPrintLayout::TOrientation> FChosenOrientation; // and an orientation chosen
 };

@@ -51,7 +51,7 @@ std::vector<TGXLabelSpec> AboutLabels() {
         {0, QString::fromLatin1(kProductWebsite), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
         {56, {}, L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 0},
         {0, QString::fromLatin1(kProductSupport), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
-        {0, QStringLiteral("System"), L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 1},
+        {1201, {}, L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 1},
         {L::kSystem, {}, L::SameLine, 0, 0, 0, 0, 0, 1},
         {0, QStringLiteral("Qt"), L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 1},
         {L::kQtVersion, {}, L::SameLine, 0, 0, 0, 0, 0, 1},

@@ -1,5 +1,6 @@
 // Crop, resize, rotation and flip, brightness and contrast on the offscreen platform: what the
 // user does in the panel and on the picture, and exact undo and redo.
+#include "adjust/GXBrightnessContrastFrame.h"
 #include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXCropTool.h"
 #include "adjust/GXResizeFrame.h"
@@ -12,9 +13,11 @@
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -134,6 +137,57 @@ TEST_F(GXAdjustmentTools, ResizeKeepsProportionsAsTheUserExpects) {
     ExpectAsAtStart();
     Editor->Redo();
     EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 100, 75}));
+}
+
+TEST_F(GXAdjustmentTools, ReturnInASizeFieldResizesAsOKDoes) {
+    Show(400, 300);
+    Editor->Tools().SetCurrentTool(Resize);
+    Application().DoIdle();
+    TGXResizeFrame& frame = *Resize->ResizeFrame();
+    struct TCase {
+        const char* Name;
+        QSpinBox* Field;
+        const char* Typed; // nothing: only the key
+        Qt::Key Key;
+        TGXRect Size;
+        int Steps;
+    };
+    const TCase cases[] = {
+        {"a width typed, Return", frame.WidthEdit, "100", Qt::Key_Return, {0, 0, 100, 75}, 1},
+        {"Return again: nothing left to do",
+         frame.WidthEdit,
+         "",
+         Qt::Key_Return,
+         {0, 0, 100, 75},
+         1},
+        {"a height typed, Enter on the keypad",
+         frame.HeightEdit,
+         "30",
+         Qt::Key_Enter,
+         {0, 0, 40, 30},
+         2},
+        {"a key other than Return applies nothing",
+         frame.WidthEdit,
+         "20",
+         Qt::Key_Tab,
+         {0, 0, 40, 30},
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Field->setFocus();
+        if (*c.Typed) {
+            c.Field->selectAll();
+            QTest::keyClicks(c.Field, c.Typed);
+        }
+        QTest::keyClick(c.Field, c.Key);
+        EXPECT_EQ(Document().GetImageRect(), c.Size);
+        EXPECT_EQ(Document().History().Count(), c.Steps);
+    }
+    EXPECT_EQ(Resize->NewWidth(), 20) << "the size typed last stays entered";
+    Editor->Undo();
+    Editor->Undo();
+    ExpectAsAtStart();
 }
 
 TEST_F(GXAdjustmentTools, AnEnteredSizeStaysWithinWhatCanBeAskedFor) {
@@ -407,6 +461,67 @@ TEST_F(GXAdjustmentTools, ThePreviewOfTheRotationIsThePictureScaledAndTurned) {
     Rotation->PerformChosen();
     EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 400, 300})) << "the choice stays";
     Rotation->SetOptionsShown(false);
+}
+
+TEST_F(GXAdjustmentTools, TheSlidersShowTheirValuesBesideThemWhileDragged) {
+    Show(50, 40);
+    Editor->Tools().SetCurrentTool(Tone);
+    Tone->SetOptionsShown(true);
+    Application().DoIdle();
+    TGXBrightnessContrastFrame& frame = *Tone->ToneFrame();
+    QSlider& brightness = *frame.BrightnessTrackBar;
+    QSlider& contrast = *frame.ContrastTrackBar;
+    QLabel& brightnessNumber = *frame.BrightnessValueLabel;
+    QLabel& contrastNumber = *frame.ContrastValueLabel;
+    ASSERT_TRUE(brightnessNumber.isVisible());
+    EXPECT_EQ(brightnessNumber.text(), "0");
+    EXPECT_EQ(contrastNumber.text(), "0");
+    // Beside its slider, on its line.
+    const QRect slider(brightness.mapTo(&frame, QPoint()), brightness.size());
+    const QRect number(brightnessNumber.mapTo(&frame, QPoint()), brightnessNumber.size());
+    EXPECT_GT(number.left(), slider.right());
+    EXPECT_LT(number.top(), slider.bottom());
+    EXPECT_GT(number.bottom(), slider.top());
+    const int length = brightness.width();
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Do;
+        const char* Brightness;
+        const char* Contrast;
+    };
+    const TCase cases[] = {
+        {"dragged: every position on the way",
+         [&] {
+             brightness.setSliderDown(true);
+             brightness.setSliderPosition(-127);
+         },
+         "-127", "0"},
+        {"released", [&] { brightness.setSliderDown(false); }, "-127", "0"},
+        {"a key on the contrast slider",
+         [&] {
+             contrast.setFocus();
+             QTest::keyClick(&contrast, Qt::Key_Right);
+         },
+         "-127", "1"},
+        {"set by a script", [&] { Tone->SetContrast(99); }, "-127", "99"},
+        {"beyond the range", [&] { Tone->SetBrightness(500); }, "127", "99"},
+        {"cancelled: back to nothing", [&] { Tone->Cancel(); }, "0", "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Do();
+        EXPECT_EQ(brightnessNumber.text(), c.Brightness);
+        EXPECT_EQ(contrastNumber.text(), c.Contrast);
+        EXPECT_EQ(QString::number(Tone->Brightness()), c.Brightness) << "the tool has it too";
+        EXPECT_EQ(brightness.width(), length) << "the slider keeps its length";
+    }
+    // The number is as wide as the widest value, whatever the language's captions.
+    Localizer().SetLanguage(1049);
+    QCoreApplication::processEvents();
+    EXPECT_GE(brightnessNumber.width(), brightnessNumber.fontMetrics().horizontalAdvance("-127"));
+    EXPECT_EQ(brightnessNumber.text(), "0");
+    Localizer().SetLanguage(1033);
 }
 
 TEST_F(GXAdjustmentTools, BrightnessAndContrastPreviewLiveCancelExactlyAndCommitOnce) {

@@ -1,9 +1,11 @@
 // The about box: labels laid out from the table in proportion to the logo's width, links showing
-// their host, tabs filtering their labels, Escape and Enter closing.
+// their host, tabs filtering their labels, long texts kept inside the box, Close, Escape and
+// Enter closing.
 #include "output/GXAbout.h"
 #include "support/GuiTestSupport.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,6 +65,70 @@ TEST_F(GXAboutForm, TabsShowTheirLabelsAndKeysClose) {
         QTest::keyClick(&form, Qt::Key(key));
         EXPECT_FALSE(form.isVisible()) << key;
     }
+}
+
+TEST_F(GXAboutForm, ASystemTextLongerThanItsLineIsShownWholeInsideTheBox) {
+    TGXSystemInfoModule system;
+    system.Start();
+    ASSERT_FALSE(system.SystemText().isEmpty());
+    const QString debian =
+        QStringLiteral("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 (x86_64)");
+    struct TCase {
+        const char* Name;
+        QString Text; // empty: this machine's, as the program shows it
+        bool Whole;   // shown whole rather than shortened
+    };
+    const TCase cases[] = {
+        {"this machine", {}, true},
+        {"a distribution and kernel", debian, true},
+        {"three times as long", debian + ' ' + debian + ' ' + debian, true},
+        {"short", QStringLiteral("Linux 6.1"), true},
+        {"one word too long for any line", QString(300, 'x'), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        using L = TGXLabelSpec;
+        const std::vector<TGXLabelSpec> table = {
+            {0, "System", L::Colon | L::RightAligned, 16, 126, 75, 0, 0, -1},
+            {c.Text.isEmpty() ? L::kSystem : 0, c.Text, L::SameLine, 0, 0, 0, 0, 0, -1},
+            {0, "Qt", L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, -1},
+            {0, "6.4.2", L::SameLine, 0, 0, 0, 0, 0, -1},
+        };
+        TGXAboutForm form(nullptr, table, ":/glyphs/AboutLogo.svg");
+        form.show();
+        const QString text = c.Text.isEmpty() ? system.SystemText() : c.Text;
+        const QLabel& label = *form.Labels()[1];
+        const QRect box = label.geometry();
+        EXPECT_LE(box.right(), form.Background().width() - 16) << "within the logo's margin";
+        EXPECT_LE(box.bottom(), form.Background().height());
+        const QFontMetrics metrics(label.font());
+        const QRect needed =
+            label.wordWrap()
+                ? metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap,
+                                       label.text())
+                : QRect(0, 0, metrics.horizontalAdvance(label.text()), metrics.height());
+        EXPECT_LE(needed.width(), box.width()) << label.text().toStdString();
+        EXPECT_LE(needed.height(), box.height()) << label.text().toStdString();
+        EXPECT_EQ(label.text() == text, c.Whole) << label.text().toStdString();
+        EXPECT_TRUE(label.text() == text || label.toolTip() == text) << "nothing is lost";
+        // The next line starts below the whole text.
+        EXPECT_GT(form.Labels()[2]->y(), box.bottom());
+    }
+}
+
+TEST_F(GXAboutForm, CloseClosesTheBoxBelowTheLogo) {
+    TGXAboutForm form(nullptr, Table(), ":/glyphs/AboutLogo.svg");
+    form.show();
+    QPushButton& close = form.CloseButton();
+    EXPECT_TRUE(close.isVisible());
+    EXPECT_EQ(close.text(), "&Close");
+    EXPECT_GE(close.geometry().top(), form.Background().geometry().bottom())
+        << "not over the labels";
+    // The logo keeps about its proportions (499 × 310) with the row of Close added.
+    EXPECT_NEAR(double(form.Background().height()) / form.Background().width(), 310.0 / 499, 0.03);
+    close.click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 } // namespace

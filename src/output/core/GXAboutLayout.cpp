@@ -2,6 +2,8 @@
 
 #include "gxl/core/GXTypes.h"
 
+#include <algorithm>
+
 std::string TGXAboutLayout::HostOfLink(const std::string& Text) {
     const std::size_t colon = Text.find(':');
     if (colon == std::string::npos)
@@ -21,4 +23,10 @@ std::string TGXAboutLayout::HostOfLink(const std::string& Text) {
 std::int32_t TGXAboutLayout::Scaled(std::int32_t Value, std::int32_t Numerator,
                                     std::int32_t Denominator) {
     return Denominator == 0 ? Value : MulDiv(Value, Numerator, Denominator);
+}
+
+std::int32_t TGXAboutLayout::FittedWidth(std::int32_t Wanted, std::int32_t Left,
+                                         std::int32_t ControlWidth, std::int32_t Margin) {
+    const std::int64_t room = std::int64_t{ControlWidth} - Margin - Left;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(room, 1, std::max(Wanted, 1)));
 }

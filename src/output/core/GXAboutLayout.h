@@ -13,4 +13,8 @@ public:
     // Numerator wide whose logo is Denominator wide (0: not scaled).
     static std::int32_t Scaled(std::int32_t Value, std::int32_t Numerator,
                                std::int32_t Denominator);
+    // The width a label Wanted wide may take from Left on a control ControlWidth wide that keeps
+    // Margin clear at its right: Wanted when it fits, else what is left (at least 1).
+    static std::int32_t FittedWidth(std::int32_t Wanted, std::int32_t Left,
+                                    std::int32_t ControlWidth, std::int32_t Margin);
 };

@@ -29,6 +29,30 @@ void TGXPrintLayout::SetArea(double AreaWidth, double AreaHeight) {
     Arrange();
 }
 
+TGXPrintLayout::TOrientation TGXPrintLayout::StartOrientation(std::optional<TOrientation> Chosen,
+                                                              TOrientation Current) const {
+    if (Chosen)
+        return *Chosen;
+    if (FNaturalWidth > FNaturalHeight)
+        return TOrientation::Landscape;
+    if (FNaturalWidth < FNaturalHeight)
+        return TOrientation::Portrait;
+    return Current;
+}
+
+bool TGXPrintLayout::LargerThanArea() const {
+    return HasArea() && (FNaturalWidth > FAreaWidth || FNaturalHeight > FAreaHeight);
+}
+
+void TGXPrintLayout::Start(double AreaWidth, double AreaHeight) {
+    FAreaWidth = Positive(AreaWidth);
+    FAreaHeight = Positive(AreaHeight);
+    FScale = 100;
+    FCentered = true;
+    FFit = LargerThanArea();
+    Arrange();
+}
+
 void TGXPrintLayout::Arrange() {
     if (FFit && FAreaWidth > 0 && FAreaHeight > 0)
         FScale =

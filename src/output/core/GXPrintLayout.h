@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // Where a picture goes on a printed page: its position inside the printable area and its size,
 // kept consistent with each other. Lengths are millimetres from the printable area's top left
@@ -11,6 +12,7 @@ public:
     // The units of the dialog's lists. Per cent applies to sizes only (of the picture's size at
     // its stored resolution).
     enum class TUnit : std::uint8_t { Millimetres, Centimetres, Inches, Percent };
+    enum class TOrientation : std::uint8_t { Portrait, Landscape };
 
     // A picture of Width × Height pixels at XDpi × YDpi (0 or less counts as 72), on a
     // printable area of AreaWidth × AreaHeight millimetres; it starts at 100 %, centred.
@@ -19,6 +21,16 @@ public:
 
     // A new printable area (another printer or paper): centring and fitting apply again.
     void SetArea(double AreaWidth, double AreaHeight);
+
+    // The page a print starts on: the orientation the user chose, when there is one, else the
+    // picture's own at its stored resolution (landscape when wider than high); a square picture
+    // keeps Current.
+    TOrientation StartOrientation(std::optional<TOrientation> Chosen, TOrientation Current) const;
+    // The printable area a print starts on: centred, and fitted when the picture at 100 % would
+    // not fit it (a picture that fits keeps its natural size rather than being enlarged).
+    void Start(double AreaWidth, double AreaHeight);
+    // Whether the picture at 100 % is larger than the printable area in either direction.
+    bool LargerThanArea() const;
 
     double Left() const { return FLeft; }
     double Top() const { return FTop; }

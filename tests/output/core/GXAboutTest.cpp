@@ -29,6 +29,22 @@ TEST(GXAboutLayout, PositionsGrowWithTheControlsWidth) {
     EXPECT_EQ(TGXAboutLayout::Scaled(90, 700, 0), 90);
 }
 
+TEST(GXAboutLayout, ALabelKeepsToTheRoomLeftOnItsLine) {
+    struct TCase {
+        std::int32_t Wanted, Left, ControlWidth, Margin, Width;
+    };
+    const TCase cases[] = {
+        {100, 91, 491, 16, 100},                                        // fits
+        {384, 91, 491, 16, 384},                                        // just fits
+        {400, 91, 491, 16, 384},                                        // what is left
+        {50, 480, 491, 16, 1},                                          // nothing left
+        {2000000000, -2000000000, 2000000000, -2000000000, 2000000000}, // no overflow
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TGXAboutLayout::FittedWidth(c.Wanted, c.Left, c.ControlWidth, c.Margin), c.Width)
+            << c.Wanted << " from " << c.Left;
+}
+
 TEST(GXSystemInfo, TheDistributionComesFromOsRelease) {
     EXPECT_EQ(GXDistributionName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 "
                                  "(bookworm)\"\nVERSION_ID=\"12\"\n"),
