@@ -213,7 +213,7 @@ TEST_F(GXScrollTool, APanWithTheSpaceBarFollowsThePointerThroughRepeatsAndEndsWi
     EXPECT_EQ(topLeft(), (TGXPoint{first.X + 100, first.Y + 50})) << "the pan kept up";
     // Let go of the key first: the drag goes on, and the tool returns when it ends.
     SendKey(*View, QEvent::KeyRelease, Qt::Key_Space);
-    EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool);
+    EXPECT_EQ(Editor->Tools().CurrentTool(), Editor->ScrollTool());
     QTest::mouseMove(View, start - QPoint(130, 50));
     EXPECT_EQ(topLeft().X, first.X + 130);
     QTest::mouseRelease(View, Qt::LeftButton, {}, start - QPoint(130, 50));
