@@ -3,15 +3,18 @@
 #include "editor/GXGraphicsEditor.h"
 
 #include "app/GXMainForm.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXStatusPanels.h"
+#include "editor/GXZoomCommands.h"
 #include "editor/core/GXExchangeFile.h"
 #include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
 #include "gxl/imaging/GXGPUtils.h"
+#include "support/FakeToolHost.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,11 +38,10 @@ namespace {
 
 class TRecorder : public IGXScriptRecorder {
 public:
-    QStringList Lines, Errors;
+    QStringList Lines;
     void InsertLine(const QString& Line) override { Lines << Line; }
     bool RecordMessages() const override { return true; }
     QString CurrentMessage() const override { return "Brush here"; }
-    void ReportError(const QString& Text) override { Errors << Text; }
 };
 
 class GXGraphicsEditorTest : public TTempFolderTest, public TGuiFixture {
@@ -48,6 +51,9 @@ protected:
         Application().SetTitle("Lumivex");
         Application().CreateForm(Form);
         Application().CreateModule(Editor);
+        // The editor's script names, where the editor also finds its recorder.
+        Application().CreateModule(Names);
+        TGXEditorScriptCommands(*Editor).Register(*Names);
         Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
             Asked << Text;
             if (Answers.empty())
@@ -78,6 +84,7 @@ protected:
 
     TMainForm* Form = nullptr;
     TGXGraphicsEditor* Editor = nullptr;
+    TFakeDemoModule* Names = nullptr;
     QStringList Asked;
     std::deque<int> Answers;
 };
@@ -106,10 +113,10 @@ TEST_F(GXGraphicsEditorTest, AFittedPictureStaysFittedAsTheWindowChangesUntilAZo
     EXPECT_TRUE(fitted());
     Form->resize(700, 600);
     EXPECT_TRUE(fitted()) << "opened fitted: refitted";
-    Editor->BestFit();
+    Editor->Zoom().BestFit();
     Form->resize(1000, 650);
     EXPECT_TRUE(fitted()) << "Best Fit: refitted";
-    Editor->ZoomIn();
+    Editor->Zoom().ZoomIn();
     const TGXMapMode zoomed = view->MapMode();
     Form->resize(800, 600);
     QCoreApplication::processEvents();
@@ -130,7 +137,7 @@ TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoo
     QTest::mouseMove(view, view->ImageToView({300, 20}));
     EXPECT_TRUE(status.X->text().isEmpty());
     QTest::mouseMove(view, view->ImageToView({10, 20}));
-    Editor->ZoomOut();
+    Editor->Zoom().ZoomOut();
     EXPECT_EQ(status.Zoom->text(), "75%");
     Editor->CurrentDocument()->Close();
     Editor->UpdateControls();
@@ -160,8 +167,8 @@ TEST_F(GXGraphicsEditorTest, TheUsualKeysReachTheirCommands) {
         {Editor->CloseMenuItem, QKeySequence(Qt::CTRL | Qt::Key_W)},
         {Form->ExitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {Form->FullScreenMenuItem, QKeySequence(Qt::Key_F11)},
-        {Editor->ScaleToBestFitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_0)},
-        {Editor->ActualSizeMenuItem, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
+        {Editor->Zoom().ScaleToBestFitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {Editor->Zoom().ActualSizeMenuItem, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
         {Editor->PrevImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         {Editor->NextImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
     };
@@ -197,12 +204,12 @@ TEST_F(GXGraphicsEditorTest, OnlyALongLoadOrSaveShowsItsProgress) {
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
     TGXGraphicsView* view = Open(MakePicture("p.png", 1200, 900));
     ASSERT_NE(view, nullptr);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     view->ScrollBy(-130, -70);
     const QRect client = view->ClientRect();
     const TGXPoint centre = view->ViewToImage({client.width() / 2, client.height() / 2});
     for (int i = 0; i < 3; ++i) {
-        Editor->ZoomIn();
+        Editor->Zoom().ZoomIn();
         const QRect c = view->ClientRect();
         const TGXPoint now = view->ViewToImage({c.width() / 2, c.height() / 2});
         EXPECT_LE(std::abs(now.X - centre.X), 1);
@@ -210,7 +217,7 @@ TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
     }
     EXPECT_EQ(Zoom(*view), 3.0);
     for (int i = 0; i < 40; ++i)
-        Editor->ZoomIn();
+        Editor->Zoom().ZoomIn();
     EXPECT_EQ(Zoom(*view), 16.0);
 }
 
@@ -269,14 +276,15 @@ TEST_F(GXGraphicsEditorTest, AClickAndDragIsRecordedInImagePoints) {
     TGXGraphicsView* view = Open(MakePicture("rec.png", 200, 150));
     ASSERT_NE(view, nullptr);
     TRecorder recorder;
-    Editor->BeginRecording(&recorder);
+    Names->Recorder = &recorder;
     const QPoint origin = view->ImageToView({0, 0});
     QTest::mousePress(view, Qt::LeftButton, {}, origin + QPoint(10, 20));
     QTest::mouseMove(view, origin + QPoint(11, 20));
     QTest::mouseMove(view, origin + QPoint(11, 20));
     QTest::mouseMove(view, origin + QPoint(12, 22));
     QTest::mouseRelease(view, Qt::LeftButton, {}, origin + QPoint(12, 22));
-    Editor->EndRecording(&recorder);
+    Names->Recorder = nullptr;
+    QTest::mouseClick(view, Qt::LeftButton, {}, origin + QPoint(5, 5)); // not recorded
     EXPECT_EQ(recorder.Lines,
               (QStringList{"MouseCurvedMove Image, 10, 20", "Message \"Brush here\"",
                            "MouseDown Image, 10, 20", "MouseTo Image, 11, 20",
@@ -285,11 +293,12 @@ TEST_F(GXGraphicsEditorTest, AClickAndDragIsRecordedInImagePoints) {
 
 TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
     TRecorder recorder;
-    Editor->BeginRecording(&recorder);
+    Names->Recorder = &recorder;
     TGXGraphicsView* view = Open(MakePicture("say \"cheese\".png", 20, 10));
     ASSERT_NE(view, nullptr);
-    Editor->ZoomIn();
-    Editor->EndRecording(&recorder);
+    Editor->Zoom().ZoomIn();
+    Names->Recorder = nullptr;
+    Editor->Zoom().ZoomOut(); // not recorded
     ASSERT_EQ(recorder.Lines.size(), 6);
     EXPECT_EQ(recorder.Lines[0], "MouseCurvedMove Open");
     EXPECT_EQ(recorder.Lines[2], QStringLiteral("ImageOpen 'say \"cheese\".png', %1, %2")
@@ -302,34 +311,39 @@ TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
 TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     MakePicture("demo.png", 300, 200);
     Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
-    TRecorder playback;
     TGXCustomProperties params;
     params.SetString(0, "demo.png");
-    bool handled = false;
-    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(Names->RunScript("IMAGEOPEN", params));
+    EXPECT_EQ(Names->Refusals, QStringList{""});
     ASSERT_NE(Editor->CurrentDocument(), nullptr);
     EXPECT_TRUE(Editor->CurrentDocument()->OpenedByDemo());
-    Editor->ExecuteCommand(&playback, "ZOOMIN", handled, nullptr, {});
+    EXPECT_TRUE(Names->Run("ZOOMIN"));
     EXPECT_EQ(Zoom(*Editor->CurrentView()), 1.5);
 
     TGXCustomProperties point;
     point.SetString(0, "image");
     point.SetInteger(1, 10);
     point.SetInteger(2, 4);
-    bool found = false;
     QPoint screen;
-    Editor->GetControlPoint(&playback, point, found, screen);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(Names->Resolve(point, screen));
     EXPECT_EQ(screen,
               Editor->CurrentView()->mapToGlobal(Editor->CurrentView()->ImageToView({10, 4})));
+    // The toolbar's buttons, where the pointer clicks them.
+    for (const auto& [name, button] : {std::pair{"ZoomIn", Editor->Zoom().ZoomInButton},
+                                       std::pair{"OpenButton", Editor->OpenToolButton},
+                                       std::pair{"Undo", Editor->UndoToolButton}}) {
+        EXPECT_TRUE(Names->Resolve(name, screen)) << name;
+        EXPECT_EQ(screen, GXControlCenter(*Editor->StandardToolbar->widgetForAction(button)))
+            << name;
+    }
+    point.SetString(1, "left");
+    EXPECT_FALSE(Names->Resolve(point, screen)) << "no number, no point";
 
+    Names->Refusals.clear();
     params.SetString(0, "missing.png");
-    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
-    EXPECT_EQ(playback.Errors, QStringList{"Cannot open the file."});
-    handled = true;
-    Editor->ExecuteCommand(&playback, "NOSUCHTHING", handled, nullptr, {});
-    EXPECT_FALSE(handled);
+    Names->RunScript("IMAGEOPEN", params);
+    EXPECT_EQ(Names->Refusals, QStringList{"Cannot open the file."});
+    EXPECT_FALSE(Names->Run("NOSUCHTHING"));
 }
 
 TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
@@ -357,11 +371,9 @@ TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
             else
                 params.SetDouble(id, std::get<double>(c.Args[i]));
         }
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, c.Command, handled, nullptr, params);
-        EXPECT_TRUE(handled) << c.Command;
-        EXPECT_TRUE(playback.Errors.isEmpty()) << c.Command;
+        Names->Refusals.clear();
+        EXPECT_TRUE(Names->RunScript(c.Command, params)) << c.Command;
+        EXPECT_EQ(Names->Refusals, QStringList{""}) << c.Command;
         EXPECT_LE(Form->width(), std::max(before.width(), area.width())) << c.Command;
         EXPECT_LE(Form->height(), std::max(before.height(), area.height())) << c.Command;
     }
@@ -370,10 +382,9 @@ TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
         TGXCustomProperties params;
         params.SetString(0, "wide");
         params.SetInteger(1, 300);
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, command, handled, nullptr, params);
-        EXPECT_EQ(playback.Errors, QStringList{"Invalid arguments."}) << command;
+        Names->Refusals.clear();
+        Names->RunScript(command, params);
+        EXPECT_EQ(Names->Refusals, QStringList{"Invalid arguments."}) << command;
     }
 }
 
@@ -383,12 +394,11 @@ TEST_F(GXGraphicsEditorTest, AScriptPathWithAControlCharacterOpensNothing) {
     for (const std::string& name : {std::string("pic.png\0.jpg", 12), std::string("pic.png\n")}) {
         TGXCustomProperties params;
         params.SetString(0, name);
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
+        Names->Refusals.clear();
+        Names->RunScript("IMAGEOPEN", params);
         EXPECT_EQ(Editor->CurrentDocument(), nullptr);
         EXPECT_EQ(
-            playback.Errors,
+            Names->Refusals,
             QStringList{"Cannot open the file: the name of the file holds a control character."});
     }
 }
