@@ -25,13 +25,17 @@ TGXZoomCommands::TGXZoomCommands(TGXGraphicsEditor& Editor) : FEditor(Editor) {
         Button = form->AddToolButton(TGXToolItemKind::Button, Editor.StandardToolbar, nullptr,
                                      nullptr, {}, glyph, Handler);
     };
+    // The menu shows the first key: the main keyboard's, as users know it. The keypad's keys
+    // work as well.
+    const auto keypad = [](Qt::Key Key) {
+        return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Key));
+    };
     addZoom(ZoomInMenuItem, ZoomInButton, "ZoomIn",
-            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
-             QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+             keypad(Qt::Key_Plus)},
             TGXNotifyEvent::Bind<&TGXZoomCommands::ZoomInCommand>(this));
     addZoom(ZoomOutMenuItem, ZoomOutButton, "ZoomOut",
-            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)),
-             QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+            {QKeySequence(Qt::CTRL | Qt::Key_Minus), keypad(Qt::Key_Minus)},
             TGXNotifyEvent::Bind<&TGXZoomCommands::ZoomOutCommand>(this));
     addZoom(ActualSizeMenuItem, ActualSizeButton, "ActualSize",
             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
@@ -62,30 +66,41 @@ void TGXZoomCommands::UpdateControls(bool Open) {
 
 void TGXZoomCommands::AttachView(TGXGraphicsView& View) {
     connect(&View, &TGXGraphicsView::ZoomStepRequested, this,
-            [this](int Step) { Step > 0 ? ZoomIn() : ZoomOut(); });
+            [this, &View](int Step, const QPoint& Point) { ZoomStepAt(View, Step, Point); });
     connect(&View, &TGXGraphicsView::FitRequested, this, [this](TGXGraphicsView* Waiting) {
-        if (Waiting->FitMode() == TGXGraphicsView::TFitMode::BestFit)
-            ApplyBestFit(*Waiting);
-        else
+        if (Waiting->FitMode() == TGXGraphicsView::TFitMode::None)
             FitToView(Waiting);
+        else
+            Refit(*Waiting);
     });
+    connect(&View, &TGXGraphicsView::ImageSizeChanged, this, [this, &View] { Refit(View); });
 }
 
 void TGXZoomCommands::SetZoom(TGXGraphicsView* View, std::int32_t Numerator,
                               std::int32_t Denominator) {
-    if (!View || Numerator < 1 || Denominator < 1)
+    if (!View)
         return;
     const QRect client = View->ClientRect();
-    TGXMapMode& map = View->MapMode();
-    const TGXPoint centre = map.ViewToImage({client.width() / 2, client.height() / 2});
-    map.ViewportExtX = map.ViewportExtY = Numerator;
-    map.WindowExtX = map.WindowExtY = Denominator;
-    View->CenterOn(centre);
-    FEditor.StatusPanels().SetZoom(Numerator, Denominator);
+    SetZoomAt(*View, {Numerator, Denominator}, {client.width() / 2, client.height() / 2});
+}
+
+void TGXZoomCommands::SetZoomAt(TGXGraphicsView& View, const TGXZoomStep& Zoom,
+                                const QPoint& Anchor) {
+    if (Zoom.Numerator < 1 || Zoom.Denominator < 1)
+        return;
+    TGXMapMode& map = View.MapMode();
+    const std::int32_t x =
+        GXZoomedOrigin(map.ViewportOrgX, Anchor.x(), {map.ViewportExtX, map.WindowExtX}, Zoom);
+    const std::int32_t y =
+        GXZoomedOrigin(map.ViewportOrgY, Anchor.y(), {map.ViewportExtY, map.WindowExtY}, Zoom);
+    map.ViewportExtX = map.ViewportExtY = Zoom.Numerator;
+    map.WindowExtX = map.WindowExtY = Zoom.Denominator;
+    View.PlaceOrigin(x, y);
+    FEditor.StatusPanels().SetZoom(Zoom.Numerator, Zoom.Denominator);
     // The status bar and the tools see the pointer over a new image point.
-    if (View->underMouse())
+    if (View.underMouse())
         QCursor::setPos(QCursor::pos());
-    View->UpdateCursor();
+    View.UpdateCursor();
 }
 
 void TGXZoomCommands::RecordZoom(const QString& Name, const QString& Message) {
@@ -98,26 +113,31 @@ void TGXZoomCommands::RecordZoom(const QString& Name, const QString& Message) {
     recorder->InsertLine(Name);
 }
 
+void TGXZoomCommands::ZoomStepAt(TGXGraphicsView& View, int Step, const QPoint& ClientPoint) {
+    // Recorded as the command: a script zooms about the middle of the view.
+    const bool in = Step > 0;
+    RecordZoom(in ? QStringLiteral("ZoomIn") : QStringLiteral("ZoomOut"),
+               in ? QStringLiteral("Zoom In") : QStringLiteral("Zoom Out"));
+    View.SetFitMode(TGXGraphicsView::TFitMode::None);
+    const TGXMapMode& map = View.MapMode();
+    SetZoomAt(View,
+              in ? GXNextZoomIn(map.ViewportExtX, map.WindowExtX)
+                 : GXNextZoomOut(map.ViewportExtX, map.WindowExtX),
+              ClientPoint);
+}
+
 void TGXZoomCommands::ZoomIn() {
-    TGXGraphicsView* view = FEditor.CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("ZoomIn"), QStringLiteral("Zoom In"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::None);
-    const TGXMapMode& map = view->MapMode();
-    const TGXZoomStep step = GXNextZoomIn(map.ViewportExtX, map.WindowExtX);
-    SetZoom(view, step.Numerator, step.Denominator);
+    if (TGXGraphicsView* view = FEditor.CurrentView()) {
+        const QRect client = view->ClientRect();
+        ZoomStepAt(*view, 1, {client.width() / 2, client.height() / 2});
+    }
 }
 
 void TGXZoomCommands::ZoomOut() {
-    TGXGraphicsView* view = FEditor.CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("ZoomOut"), QStringLiteral("Zoom Out"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::None);
-    const TGXMapMode& map = view->MapMode();
-    const TGXZoomStep step = GXNextZoomOut(map.ViewportExtX, map.WindowExtX);
-    SetZoom(view, step.Numerator, step.Denominator);
+    if (TGXGraphicsView* view = FEditor.CurrentView()) {
+        const QRect client = view->ClientRect();
+        ZoomStepAt(*view, -1, {client.width() / 2, client.height() / 2});
+    }
 }
 
 void TGXZoomCommands::ActualSize() {
@@ -143,6 +163,13 @@ void TGXZoomCommands::ApplyBestFit(TGXGraphicsView& View) {
     const TGXZoomStep fit = GXBestFitZoom(View.width(), View.height(), document.Image().GetWidth(),
                                           document.Image().GetHeight());
     SetZoom(&View, fit.Numerator, fit.Denominator);
+}
+
+void TGXZoomCommands::Refit(TGXGraphicsView& View) {
+    if (View.FitMode() == TGXGraphicsView::TFitMode::BestFit)
+        ApplyBestFit(View);
+    else if (View.FitMode() == TGXGraphicsView::TFitMode::Opened)
+        FitToView(&View);
 }
 
 void TGXZoomCommands::FitToView(TGXGraphicsView* View) {

@@ -3,6 +3,7 @@
 #include "editor/core/GXZoom.h"
 
 #include <QObject>
+#include <QPoint>
 #include <cstdint>
 
 class QAction;
@@ -11,7 +12,8 @@ class TGXGraphicsEditor;
 class TGXGraphicsView;
 
 // The zoom of the picture editor's view: the zoom commands of the View menu and the toolbar,
-// the wheel's steps, and the fits: as a picture opens, and again as the window changes size.
+// the wheel's steps about the pointer, and the fits: as a picture opens, and again as the
+// window or a fitted picture (cropped, resized, turned) changes size.
 class TGXZoomCommands : public QObject {
 public:
     // Adds the commands to the View menu (before the Toolbars submenu) and to the end of the
@@ -32,7 +34,7 @@ public:
     void Localize();
     // The commands work while a picture is open.
     void UpdateControls(bool Open);
-    // Follows a new view: its wheel's zoom steps and its waiting fit.
+    // Follows a new view: its wheel's zoom steps, its waiting fit and its picture's size.
     void AttachView(TGXGraphicsView& View);
 
     // Zooms View to Numerator / Denominator about the middle of the view.
@@ -42,6 +44,8 @@ public:
     void ZoomOut();
     void ActualSize();
     void BestFit();
+    // One step in (Step > 0) or out that keeps the picture point at ClientPoint of View there.
+    void ZoomStepAt(TGXGraphicsView& View, int Step, const QPoint& ClientPoint);
     // 100 % when the picture fits, else the best fit; waits for the view's first real size.
     void FitToView(TGXGraphicsView* View);
 
@@ -50,8 +54,11 @@ private:
     void ZoomOutCommand(QObject*) { ZoomOut(); }
     void ActualSizeCommand(QObject*) { ActualSize(); }
     void BestFitCommand(QObject*) { BestFit(); }
+    void SetZoomAt(TGXGraphicsView& View, const TGXZoomStep& Zoom, const QPoint& Anchor);
     void RecordZoom(const QString& Name, const QString& Message);
     void ApplyBestFit(TGXGraphicsView& View);
+    // Fits a fitted picture again, as it was fitted.
+    void Refit(TGXGraphicsView& View);
 
     TGXGraphicsEditor& FEditor;
 };

@@ -27,8 +27,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -524,6 +526,134 @@ TEST_F(GXGraphicsEditorTest, ABrokenExchangeFileIsReportedAndNeverAnswered) {
         EXPECT_TRUE(Asked[0].contains(c.Reason)) << Asked[0].toStdString();
         EXPECT_EQ(Application().ExitCode(), -1);
         EXPECT_EQ(fixtures::ReadBytes(file), c.Data);
+    }
+}
+
+// The picture point at a client point of View, to a fraction of a pixel.
+QPointF PicturePointAt(const TGXGraphicsView& View, const QPoint& Client) {
+    const TGXMapMode& map = View.MapMode();
+    return {
+        double(Client.x() - map.ViewportOrgX) * map.WindowExtX / map.ViewportExtX + map.WindowOrgX,
+        double(Client.y() - map.ViewportOrgY) * map.WindowExtY / map.ViewportExtY + map.WindowOrgY};
+}
+
+// Notches of the wheel turned with Ctrl held, the pointer at Client (away from the user when
+// positive).
+void CtrlWheel(TGXGraphicsView& View, const QPoint& Client, int Notches) {
+    QWheelEvent event(QPointF(Client), View.mapToGlobal(QPointF(Client)), {},
+                      QPoint(0, 120 * Notches), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&View, &event);
+}
+
+TEST_F(GXGraphicsEditorTest, CtrlWheelZoomsAboutThePointerAndTheButtonsAboutTheMiddle) {
+    TGXGraphicsView* view = Open(MakePicture("large.png", 4000, 3000));
+    ASSERT_NE(view, nullptr);
+    const QRect client = view->ClientRect();
+    // The pointer off the middle every way; 1/3 to 3/4 and back, the picture larger than the
+    // view all the way.
+    const QPoint pointers[] = {{client.width() / 5, client.height() / 4},
+                               {client.width() * 4 / 5, client.height() * 3 / 4},
+                               {client.width() / 2 + 7, 20}};
+    const std::pair<int, double> steps[] = {{1, 0.5}, {1, 0.75}, {-1, 0.5}, {-1, 1.0 / 3}};
+    for (const QPoint& pointer : pointers) {
+        Editor->Zoom().SetZoom(view, 1, 3);
+        for (const auto& [notches, zoom] : steps) {
+            const QPointF before = PicturePointAt(*view, pointer);
+            CtrlWheel(*view, pointer, notches);
+            ASSERT_DOUBLE_EQ(Zoom(*view), zoom);
+            const QPointF moved = PicturePointAt(*view, pointer) - before;
+            // Within half a pixel of the screen, in picture pixels.
+            const double halfPixel = 0.5 / zoom + 1e-9;
+            EXPECT_LE(std::abs(moved.x()), halfPixel) << pointer.x() << ", " << pointer.y();
+            EXPECT_LE(std::abs(moved.y()), halfPixel) << pointer.x() << ", " << pointer.y();
+        }
+    }
+    // The buttons zoom about the middle of the view (less its scroll bars), wherever the
+    // pointer is.
+    QTest::mouseMove(view, pointers[0]);
+    for (QAction* button : {Editor->Zoom().ZoomInButton, Editor->Zoom().ZoomOutButton}) {
+        const QRect area = view->ClientRect();
+        const QPoint middle(area.width() / 2, area.height() / 2);
+        const QPointF before = PicturePointAt(*view, middle);
+        button->trigger();
+        const QPointF moved = PicturePointAt(*view, middle) - before;
+        EXPECT_LE(std::abs(moved.x()), 0.5 / Zoom(*view) + 1e-9);
+        EXPECT_LE(std::abs(moved.y()), 0.5 / Zoom(*view) + 1e-9);
+    }
+}
+
+TEST_F(GXGraphicsEditorTest, AFittedPictureIsFittedAgainAfterATurnACropOrAResize) {
+    struct TCase {
+        const char* Name;
+        std::function<bool(TGXGraphicsDocument&)> Change;
+    };
+    const TCase cases[] = {
+        {"turn",
+         [](TGXGraphicsDocument& D) {
+             return D.RotateRight();
+         }},
+        {"crop",
+         [](TGXGraphicsDocument& D) {
+             return D.Crop({0, 0, 1500, 1900});
+         }},
+        {"resize",
+         [](TGXGraphicsDocument& D) {
+             return D.Resize(6000, 1500, true);
+         }},
+    };
+    enum TFit { Opened, BestFit, Zoomed };
+    for (const TFit fit : {Opened, BestFit, Zoomed})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(fit));
+            TGXGraphicsView* view = Open(MakePicture("wide.png", 3000, 2000));
+            ASSERT_NE(view, nullptr);
+            if (fit == BestFit)
+                Editor->Zoom().BestFit();
+            else if (fit == Zoomed)
+                Editor->Zoom().ZoomIn();
+            const TGXMapMode before = view->MapMode();
+            ASSERT_TRUE(c.Change(view->Document()));
+            const auto& image = view->Document().Image();
+            const TGXZoomStep best =
+                GXBestFitZoom(view->width(), view->height(), image.GetWidth(), image.GetHeight());
+            const TGXMapMode& map = view->MapMode();
+            if (fit == Zoomed) {
+                EXPECT_EQ(map.ViewportExtX, before.ViewportExtX) << "a zoom ended the fitting";
+                EXPECT_EQ(map.WindowExtX, before.WindowExtX);
+            } else {
+                EXPECT_EQ(std::int64_t{map.ViewportExtX} * best.Denominator,
+                          std::int64_t{map.WindowExtX} * best.Numerator);
+            }
+            Editor->CurrentDocument()->Close();
+        }
+}
+
+TEST_F(GXGraphicsEditorTest, TheZoomKeysReadAsUsersKnowThemAndTheKeypadsWorkToo) {
+    EXPECT_EQ(Editor->Zoom().ZoomInMenuItem->shortcut().toString(QKeySequence::NativeText),
+              "Ctrl++");
+    EXPECT_EQ(Editor->Zoom().ZoomOutMenuItem->shortcut().toString(QKeySequence::NativeText),
+              "Ctrl+-");
+    TGXGraphicsView* view = Open(MakePicture("p.png", 100, 80));
+    ASSERT_NE(view, nullptr);
+    struct TCase {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double Zoom;
+    };
+    const Qt::KeyboardModifiers keypad = Qt::ControlModifier | Qt::KeypadModifier;
+    const TCase cases[] = {
+        {Qt::Key_Plus, keypad, 1.5},
+        {Qt::Key_Minus, keypad, 1.0},
+        {Qt::Key_Plus, Qt::ControlModifier, 1.5},
+        {Qt::Key_Equal, Qt::ControlModifier, 2.0},
+        {Qt::Key_Minus, Qt::ControlModifier, 1.5},
+    };
+    // To the window, not the view, whose hand tool zooms with the bare keys.
+    for (const TCase& c : cases) {
+        QTest::keyClick(Form, c.Key, c.Modifiers);
+        EXPECT_EQ(Zoom(*view), c.Zoom)
+            << QKeySequence(c.Key | c.Modifiers).toString().toStdString();
     }
 }
 
