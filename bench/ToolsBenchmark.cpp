@@ -17,6 +17,7 @@
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolPanel.h"
+#include "editor/GXZoomCommands.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -75,7 +76,7 @@ struct TStage {
         if (!Editor->OpenFile(Photo, document, false))
             return false;
         View = Editor->CurrentView();
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         QCoreApplication::processEvents();
         return View != nullptr;
     }
@@ -217,7 +218,7 @@ BENCHMARK(StrokeStamp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // repaint of what the view shows (fit zoom).
 void BrightnessStep(benchmark::State& State) {
     Stage->Editor->Tools().SetCurrentTool(Stage->Tone);
-    Stage->Editor->BestFit();
+    Stage->Editor->Zoom().BestFit();
     QCoreApplication::processEvents();
     std::int32_t value = 1;
     for (auto _ : State) {
@@ -226,7 +227,7 @@ void BrightnessStep(benchmark::State& State) {
         value = value < 100 ? value + 1 : 1;
     }
     Stage->Tone->Cancel();
-    Stage->Editor->ActualSize();
+    Stage->Editor->Zoom().ActualSize();
 }
 BENCHMARK(BrightnessStep)->Unit(benchmark::kMillisecond);
 
@@ -284,7 +285,7 @@ void CropMiddle(benchmark::State& State) {
     Stage->Editor->Tools().SetCurrentTool(Stage->Crop);
     auto& control = *static_cast<TGXCropToolControl*>(Stage->Crop->Controls(0));
     const TGXRect picture = Stage->View->Document().GetImageRect();
-    Stage->Editor->BestFit();
+    Stage->Editor->Zoom().BestFit();
     QCoreApplication::processEvents();
     for (auto _ : State) {
         State.PauseTiming();
@@ -297,7 +298,7 @@ void CropMiddle(benchmark::State& State) {
         Stage->Editor->Undo();
         State.ResumeTiming();
     }
-    Stage->Editor->ActualSize();
+    Stage->Editor->Zoom().ActualSize();
 }
 BENCHMARK(CropMiddle)->Iterations(4)->Unit(benchmark::kMillisecond);
 

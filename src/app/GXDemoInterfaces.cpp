@@ -8,9 +8,6 @@
 #include <QToolBar>
 #include <QWidget>
 
-const TGXGuid IGXDemoParticipant::kInterfaceGuid =
-    TGXGuid::FromString("{337C31B6-B4C2-4951-AE25-F7644D01E59E}");
-
 namespace {
 
 // A check box or radio button takes clicks on its box and caption only, which may end well

@@ -2,8 +2,6 @@
 
 // What a demonstration asks of the modules it drives: running script commands, finding the
 // screen points the pointer moves to, and recording the user's actions as script lines.
-#include "gxl/core/GXGuid.h"
-
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -13,7 +11,6 @@ class QAction;
 class QObject;
 class QWidget;
 class TGXCustomProperties;
-class TGXDemoScriptAction;
 
 // Where modules write script lines while a demonstration is being recorded.
 class IGXScriptRecorder {
@@ -24,24 +21,6 @@ public:
     // Whether "Message" lines are recorded too, and the text they carry.
     virtual bool RecordMessages() const = 0;
     virtual QString CurrentMessage() const = 0;
-    // A command that failed while a script was played.
-    virtual void ReportError(const QString& Text) = 0;
-};
-
-// How a demonstration drives a module that does not make its names known in the registry:
-// script commands, the screen points the pointer moves to, and recording. Name is the command
-// in upper case; Params are numbered from 0.
-class IGXDemoParticipant {
-public:
-    static const TGXGuid kInterfaceGuid;
-
-    virtual ~IGXDemoParticipant() = default;
-    virtual void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                                TGXDemoScriptAction* Action, const TGXCustomProperties& Params) = 0;
-    virtual void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                                 bool& Found, QPoint& Point) = 0;
-    virtual void BeginRecording(IGXScriptRecorder* Playback) = 0;
-    virtual void EndRecording(IGXScriptRecorder* Playback) = 0;
 };
 
 // The names by which scripts reach a module's controls and commands. Names are compared in
@@ -69,9 +48,19 @@ public:
     // registered.
     virtual void RegisterScriptCommand(const QString& Name,
                                        std::function<bool(const TGXCustomProperties&)> Proc) = 0;
+    // One that can fail and takes every line of its name: Proc answers the error the script
+    // stops with, a whole sentence given as it is (empty when it ran).
+    virtual void
+    RegisterCheckedScriptCommand(const QString& Name,
+                                 std::function<QString(const TGXCustomProperties&)> Proc) = 0;
     // A target of the pointer that is not one fixed control: Where gives its screen point, or
     // false when it has none now (the target is looked for further).
     virtual void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) = 0;
+    // The same for a target that reads the line's arguments: the name is argument 0, its own
+    // arguments follow from 1 ("Image, 10, 20").
+    virtual void
+    RegisterScriptPoint(const QString& Name,
+                        std::function<bool(const TGXCustomProperties&, QPoint&)> Where) = 0;
     // Where script lines go while a demonstration is being recorded; null when none is.
     virtual IGXScriptRecorder* ActiveRecorder() = 0;
     // Plays the program's demonstration Name (the tool panels' links) when there is one and

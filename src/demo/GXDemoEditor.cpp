@@ -1,7 +1,6 @@
 #include "demo/GXDemoEditor.h"
 
 #include "app/GXApplication.h"
-#include "app/GXDemoInterfaces.h"
 #include "app/GXMainForm.h"
 #include "demo/GXAddLanguageForm.h"
 #include "demo/GXDemonstration.h"
@@ -28,15 +27,6 @@ const QString kFilter = QStringLiteral("Demo Script (*.dsc)");
 
 TGXDemoPlayback* Player() {
     return GXDemonstration ? &GXDemonstration->Playback() : nullptr;
-}
-
-// Every module that takes part in demonstrations.
-template <class F> void ForEachParticipant(F Call) {
-    if (!GXApplication)
-        return;
-    for (int i = 0; i < GXApplication->ComponentCount(); ++i)
-        if (auto* participant = dynamic_cast<IGXDemoParticipant*>(GXApplication->Components(i)))
-            Call(*participant);
 }
 
 } // namespace
@@ -83,11 +73,8 @@ TGXDemoEditorForm::~TGXDemoEditorForm() {
     player->OnRecordStart = FSaved.RecordStart;
     player->OnRecordStop = FSaved.RecordStop;
     player->OnRecordLine = FSaved.RecordLine;
-    if (FRecording) {
-        IGXScriptRecorder* recorder = GXDemonstration ? &GXDemonstration->Recorder() : nullptr;
-        ForEachParticipant([recorder](IGXDemoParticipant& P) { P.EndRecording(recorder); });
+    if (FRecording)
         player->StopRecording();
-    }
 }
 
 void TGXDemoEditorForm::BuildMenus() {
@@ -449,15 +436,11 @@ void TGXDemoEditorForm::CmRecord() {
 
 void TGXDemoEditorForm::RecordStart() {
     FRecording = true;
-    IGXScriptRecorder* recorder = GXDemonstration ? &GXDemonstration->Recorder() : nullptr;
-    ForEachParticipant([recorder](IGXDemoParticipant& P) { P.BeginRecording(recorder); });
     FScriptMemo->setEnabled(false);
 }
 
 void TGXDemoEditorForm::RecordStop() {
     FRecording = false;
-    IGXScriptRecorder* recorder = GXDemonstration ? &GXDemonstration->Recorder() : nullptr;
-    ForEachParticipant([recorder](IGXDemoParticipant& P) { P.EndRecording(recorder); });
     RestoreHandlersLater();
     if (TGXDemoPlayback* player = Player())
         FScript.Assign(player->Script());

@@ -60,7 +60,7 @@ std::string Printable(std::string Text) {
 
 } // namespace
 
-// The player as the modules see it while they run a command or record.
+// The player as the modules see it while they record.
 class TGXDemonstrationModule::TRecorder : public IGXScriptRecorder {
 public:
     explicit TRecorder(TGXDemonstrationModule& Module) : FModule(Module) {}
@@ -69,9 +69,6 @@ public:
     }
     bool RecordMessages() const override { return FModule.Playback().RecordMessages(); }
     QString CurrentMessage() const override { return FModule.MessageText(); }
-    void ReportError(const QString& Text) override {
-        FModule.Playback().ReportError(Text.toStdString());
-    }
 
 private:
     TGXDemonstrationModule& FModule;
@@ -128,10 +125,6 @@ void TGXDemonstrationModule::ConnectPlayer() {
     };
 }
 
-IGXScriptRecorder& TGXDemonstrationModule::Recorder() {
-    return *FRecorder;
-}
-
 void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
     FPlayback = std::make_unique<TGXDemoPlayback>(*Device);
     // The handlers are the module's; a fresh player gets them again.
@@ -149,6 +142,14 @@ void TGXDemonstrationModule::RegisterComponent(const QString& Name, QObject* Com
 
 void TGXDemonstrationModule::RegisterPoint(const QString& Name,
                                            std::function<bool(QPoint&)> Where) {
+    FComponents.push_back(
+        {Name.toUpper(), {}, [Where = std::move(Where)](const TGXCustomProperties&, QPoint& Point) {
+             return Where(Point);
+         }});
+}
+
+void TGXDemonstrationModule::RegisterScriptPoint(
+    const QString& Name, std::function<bool(const TGXCustomProperties&, QPoint&)> Where) {
     FComponents.push_back({Name.toUpper(), {}, std::move(Where)});
 }
 
@@ -219,6 +220,15 @@ void TGXDemonstrationModule::RegisterScriptCommand(
                          }});
 }
 
+void TGXDemonstrationModule::RegisterCheckedScriptCommand(
+    const QString& Name, std::function<QString(const TGXCustomProperties&)> Proc) {
+    FCommands.push_back({Name.toUpper(), [this, Proc](const TGXDemoScriptParams& Params) {
+                             if (const QString error = Proc(Params); !error.isEmpty())
+                                 FPlayback->ReportError(error.toStdString());
+                             return true;
+                         }});
+}
+
 IGXScriptRecorder* TGXDemonstrationModule::ActiveRecorder() {
     return FPlayback->IsRecording() ? FRecorder.get() : nullptr;
 }
@@ -231,7 +241,7 @@ void TGXDemonstrationModule::ReportRefusal(const QString& Name, const QString& R
 }
 
 void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, bool& Handled,
-                                                 TGXDemoScriptUserAction& Action,
+                                                 TGXDemoScriptUserAction&,
                                                  const TGXDemoScriptParams& Params) {
     const QString name = Text(Command).toUpper();
     if (FScripted && ScriptedCommand(name, Params)) {
@@ -243,11 +253,6 @@ void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, boo
             Handled = true;
             return;
         }
-    if (!GXApplication)
-        return;
-    for (int i = 0; i < GXApplication->ComponentCount() && !Handled; ++i)
-        if (auto* participant = dynamic_cast<IGXDemoParticipant*>(GXApplication->Components(i)))
-            participant->ExecuteCommand(FRecorder.get(), name, Handled, &Action, Params);
 }
 
 void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled,
@@ -258,7 +263,7 @@ void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, boo
             continue;
         QPoint point;
         if (entry.Where) {
-            if (!entry.Where(point))
+            if (!entry.Where(Params, point))
                 continue;
         } else if (auto* widget = qobject_cast<QWidget*>(entry.Component.data())) {
             point = ControlCenter(*widget);
@@ -272,19 +277,6 @@ void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, boo
         Handled = true;
         return;
     }
-    if (!GXApplication)
-        return;
-    for (int i = 0; i < GXApplication->ComponentCount(); ++i)
-        if (auto* participant = dynamic_cast<IGXDemoParticipant*>(GXApplication->Components(i))) {
-            bool found = false;
-            QPoint point;
-            participant->GetControlPoint(FRecorder.get(), Params, found, point);
-            if (found) {
-                Point = {point.x(), point.y()};
-                Handled = true;
-                return;
-            }
-        }
 }
 
 QPoint TGXDemonstrationModule::ControlCenter(const QWidget& Control) {

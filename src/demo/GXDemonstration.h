@@ -20,8 +20,7 @@ class TGXStopSignals;
 
 // The demonstrations: the one player, the names by which scripts reach the program's controls
 // and commands, the questions asked before and during a run, and runs of a script from the
-// command line (lumivex --play SCRIPT). Modules make their controls and commands known here, or
-// answer as demonstration participants.
+// command line (lumivex --play SCRIPT). Modules make their controls and commands known here.
 class TGXDemonstrationModule : public TGXModuleWithControls, public IGXDemoRegistry {
     Q_OBJECT
 
@@ -51,7 +50,13 @@ public:
                                        std::function<QString(std::int32_t)> Proc) override;
     void RegisterScriptCommand(const QString& Name,
                                std::function<bool(const TGXCustomProperties&)> Proc) override;
+    void
+    RegisterCheckedScriptCommand(const QString& Name,
+                                 std::function<QString(const TGXCustomProperties&)> Proc) override;
     void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) override;
+    void
+    RegisterScriptPoint(const QString& Name,
+                        std::function<bool(const TGXCustomProperties&, QPoint&)> Where) override;
     IGXScriptRecorder* ActiveRecorder() override;
     void PlayDemoWhenIdle(const QString& Name) override;
 
@@ -59,7 +64,6 @@ public:
     void RecordLine(const QString& Line);
     void RecordMove(const QString& Name);
     void RecordCommand(const QString& Name, const QString& Args);
-    IGXScriptRecorder& Recorder();
 
     // The browser: the demonstrations of the demonstration folder to pick one from. It opens
     // again when a demonstration started from it ends.
@@ -116,11 +120,11 @@ private:
         QString Name;
         std::function<bool(const TGXDemoScriptParams& Params)> Run;
     };
-    // A control, or a point worked out when asked.
+    // A control, or a point worked out from the line when asked.
     struct TComponent {
         QString Name;
         QPointer<QObject> Component;
-        std::function<bool(QPoint&)> Where;
+        std::function<bool(const TGXCustomProperties&, QPoint&)> Where;
     };
     class TRecorder;
 

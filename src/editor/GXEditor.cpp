@@ -5,7 +5,6 @@
 #include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
 #include "editor/GXDialogs.h"
-#include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 
@@ -479,52 +478,23 @@ void TGXEditor::MainWindowCloseQuery(QObject*, bool& CanClose) {
     }
 }
 
-void TGXEditor::ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
-                               TGXDemoScriptAction*, const TGXCustomProperties&) {
-    if (Name == QLatin1String("UNDO")) {
-        UndoCommand(nullptr);
-        Handled = true;
-    } else if (Name == QLatin1String("REDO")) {
-        RedoCommand(nullptr);
-        Handled = true;
-    }
+IGXDemoRegistry* TGXEditor::Demonstrations() const {
+    return GXApplication ? GXApplication->FindInterface<IGXDemoRegistry>() : nullptr;
 }
 
-void TGXEditor::GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties& Params, bool& Found,
-                                QPoint& Point) {
-    const int index = Params.IndexOf(0);
-    if (index < 0)
-        return;
-    const TGXVariant value = Params.GetVariant(index);
-    const std::string* text = std::get_if<std::string>(&value);
-    if (!text)
-        return;
-    const QString name = QString::fromStdString(*text).toUpper();
-    QAction* button = name == QLatin1String("UNDO")   ? UndoToolButton
-                      : name == QLatin1String("REDO") ? RedoToolButton
-                                                      : nullptr;
-    QWidget* widget = button ? StandardToolbar->widgetForAction(button) : nullptr;
-    if (!widget)
-        return;
-    Point = GXControlCenter(*widget);
-    Found = true;
-}
-
-void TGXEditor::BeginRecording(IGXScriptRecorder* Playback) {
-    FRecorder = Playback;
-}
-
-void TGXEditor::EndRecording(IGXScriptRecorder*) {
-    FRecorder = nullptr;
+IGXScriptRecorder* TGXEditor::Recorder() const {
+    IGXDemoRegistry* demonstrations = Demonstrations();
+    return demonstrations ? demonstrations->ActiveRecorder() : nullptr;
 }
 
 void TGXEditor::RecordCommand(const QString& Name) {
-    if (!FRecorder)
+    IGXScriptRecorder* recorder = Recorder();
+    if (!recorder)
         return;
-    FRecorder->InsertLine(QStringLiteral("MouseCurvedMove ") + Name);
-    if (FRecorder->RecordMessages())
-        FRecorder->InsertLine(QStringLiteral("Message \"%1\"").arg(Name));
-    FRecorder->InsertLine(Name);
+    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + Name);
+    if (recorder->RecordMessages())
+        recorder->InsertLine(QStringLiteral("Message \"%1\"").arg(Name));
+    recorder->InsertLine(Name);
 }
 
 void TGXEditor::AddToRecentFiles(TGXDocument* Document) {

@@ -7,7 +7,6 @@
 #include "gxl/core/GXGuid.h"
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -121,7 +120,7 @@ private:
 
 // The module that owns the open document and offers the file and edit commands. One
 // document is open at a time: opening a file first closes the current one.
-class TGXEditor : public TGXModuleWithControls, public IGXDemoParticipant {
+class TGXEditor : public TGXModuleWithControls {
     Q_OBJECT
 
 public:
@@ -187,12 +186,6 @@ public:
     virtual int AskSaveChanges(const QString& Name);
     virtual int AskOverwrite(const QString& Name);
     virtual void MainWindowCloseQuery(QObject* Sender, bool& CanClose);
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
-    void BeginRecording(IGXScriptRecorder* Playback) override;
-    void EndRecording(IGXScriptRecorder* Playback) final;
     virtual void AddToRecentFiles(TGXDocument* Document);
     virtual void EnterPluginMode(bool Value);
     // Closes the current document first; Document is null on failure.
@@ -228,7 +221,10 @@ public:
     // Clamped to a sensible range; applies to the open documents at once.
     void SetHistoryMemoryMiB(std::int32_t Value);
     std::size_t HistoryMemoryLimit() const;
-    IGXScriptRecorder* Recorder() const { return FRecorder; }
+    // Where demonstrations find the program's names (null without), and where the user's
+    // actions go as script lines while one is being recorded (null when none is).
+    IGXDemoRegistry* Demonstrations() const;
+    IGXScriptRecorder* Recorder() const;
     // Tell the user that FileName can't be opened or saved, with the formats' reason when
     // there is one. A save cancelled in a question of the formats is no failure.
     virtual void ReportOpenFailure(const QString& FileName);
@@ -250,7 +246,6 @@ protected:
     bool FUndoEnabled = true;
     bool FUndoBlocked = false;
     bool FPluginMode = false;
-    IGXScriptRecorder* FRecorder = nullptr;
     std::int32_t FMaxRecentFiles = kMaxRecentFiles;
     // What each document's undo history may keep in memory (a setting, in MiB).
     std::int32_t FHistoryMemoryMiB = kDefaultHistoryMemoryMiB;

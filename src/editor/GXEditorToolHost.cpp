@@ -126,7 +126,7 @@ bool TGXEditorToolHost::PluginMode() const {
 }
 
 IGXDemoRegistry* TGXEditorToolHost::Demonstrations() {
-    return GXApplication ? GXApplication->FindInterface<IGXDemoRegistry>() : nullptr;
+    return FEditor.Demonstrations();
 }
 
 void TGXEditorToolHost::PlayDemo(const QString& Name) {

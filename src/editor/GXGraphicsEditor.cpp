@@ -3,7 +3,6 @@
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/core/GXLocalizer.h"
-#include "demo/core/GXScriptParams.h"
 #include "demo/core/GXScriptQuoting.h"
 #include "editor/GXEditorToolHost.h"
 #include "editor/GXGraphicsDocument.h"
@@ -13,23 +12,17 @@
 #include "editor/GXScannerMenu.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXStatusPanels.h"
+#include "editor/GXZoomCommands.h"
 #include "editor/core/GXExchangeFile.h"
-#include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/imaging/GXGPUtils.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <algorithm>
-#include <cmath>
 
 const TGXGuid TGXGraphicsEditor::kSettingsGuid =
     TGXGuid::FromString("{E1195915-FFAE-4A56-B331-F4567336FF25}");
@@ -42,20 +35,6 @@ namespace {
 
 // The settings value holding the JPEG quality.
 constexpr std::uint32_t kJpegQualityValue = 1;
-
-// One axis of a window fitted into the work area [AreaStart, AreaStart + AreaSize).
-void FitAxis(int& Position, int& Size, int AreaStart, int AreaSize) {
-    if (Position < AreaStart)
-        Position = AreaStart;
-    if (Position + Size > AreaStart + AreaSize) {
-        if (Size >= AreaSize) {
-            Size = AreaSize;
-            Position = AreaStart;
-        } else {
-            Position = AreaStart + (AreaSize - Size) / 2;
-        }
-    }
-}
 
 } // namespace
 
@@ -77,32 +56,7 @@ TGXGraphicsEditor::TGXGraphicsEditor() : FToolHost(std::make_unique<TGXEditorToo
     PrevImageButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     NextImageButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
 
-    ZoomMenuSeparator =
-        form->AddSeparator(form->ViewMenuItem, form->ToolbarsMenuItem->menuAction());
-    ZoomToolbarSeparator = StandardToolbar->addSeparator();
-    const auto addZoom = [&](QAction*& MenuItem, QAction*& Button, const char* Glyph,
-                             const QList<QKeySequence>& Keys, const TGXNotifyEvent& Handler) {
-        const int glyph = form->AddGlyph(QString::fromLatin1(Glyph));
-        MenuItem = form->AddMenuItem({}, {}, ZoomMenuSeparator, form->ViewMenuItem, glyph, Handler);
-        MenuItem->setShortcuts(Keys);
-        Button = form->AddToolButton(TGXToolItemKind::Button, StandardToolbar, nullptr, nullptr, {},
-                                     glyph, Handler);
-    };
-    addZoom(ZoomInMenuItem, ZoomInButton, "ZoomIn",
-            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
-             QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-            TGXNotifyEvent::Bind<&TGXGraphicsEditor::ZoomInCommand>(this));
-    addZoom(ZoomOutMenuItem, ZoomOutButton, "ZoomOut",
-            {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)),
-             QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-            TGXNotifyEvent::Bind<&TGXGraphicsEditor::ZoomOutCommand>(this));
-    addZoom(ActualSizeMenuItem, ActualSizeButton, "ActualSize",
-            {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
-            TGXNotifyEvent::Bind<&TGXGraphicsEditor::ActualSizeCommand>(this));
-    addZoom(ScaleToBestFitMenuItem, ScaleToBestFitButton, "BestFit",
-            {QKeySequence(Qt::CTRL | Qt::Key_0)},
-            TGXNotifyEvent::Bind<&TGXGraphicsEditor::BestFitCommand>(this));
-    ActualSizeMenuItem->setText(LocalText(133, "&Actual Size"));
+    FZoom = std::make_unique<TGXZoomCommands>(*this);
 
     CloseMenuSeparator = form->AddSeparator(form->FileMenuItem, form->FileMenuSeparator);
     ImportSubmenu = form->AddSubmenu({}, form->FileMenuItem, form->FileMenuSeparator);
@@ -127,15 +81,7 @@ TGXGraphicsEditor::~TGXGraphicsEditor() {
 
 void TGXGraphicsEditor::Localize() {
     TGXEditor::Localize();
-    const auto setText = [](QAction* Item, QAction* Button, const QString& Text) {
-        Item->setText(Text);
-        Button->setText(Text);
-        Button->setToolTip(PlainText(Text));
-    };
-    setText(ZoomInMenuItem, ZoomInButton, LocalText(98, "Zoom &In"));
-    setText(ZoomOutMenuItem, ZoomOutButton, LocalText(99, "Zoom &Out"));
-    setText(ActualSizeMenuItem, ActualSizeButton, LocalText(166, "&Actual Size"));
-    setText(ScaleToBestFitMenuItem, ScaleToBestFitButton, LocalText(178, "Best &Fit"));
+    FZoom->Localize();
     ImportSubmenu->setTitle(LocalText(17, "&Import"));
     PrevImageButton->setToolTip(LocalText(2104, "Previous Image in Folder"));
     PrevImageButton->setText(PrevImageButton->toolTip());
@@ -173,10 +119,7 @@ void TGXGraphicsEditor::UpdateControls() {
     const bool open = CurrentDocument() != nullptr;
     if (!open)
         FStatus->Clear();
-    for (QAction* item :
-         {ZoomInMenuItem, ZoomOutMenuItem, ActualSizeMenuItem, ScaleToBestFitMenuItem, ZoomInButton,
-          ZoomOutButton, ActualSizeButton, ScaleToBestFitButton})
-        item->setEnabled(open);
+    FZoom->UpdateControls(open);
     PrevImageButton->setEnabled(open && FFolder.HasPrevious());
     NextImageButton->setEnabled(open && FFolder.HasNext());
 }
@@ -196,16 +139,9 @@ bool TGXGraphicsEditor::CreateView(TGXDocument* Document, QWidget*& View) {
                 FStatus->SetPointer(Point, Colour);
             });
     connect(view, &TGXGraphicsView::PointerLeft, this, [this] { FStatus->ClearPointer(); });
-    connect(view, &TGXGraphicsView::ZoomStepRequested, this,
-            [this](int Step) { Step > 0 ? ZoomIn() : ZoomOut(); });
-    connect(view, &TGXGraphicsView::FitRequested, this, [this](TGXGraphicsView* View) {
-        if (View->FitMode() == TGXGraphicsView::TFitMode::BestFit)
-            ApplyBestFit(View);
-        else
-            FitToView(View);
-    });
+    FZoom->AttachView(*view);
     GXForEachGraphicsTool([view](TGXGraphicsTool& Tool) { Tool.AttachView(view); });
-    FitToView(view);
+    FZoom->FitToView(view);
     if (TGXGraphicsTool* tool = FTools.CurrentTool())
         tool->Activate();
     view->DocumentView().SetVisible(true);
@@ -401,7 +337,7 @@ void TGXGraphicsEditor::PluginCancel(QObject*) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Zoom
+// The view
 
 TGXGraphicsView* TGXGraphicsEditor::CurrentView() const {
     QWidget* view = nullptr;
@@ -410,118 +346,6 @@ TGXGraphicsView* TGXGraphicsEditor::CurrentView() const {
 
 TGXGraphicsDocument* TGXGraphicsEditor::CurrentGraphicsDocument() const {
     return qobject_cast<TGXGraphicsDocument*>(CurrentDocument());
-}
-
-void TGXGraphicsEditor::SetZoom(TGXGraphicsView* View, std::int32_t Numerator,
-                                std::int32_t Denominator) {
-    if (!View || Numerator < 1 || Denominator < 1)
-        return;
-    const QRect client = View->ClientRect();
-    TGXMapMode& map = View->MapMode();
-    const TGXPoint centre = map.ViewToImage({client.width() / 2, client.height() / 2});
-    map.ViewportExtX = map.ViewportExtY = Numerator;
-    map.WindowExtX = map.WindowExtY = Denominator;
-    View->CenterOn(centre);
-    FStatus->SetZoom(Numerator, Denominator);
-    // The status bar and the tools see the pointer over a new image point.
-    if (View->underMouse())
-        QCursor::setPos(QCursor::pos());
-    View->UpdateCursor();
-}
-
-void TGXGraphicsEditor::RecordZoom(const QString& Name, const QString& Message) {
-    IGXScriptRecorder* recorder = Recorder();
-    if (!recorder)
-        return;
-    recorder->InsertLine(QStringLiteral("MouseCurvedMove ") + Name);
-    if (recorder->RecordMessages())
-        recorder->InsertLine(QStringLiteral("Message \"%1\"").arg(Message));
-    recorder->InsertLine(Name);
-}
-
-void TGXGraphicsEditor::ZoomIn() {
-    TGXGraphicsView* view = CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("ZoomIn"), QStringLiteral("Zoom In"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::None);
-    const TGXMapMode& map = view->MapMode();
-    const TGXZoomStep step = GXNextZoomIn(map.ViewportExtX, map.WindowExtX);
-    SetZoom(view, step.Numerator, step.Denominator);
-}
-
-void TGXGraphicsEditor::ZoomOut() {
-    TGXGraphicsView* view = CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("ZoomOut"), QStringLiteral("Zoom Out"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::None);
-    const TGXMapMode& map = view->MapMode();
-    const TGXZoomStep step = GXNextZoomOut(map.ViewportExtX, map.WindowExtX);
-    SetZoom(view, step.Numerator, step.Denominator);
-}
-
-void TGXGraphicsEditor::ActualSize() {
-    TGXGraphicsView* view = CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("ActualSize"), QStringLiteral("Actual Size"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::None);
-    SetZoom(view, 1, 1);
-}
-
-void TGXGraphicsEditor::BestFit() {
-    TGXGraphicsView* view = CurrentView();
-    if (!view)
-        return;
-    RecordZoom(QStringLiteral("BestFit"), QStringLiteral("Best Fit"));
-    view->SetFitMode(TGXGraphicsView::TFitMode::BestFit);
-    ApplyBestFit(view);
-}
-
-void TGXGraphicsEditor::ApplyBestFit(TGXGraphicsView* View) {
-    const TGXGraphicsDocument& document = View->Document();
-    const TGXZoomStep fit = GXBestFitZoom(
-        View->width(), View->height(), document.Image().GetWidth(), document.Image().GetHeight());
-    SetZoom(View, fit.Numerator, fit.Denominator);
-}
-
-void TGXGraphicsEditor::FitToView(TGXGraphicsView* View) {
-    if (!View)
-        return;
-    // Before the window is shown the view's size is not the one the user will see.
-    if (!View->isVisible() || View->width() < 1 || View->height() < 1) {
-        View->SetFitPending(true);
-        SetZoom(View, 1, 1);
-        return;
-    }
-    View->SetFitPending(false);
-    const TGXGraphicsDocument& document = View->Document();
-    const std::int32_t w = document.Image().GetWidth(), h = document.Image().GetHeight();
-    if (View->width() >= w && View->height() >= h) {
-        SetZoom(View, 1, 1);
-    } else {
-        const TGXZoomStep fit = GXBestFitZoom(View->width(), View->height(), w, h);
-        SetZoom(View, fit.Numerator, fit.Denominator);
-        // Fitted, it stays fitted as the window changes size.
-        View->SetFitMode(TGXGraphicsView::TFitMode::Opened);
-    }
-}
-
-void TGXGraphicsEditor::EnsureViewSize(std::int32_t Width, std::int32_t Height) {
-    TGXGraphicsView* view = CurrentView();
-    if (!view || !MainForm)
-        return;
-    QRect frame = MainForm->geometry();
-    int width = frame.width() + std::max(0, Width - view->width());
-    int height = frame.height() + std::max(0, Height - view->height());
-    int left = frame.left(), top = frame.top();
-    if (const QScreen* screen = MainForm->screen()) {
-        const QRect area = screen->availableGeometry();
-        FitAxis(left, width, area.left(), area.width());
-        FitAxis(top, height, area.top(), area.height());
-    }
-    MainForm->setGeometry(left, top, width, height);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,125 +447,4 @@ bool TGXGraphicsEditor::SaveCurrentAs(const QString& FileName, QString& Reason, 
         saved && Note && graphics)
         *Note = QString::fromStdString(FFormats.SaveNoteInEnglish(*graphics, chosen->Id));
     return saved;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Demonstrations
-
-void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name,
-                                       bool& Handled, TGXDemoScriptAction* Action,
-                                       const TGXCustomProperties& Params) {
-    Handled = true;
-    // A size beyond the screen's would only make a window larger than it, at the memory's cost.
-    const QRect area =
-        MainForm && MainForm->screen() ? MainForm->screen()->availableGeometry() : QRect();
-    std::int32_t width = 0, height = 0;
-    const auto sizeAt = [&](int Position) {
-        return GXSizeParam(Params, Position, area.width(), width) &&
-               GXSizeParam(Params, Position + 1, area.height(), height);
-    };
-    const auto invalid = [&] {
-        if (Playback)
-            Playback->ReportError(QStringLiteral("Invalid arguments."));
-    };
-    if (Name == QLatin1String("IMAGEOPEN")) {
-        std::string path, problem;
-        if (!GXPathParam(Params, 0, path, problem)) {
-            if (Playback)
-                Playback->ReportError(QStringLiteral("Cannot open the file: %1.")
-                                          .arg(QString::fromStdString(problem)));
-            return;
-        }
-        const QString name = QString::fromStdString(path);
-        QString picture = FImageFolder.isEmpty() ? name : QDir(FImageFolder).filePath(name);
-        if (!QFileInfo(picture).isFile())
-            picture = name;
-        const bool sized = Params.Count() == 3;
-        if (sized && !sizeAt(1)) {
-            invalid();
-            return;
-        }
-        TGXDocument* document = nullptr;
-        if (!OpenFile(picture, document, true)) {
-            if (Playback)
-                Playback->ReportError(QStringLiteral("Cannot open the file."));
-            return;
-        }
-        document->SetOpenedByDemo(true);
-        if (sized) {
-            EnsureViewSize(width, height);
-            FitToView(CurrentView());
-        }
-    } else if (Name == QLatin1String("ZOOMIN")) {
-        ZoomIn();
-    } else if (Name == QLatin1String("ZOOMOUT")) {
-        ZoomOut();
-    } else if (Name == QLatin1String("ACTUALSIZE")) {
-        ActualSize();
-    } else if (Name == QLatin1String("BESTFIT")) {
-        BestFit();
-    } else if (Name == QLatin1String("SETMINWINDOWSIZE")) {
-        if (Params.Count() != 2 || !sizeAt(0)) {
-            invalid();
-        } else if (MainForm) {
-            QRect frame = MainForm->geometry();
-            if (frame.width() < width) {
-                frame.setWidth(width);
-                frame.moveLeft((area.width() - width) / 2);
-            }
-            if (frame.height() < height) {
-                frame.setHeight(height);
-                frame.moveTop((area.height() - height) / 2);
-            }
-            MainForm->setGeometry(frame);
-            FitToView(CurrentView());
-        }
-    } else if (Name == QLatin1String("SETMINVIEWSIZE")) {
-        if (Params.Count() != 2 || !sizeAt(0)) {
-            invalid();
-        } else {
-            EnsureViewSize(width, height);
-            FitToView(CurrentView());
-        }
-    } else {
-        Handled = false;
-        TGXEditor::ExecuteCommand(Playback, Name, Handled, Action, Params);
-    }
-}
-
-void TGXGraphicsEditor::GetControlPoint(IGXScriptRecorder* Playback,
-                                        const TGXCustomProperties& Params, bool& Found,
-                                        QPoint& Point) {
-    const QString name = QString::fromStdString(GXTextParam(Params, 0)).toUpper();
-    QAction* button = nullptr;
-    if (name == QLatin1String("OPEN") || name == QLatin1String("OPENBUTTON"))
-        button = OpenToolButton;
-    else if (name == QLatin1String("ZOOMIN"))
-        button = ZoomInButton;
-    else if (name == QLatin1String("ZOOMOUT"))
-        button = ZoomOutButton;
-    else if (name == QLatin1String("ACTUALSIZE"))
-        button = ActualSizeButton;
-    else if (name == QLatin1String("BESTFIT"))
-        button = ScaleToBestFitButton;
-    if (button) {
-        Point = GXToolbarItemCenter(*button);
-        Found = true;
-        return;
-    }
-    if (name == QLatin1String("IMAGE")) {
-        std::int32_t x = 0, y = 0;
-        TGXGraphicsView* view = CurrentView();
-        Found = view && GXNumericParam(Params, 1, x) && GXNumericParam(Params, 2, y);
-        if (Found) {
-            // Far beyond any screen (the player takes the point to the screen's edge), but not
-            // so far that the window's place added to it overflows.
-            constexpr int kFar = 1 << 24;
-            const QPoint inView = view->ImageToView({x, y});
-            Point = view->mapToGlobal(
-                QPoint(std::clamp(inView.x(), -kFar, kFar), std::clamp(inView.y(), -kFar, kFar)));
-        }
-        return;
-    }
-    TGXEditor::GetControlPoint(Playback, Params, Found, Point);
 }

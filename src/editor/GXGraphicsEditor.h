@@ -4,7 +4,6 @@
 #include "editor/GXFolderBrowser.h"
 #include "editor/GXGraphicsFormats.h"
 #include "editor/GXToolManager.h"
-#include "editor/core/GXZoom.h"
 
 #include <QPointer>
 #include <memory>
@@ -18,10 +17,11 @@ class TGXScannerList;
 class TGXScannerMenu;
 class TGXStatusPanels;
 class TGXStatusProgress;
+class TGXZoomCommands;
 
-// The module that edits photographs: zoom, stepping through the pictures of a folder, the
-// status bar fields, scanning, plug-in mode for host programs, the current tool, and the
-// demonstration commands of the picture area.
+// The module that edits photographs: opening and saving them, stepping through the pictures of
+// a folder, the status bar fields, scanning, plug-in mode for host programs and the current
+// tool; the zoom of its view is a part of its own (Zoom).
 class TGXGraphicsEditor : public TGXEditor {
     Q_OBJECT
 
@@ -31,16 +31,6 @@ public:
     TGXGraphicsEditor();
     ~TGXGraphicsEditor() override;
 
-    QAction* ZoomInMenuItem = nullptr;
-    QAction* ZoomOutMenuItem = nullptr;
-    QAction* ActualSizeMenuItem = nullptr;
-    QAction* ScaleToBestFitMenuItem = nullptr;
-    QAction* ZoomMenuSeparator = nullptr;
-    QAction* ZoomToolbarSeparator = nullptr;
-    QAction* ZoomInButton = nullptr;
-    QAction* ZoomOutButton = nullptr;
-    QAction* ActualSizeButton = nullptr;
-    QAction* ScaleToBestFitButton = nullptr;
     QMenu* ImportSubmenu = nullptr;
     QAction* CloseMenuSeparator = nullptr;
     QAction* PrevImageButton = nullptr;
@@ -79,21 +69,9 @@ public:
     int AskSaveChanges(const QString& Name) override;
     bool SaveAs(TGXDocument* Document) override;
     void EnterPluginMode(bool Value) override;
-    void ExecuteCommand(IGXScriptRecorder* Playback, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction* Action, const TGXCustomProperties& Params) override;
-    void GetControlPoint(IGXScriptRecorder* Playback, const TGXCustomProperties& Params,
-                         bool& Found, QPoint& Point) override;
 
-    // Zoom of the current view.
-    void SetZoom(TGXGraphicsView* View, std::int32_t Numerator, std::int32_t Denominator);
-    void ZoomIn();
-    void ZoomOut();
-    void ActualSize();
-    void BestFit();
-    // 100 % when the picture fits, else the best fit; waits for the view's first real size.
-    void FitToView(TGXGraphicsView* View);
-    // Grows the main window so that the view is at least Width × Height, within the screen.
-    void EnsureViewSize(std::int32_t Width, std::int32_t Height);
+    // The zoom of the view: its commands, the wheel's steps and the fits.
+    TGXZoomCommands& Zoom() { return *FZoom; }
 
     // The pictures of the open file's folder.
     void PrevImage();
@@ -127,14 +105,8 @@ public:
     void ReportSaveFailure(const QString& FileName) override;
 
 private:
-    void ZoomInCommand(QObject*) { ZoomIn(); }
-    void ZoomOutCommand(QObject*) { ZoomOut(); }
-    void ActualSizeCommand(QObject*) { ActualSize(); }
-    void BestFitCommand(QObject*) { BestFit(); }
     void PrevImageCommand(QObject*) { PrevImage(); }
     void NextImageCommand(QObject*) { NextImage(); }
-    void RecordZoom(const QString& Name, const QString& Message);
-    void ApplyBestFit(TGXGraphicsView* View);
     // Writes the plug-in picture back; false (with the error shown) when that failed.
     bool WriteBack(TGXDocument* Document);
     void EndCurrentOperation();
@@ -145,6 +117,7 @@ private:
     TGXToolManager FTools;
     TGXFolderBrowser FFolder;
     std::unique_ptr<TGXStatusPanels> FStatus;
+    std::unique_ptr<TGXZoomCommands> FZoom;
     std::unique_ptr<TGXStatusProgress> FLoadSaveProgress;
     std::unique_ptr<TGXScannerMenu> FScannerMenu;
     std::unique_ptr<IGXToolHost> FToolHost;

@@ -212,9 +212,9 @@ bool TGXGraphicsView::HandleWheel(Qt::KeyboardModifiers Shift, int Delta,
     const TGXPoint point{ClientPoint.x(), ClientPoint.y()};
     if (Offer([&](TGXGraphicsToolControl& C) { return C.MouseWheel(Shift, step, point); }))
         return true;
-    // Ctrl with the wheel zooms about the view, as in every picture viewer.
+    // Ctrl with the wheel zooms about the pointer, as in every picture viewer.
     if (Shift & Qt::ControlModifier) {
-        emit ZoomStepRequested(step);
+        emit ZoomStepRequested(step, ClientPoint);
         return true;
     }
     std::int32_t dx = 0, dy = step * kWheelLines * kLineStep;

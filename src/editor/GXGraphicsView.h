@@ -58,8 +58,8 @@ signals:
     void PointerMoved(const TGXPoint& Point, const TBGRPixel& Colour);
     // The pointer left the picture (or the view).
     void PointerLeft();
-    // Ctrl with the wheel: one zoom step in (Step > 0) or out.
-    void ZoomStepRequested(int Step);
+    // Ctrl with the wheel: one zoom step in (Step > 0) or out about the pointer, at ClientPoint.
+    void ZoomStepRequested(int Step, const QPoint& ClientPoint);
     // The view has its first real size and a fit was waiting for it.
     void FitRequested(TGXGraphicsView* View);
 

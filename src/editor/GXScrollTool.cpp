@@ -2,6 +2,7 @@
 
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXZoomCommands.h"
 
 #include <QAction>
 #include <utility>
@@ -24,9 +25,9 @@ bool TGXScrollToolControl::KeyDown(int Key, Qt::KeyboardModifiers) {
         return false;
     // Zooming from the main keyboard, whatever tool is current; the key goes on.
     if (Key == Qt::Key_Equal || Key == Qt::Key_Plus)
-        editor->ZoomIn();
+        editor->Zoom().ZoomIn();
     else if (Key == Qt::Key_Minus)
-        editor->ZoomOut();
+        editor->Zoom().ZoomOut();
     if (Key != Qt::Key_Space)
         return false;
     // A held space bar repeats, and the windowing system may send the repeats as a release and

@@ -11,6 +11,7 @@
 #include "app/GXPaths.h"
 #include "demo/GXDemoEditor.h"
 #include "demo/GXDemonstration.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
 #include "editor/GXToolHost.h"
@@ -128,6 +129,8 @@ void TModule::CreateModel() {
     IGXToolHost& host = editor->ToolHost();
     colour->SetHost(host);
     GXForEachGraphicsTool([&host](TGXGraphicsTool& Tool) { Tool.SetHost(host); });
+    // The editor's names in scripts come after the tools': the first registered name wins.
+    TGXEditorScriptCommands(*editor).Register(*demonstrations);
     // The window opens with hand inpainting, its source colour-matched, turned automatically,
     // the rim cleaned and the edge feathered; the Long Defect option stays on and out of sight.
     handInpainting->SetAdjustment(2);

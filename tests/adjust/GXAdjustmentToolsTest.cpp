@@ -45,7 +45,7 @@ protected:
     void Show(std::int32_t Width, std::int32_t Height) {
         ShowWithPicture(Width, Height);
         ASSERT_NE(View, nullptr);
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         // The original differs from the picture, so that both are seen to be kept.
         for (std::int32_t x = 0; x < Width; ++x)
             Document().GetOriginalPixels()->Pixel(x, 0) = {1, 2, 3};
@@ -359,7 +359,7 @@ TEST_F(GXAdjustmentTools, TheOpacityFollowsEveryWholePictureChangeAndItsUndo) {
     FillAlpha(start, 60, 40);
     ShowWithPicture(60, 40, nullptr, &start);
     ASSERT_NE(View, nullptr);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     ASSERT_TRUE(Document().HasAlpha());
     ASSERT_TRUE(SameAlpha(Document().Alpha(), start));
     const auto expect = [&](const char* Step, auto Make) {

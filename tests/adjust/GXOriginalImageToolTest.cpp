@@ -78,7 +78,7 @@ TEST_F(GXOriginalImageTool, ATransparentPictureAndItsOriginalShowTheCheckerboard
         for (std::int32_t x = 0; x < 30; ++x)
             alpha.Row(y)[x] = 255;
     ShowWithPicture(60, 40, &grey, &alpha);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     Editor->Tools().SetCurrentTool(Brush);
     const auto checkerboard = [&] {
         const QImage shot = View->grab().toImage();

@@ -5,6 +5,7 @@
 
 #include "adjust/GXColorTool.h"
 #include "demo/GXDemonstration.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "repair/tools/GXBrushFrame.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "support/PixelChecks.h"
@@ -72,6 +73,7 @@ protected:
         Application().CreateModule(Concealer);
         HandHost();
         Colour->SetHost(Editor->ToolHost());
+        TGXEditorScriptCommands(*Editor).Register(*Demo);
         Demo->SetDevice(std::make_unique<TViewPointer>(*Editor));
         Demo->SetDemoFolder(QString::fromStdString(FFolder.string()) + '/');
         Editor->SetImageFolder(Demo->DemoFolder());
@@ -134,7 +136,7 @@ TEST_F(GXDemoEditor, RecordedActionsBecomeTheirLinesAndPlayBackToTheSamePicture)
     Mouse(QEvent::MouseMove, At(11, 20), Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, At(12, 20), Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, At(12, 20), Qt::LeftButton, Qt::NoButton);
-    Editor->ZoomInMenuItem->trigger();
+    Editor->Zoom().ZoomInMenuItem->trigger();
     Click(At(60, 50));
     Application().DoIdle(); // Undo is enabled when the program is idle
     ASSERT_TRUE(Editor->CanUndo());

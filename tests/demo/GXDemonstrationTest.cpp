@@ -1,12 +1,15 @@
-// The demonstration module on the offscreen platform with a pretend pointer: which module answers
-// a command or a target, the questions around a run, and a run through the real editor.
+// The demonstration module on the offscreen platform with a pretend pointer: which registered
+// name answers a command or a target, the questions around a run, and a run through the real
+// editor.
 #include "demo/GXDemonstration.h"
 
 #include "app/GXMainForm.h"
 #include "demo/GXDemonstrationForm.h"
 #include "demo/core/GXScriptParams.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXGraphicsView.h"
+#include "editor/GXZoomCommands.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -20,6 +23,7 @@
 #include <QToolBar>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -44,25 +48,6 @@ public:
     void SetHintsEnabled(bool) override {}
 };
 
-// A module that answers every command and target it is asked about, and says it was asked.
-class TParticipant : public TGXModule, public IGXDemoParticipant {
-public:
-    QStringList Asked;
-    void ExecuteCommand(IGXScriptRecorder*, const QString& Name, bool& Handled,
-                        TGXDemoScriptAction*, const TGXCustomProperties&) override {
-        Asked << Name;
-        Handled = Name != QLatin1String("BADCOMMAND");
-    }
-    void GetControlPoint(IGXScriptRecorder*, const TGXCustomProperties&, bool& Found,
-                         QPoint& Point) override {
-        Found = true;
-        Point = {-1, -1};
-    }
-    void BeginRecording(IGXScriptRecorder*) override {}
-    void EndRecording(IGXScriptRecorder*) override {}
-    void Localize() override {}
-};
-
 class GXDemonstration : public TTempFolderTest, public TGuiFixture {
 protected:
     void SetUp() override {
@@ -70,7 +55,8 @@ protected:
         Application().CreateForm(Form);
         Application().CreateModule(Editor);
         Application().CreateModule(Demo);
-        Application().CreateModule(Participant);
+        // As the program does once the rest is made.
+        TGXEditorScriptCommands(*Editor).Register(*Demo);
         auto device = std::make_unique<TPointer>();
         Pointer = device.get();
         Demo->SetDevice(std::move(device));
@@ -88,13 +74,16 @@ protected:
         Demo->DispatchUserCommand(Command, handled, action, Params);
         return handled;
     }
-    TGXPoint Resolve(const char* Name) {
-        TGXDemoScriptParams params;
-        params.SetString(0, Name);
+    std::optional<TGXPoint> Resolve(const TGXDemoScriptParams& Params) {
         bool handled = false;
         TGXPoint point;
-        Demo->ResolvePoint(params, handled, point);
-        return point;
+        Demo->ResolvePoint(Params, handled, point);
+        return handled ? std::optional(point) : std::nullopt;
+    }
+    std::optional<TGXPoint> Resolve(const char* Name) {
+        TGXDemoScriptParams params;
+        params.SetString(0, Name);
+        return Resolve(params);
     }
     // Plays Lines to the end (or 2000 ticks).
     void Play(const std::string& Lines) {
@@ -108,12 +97,11 @@ protected:
     TMainForm* Form = nullptr;
     TGXGraphicsEditor* Editor = nullptr;
     TGXDemonstrationModule* Demo = nullptr;
-    TParticipant* Participant = nullptr;
     TPointer* Pointer = nullptr;
     QStringList Said;
 };
 
-TEST_F(GXDemonstration, RegisteredCommandsComeFirstThenTheModulesInOrder) {
+TEST_F(GXDemonstration, TheFirstCommandRegisteredUnderANameRuns) {
     QStringList calls;
     Demo->RegisterCommand("twice", [&] { calls << "first"; });
     Demo->RegisterCommand("TWICE", [&] { calls << "second"; });
@@ -129,19 +117,31 @@ TEST_F(GXDemonstration, RegisteredCommandsComeFirstThenTheModulesInOrder) {
     three.SetDouble(0, 3.4);
     EXPECT_TRUE(Dispatch("COUNT", three));
     EXPECT_EQ(calls, (QStringList{"first", "off", "on", "7", "3"}));
-    EXPECT_TRUE(Participant->Asked.isEmpty());
 
-    // The editor comes before the participant made after it; what it leaves, the participant.
+    // The editor's names, made known before this one, win over it.
+    Demo->RegisterCommand("ZoomIn", [&] { calls << "late"; });
     EXPECT_TRUE(Dispatch("ZOOMIN"));
-    EXPECT_TRUE(Dispatch("SOMETHINGELSE"));
-    EXPECT_EQ(Participant->Asked, QStringList{"SOMETHINGELSE"});
+    EXPECT_FALSE(calls.contains("late"));
+    EXPECT_FALSE(Dispatch("SOMETHINGELSE"));
     // Saving from a script is for runs from the command line only.
-    Participant->Asked.clear();
-    Dispatch("IMAGESAVEAS");
-    EXPECT_EQ(Participant->Asked, QStringList{"IMAGESAVEAS"});
+    EXPECT_FALSE(Dispatch("IMAGESAVEAS"));
 }
 
-TEST_F(GXDemonstration, RegisteredControlsComeBeforeTheModulesAnswers) {
+TEST_F(GXDemonstration, ACheckedCommandStopsTheScriptWithItsOwnSentence) {
+    QStringList calls;
+    Demo->RegisterCheckedScriptCommand("Level", [&](const TGXCustomProperties& Params) {
+        std::int32_t value = 0;
+        if (!GXNumericParam(Params, 0, value))
+            return QString("The level must be a number.");
+        calls << QString::number(value);
+        return QString();
+    });
+    Play("Level 4\nLevel high\nLevel 5\n");
+    EXPECT_EQ(calls, QStringList{"4"});
+    EXPECT_EQ(Said, QStringList{"The level must be a number.\nLevel high"});
+}
+
+TEST_F(GXDemonstration, RegisteredControlsAndTheEditorsButtonsAreAimedAtTheirMiddles) {
     auto* button = new QPushButton("Here", Form);
     button->setGeometry(40, 60, 81, 21);
     button->show();
@@ -149,14 +149,14 @@ TEST_F(GXDemonstration, RegisteredControlsComeBeforeTheModulesAnswers) {
     const QPoint centre = button->mapToGlobal(QPoint(40, 10));
     EXPECT_EQ(Resolve("here"), (TGXPoint{centre.x(), centre.y()}));
     // A toolbar item: the middle of its button as laid out now.
-    Demo->RegisterComponent("Open", Editor->OpenToolButton);
-    QWidget* open = Editor->StandardToolbar->widgetForAction(Editor->OpenToolButton);
-    const QPoint middle = open->mapToGlobal(QPoint(open->width() / 2, open->height() / 2));
-    EXPECT_EQ(Resolve("OPEN"), (TGXPoint{middle.x(), middle.y()}));
-    // Names nobody registered go to the modules: the editor's zoom button, then anyone.
-    const QPoint zoom = TGXDemonstrationModule::ToolbarItemCenter(*Editor->ZoomInButton);
+    Demo->RegisterComponent("Save", Editor->SaveToolButton);
+    QWidget* save = Editor->StandardToolbar->widgetForAction(Editor->SaveToolButton);
+    const QPoint middle = save->mapToGlobal(QPoint(save->width() / 2, save->height() / 2));
+    EXPECT_EQ(Resolve("SAVE"), (TGXPoint{middle.x(), middle.y()}));
+    // The editor's own: its zoom button. A name nobody registered has no point.
+    const QPoint zoom = TGXDemonstrationModule::ToolbarItemCenter(*Editor->Zoom().ZoomInButton);
     EXPECT_EQ(Resolve("ZoomIn"), (TGXPoint{zoom.x(), zoom.y()}));
-    EXPECT_EQ(Resolve("Unknown"), (TGXPoint{-1, -1}));
+    EXPECT_EQ(Resolve("Unknown"), std::nullopt);
 }
 
 TEST_F(GXDemonstration, ANameThatDeclinesLeavesTheLineOrTargetToTheNext) {
@@ -177,7 +177,6 @@ TEST_F(GXDemonstration, ANameThatDeclinesLeavesTheLineOrTargetToTheNext) {
     EXPECT_TRUE(Dispatch("LEVEL", four));
     EXPECT_TRUE(Dispatch("LEVEL", word));
     EXPECT_EQ(calls, (QStringList{"4", "fallback"}));
-    EXPECT_TRUE(Participant->Asked.isEmpty());
 
     // A worked-out point, while there is one; then the modules answer.
     bool shown = true;
@@ -187,7 +186,28 @@ TEST_F(GXDemonstration, ANameThatDeclinesLeavesTheLineOrTargetToTheNext) {
     });
     EXPECT_EQ(Resolve("SPOT"), (TGXPoint{12, 34}));
     shown = false;
-    EXPECT_EQ(Resolve("SPOT"), (TGXPoint{-1, -1}));
+    EXPECT_EQ(Resolve("SPOT"), std::nullopt);
+
+    // A target that reads the line's numbers after its name, and the next of its name for
+    // lines without them.
+    Demo->RegisterScriptPoint("Cell", [](const TGXCustomProperties& Params, QPoint& Point) {
+        std::int32_t x = 0, y = 0;
+        if (!GXNumericParam(Params, 1, x) || !GXNumericParam(Params, 2, y))
+            return false;
+        Point = {x * 10, y * 10};
+        return true;
+    });
+    Demo->RegisterPoint("Cell", [](QPoint& Point) {
+        Point = {1, 1};
+        return true;
+    });
+    TGXDemoScriptParams cell;
+    cell.SetString(0, "cell");
+    cell.SetInteger(1, 2);
+    cell.SetInteger(2, 3);
+    EXPECT_EQ(Resolve(cell), (TGXPoint{20, 30}));
+    cell.SetString(1, "left");
+    EXPECT_EQ(Resolve(cell), (TGXPoint{1, 1}));
 }
 
 TEST_F(GXDemonstration, ARunPutsTheProgramsOtherWindowsOutOfTheWay) {

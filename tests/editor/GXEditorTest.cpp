@@ -1,16 +1,19 @@
 #include "editor/GXEditor.h"
 
 #include "app/GXMainForm.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
+#include "support/FakeToolHost.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QToolBar>
 #include <QWidget>
 #include <deque>
 #include <gtest/gtest.h>
@@ -106,9 +109,7 @@ public:
     void InsertLine(const QString& Line) override { Lines << Line; }
     bool RecordMessages() const override { return Messages; }
     QString CurrentMessage() const override { return Message; }
-    void ReportError(const QString& Text) override { Errors << Text; }
     QString Message = "Look here";
-    QStringList Errors;
 };
 
 class GXEditorTest : public TTempFolderTest, public TGuiFixture {
@@ -419,30 +420,27 @@ TEST_F(GXEditorTest, AFileThatCannotBeReadIsReportedAndNotKept) {
 }
 
 TEST_F(GXEditorTest, DemonstrationsUndoRedoAndRecord) {
+    TFakeDemoModule* names = nullptr;
+    Application().CreateModule(names);
+    TGXEditorScriptCommands::RegisterUndo(*names, *Editor);
     TTextDocument* document = Open(MakeFile("a.txt"));
     document->Append('x');
-    TGXCustomProperties params;
-    bool handled = false;
-    Editor->ExecuteCommand(nullptr, "UNDO", handled, nullptr, params);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(names->Run("UNDO"));
     EXPECT_EQ(document->Text, "text");
-    handled = false;
-    Editor->ExecuteCommand(nullptr, "ZOOM", handled, nullptr, params);
-    EXPECT_FALSE(handled);
+    EXPECT_FALSE(names->Run("ZOOM"));
 
     TRecorder recorder;
-    Editor->BeginRecording(&recorder);
+    names->Recorder = &recorder;
     Editor->RedoCommand(nullptr);
-    Editor->EndRecording(&recorder);
+    names->Recorder = nullptr;
     Editor->UndoCommand(nullptr);
     EXPECT_EQ(recorder.Lines, (QStringList{"MouseCurvedMove Redo", "Message \"Redo\"", "Redo"}));
 
     Form->show();
-    params.SetString(0, "undo");
-    bool found = false;
     QPoint point;
-    Editor->GetControlPoint(nullptr, params, found, point);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(names->Resolve("undo", point));
+    EXPECT_EQ(point,
+              GXControlCenter(*Editor->StandardToolbar->widgetForAction(Editor->UndoToolButton)));
 }
 
 } // namespace

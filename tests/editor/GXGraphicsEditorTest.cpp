@@ -3,15 +3,18 @@
 #include "editor/GXGraphicsEditor.h"
 
 #include "app/GXMainForm.h"
+#include "editor/GXEditorScriptCommands.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXStatusPanels.h"
+#include "editor/GXZoomCommands.h"
 #include "editor/core/GXExchangeFile.h"
 #include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/core/GXStream.h"
 #include "gxl/imaging/GXGPUtils.h"
+#include "support/FakeToolHost.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -23,9 +26,11 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -35,11 +40,10 @@ namespace {
 
 class TRecorder : public IGXScriptRecorder {
 public:
-    QStringList Lines, Errors;
+    QStringList Lines;
     void InsertLine(const QString& Line) override { Lines << Line; }
     bool RecordMessages() const override { return true; }
     QString CurrentMessage() const override { return "Brush here"; }
-    void ReportError(const QString& Text) override { Errors << Text; }
 };
 
 class GXGraphicsEditorTest : public TTempFolderTest, public TGuiFixture {
@@ -49,6 +53,9 @@ protected:
         Application().SetTitle("Lumivex");
         Application().CreateForm(Form);
         Application().CreateModule(Editor);
+        // The editor's script names, where the editor also finds its recorder.
+        Application().CreateModule(Names);
+        TGXEditorScriptCommands(*Editor).Register(*Names);
         Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
             Asked << Text;
             if (Answers.empty())
@@ -79,6 +86,7 @@ protected:
 
     TMainForm* Form = nullptr;
     TGXGraphicsEditor* Editor = nullptr;
+    TFakeDemoModule* Names = nullptr;
     QStringList Asked;
     std::deque<int> Answers;
 };
@@ -107,10 +115,10 @@ TEST_F(GXGraphicsEditorTest, AFittedPictureStaysFittedAsTheWindowChangesUntilAZo
     EXPECT_TRUE(fitted());
     Form->resize(700, 600);
     EXPECT_TRUE(fitted()) << "opened fitted: refitted";
-    Editor->BestFit();
+    Editor->Zoom().BestFit();
     Form->resize(1000, 650);
     EXPECT_TRUE(fitted()) << "Best Fit: refitted";
-    Editor->ZoomIn();
+    Editor->Zoom().ZoomIn();
     const TGXMapMode zoomed = view->MapMode();
     Form->resize(800, 600);
     QCoreApplication::processEvents();
@@ -131,7 +139,7 @@ TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoo
     QTest::mouseMove(view, view->ImageToView({300, 20}));
     EXPECT_TRUE(status.X->text().isEmpty());
     QTest::mouseMove(view, view->ImageToView({10, 20}));
-    Editor->ZoomOut();
+    Editor->Zoom().ZoomOut();
     EXPECT_EQ(status.Zoom->text(), "75%");
     Editor->CurrentDocument()->Close();
     Editor->UpdateControls();
@@ -144,7 +152,7 @@ TEST_F(GXGraphicsEditorTest, TheStatusBarShowsOnlyWhatIsUnderThePointerAndTheZoo
 TEST_F(GXGraphicsEditorTest, TheReadoutsFollowThePictureUnderAPointerThatStaysPut) {
     TGXGraphicsView* view = Open(MakePicture("large.png", 2000, 1500));
     ASSERT_NE(view, nullptr);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     TGXStatusPanels& status = Editor->StatusPanels();
     const QPoint pointer(200, 150);
     QTest::mouseMove(view, pointer);
@@ -153,7 +161,7 @@ TEST_F(GXGraphicsEditorTest, TheReadoutsFollowThePictureUnderAPointerThatStaysPu
     };
     EXPECT_EQ(shown(), view->ViewToImage(pointer));
     const TGXPoint before = shown();
-    Editor->ZoomOut(); // about the view's centre: another point is under the pointer now
+    Editor->Zoom().ZoomOut(); // about the view's centre: another point is under the pointer now
     EXPECT_FALSE(shown() == before);
     EXPECT_EQ(shown(), view->ViewToImage(pointer));
     const TGXPoint zoomed = shown();
@@ -184,8 +192,8 @@ TEST_F(GXGraphicsEditorTest, TheUsualKeysReachTheirCommands) {
         {Editor->CloseMenuItem, QKeySequence(Qt::CTRL | Qt::Key_W)},
         {Form->ExitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {Form->FullScreenMenuItem, QKeySequence(Qt::Key_F11)},
-        {Editor->ScaleToBestFitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_0)},
-        {Editor->ActualSizeMenuItem, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
+        {Editor->Zoom().ScaleToBestFitMenuItem, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {Editor->Zoom().ActualSizeMenuItem, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)},
         {Editor->PrevImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         {Editor->NextImageButton, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
     };
@@ -221,12 +229,12 @@ TEST_F(GXGraphicsEditorTest, OnlyALongLoadOrSaveShowsItsProgress) {
 TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
     TGXGraphicsView* view = Open(MakePicture("p.png", 1200, 900));
     ASSERT_NE(view, nullptr);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     view->ScrollBy(-130, -70);
     const QRect client = view->ClientRect();
     const TGXPoint centre = view->ViewToImage({client.width() / 2, client.height() / 2});
     for (int i = 0; i < 3; ++i) {
-        Editor->ZoomIn();
+        Editor->Zoom().ZoomIn();
         const QRect c = view->ClientRect();
         const TGXPoint now = view->ViewToImage({c.width() / 2, c.height() / 2});
         EXPECT_LE(std::abs(now.X - centre.X), 1);
@@ -234,7 +242,7 @@ TEST_F(GXGraphicsEditorTest, ThePointUnderTheCentreStaysThereAcrossZoomSteps) {
     }
     EXPECT_EQ(Zoom(*view), 3.0);
     for (int i = 0; i < 40; ++i)
-        Editor->ZoomIn();
+        Editor->Zoom().ZoomIn();
     EXPECT_EQ(Zoom(*view), 16.0);
 }
 
@@ -293,14 +301,15 @@ TEST_F(GXGraphicsEditorTest, AClickAndDragIsRecordedInImagePoints) {
     TGXGraphicsView* view = Open(MakePicture("rec.png", 200, 150));
     ASSERT_NE(view, nullptr);
     TRecorder recorder;
-    Editor->BeginRecording(&recorder);
+    Names->Recorder = &recorder;
     const QPoint origin = view->ImageToView({0, 0});
     QTest::mousePress(view, Qt::LeftButton, {}, origin + QPoint(10, 20));
     QTest::mouseMove(view, origin + QPoint(11, 20));
     QTest::mouseMove(view, origin + QPoint(11, 20));
     QTest::mouseMove(view, origin + QPoint(12, 22));
     QTest::mouseRelease(view, Qt::LeftButton, {}, origin + QPoint(12, 22));
-    Editor->EndRecording(&recorder);
+    Names->Recorder = nullptr;
+    QTest::mouseClick(view, Qt::LeftButton, {}, origin + QPoint(5, 5)); // not recorded
     EXPECT_EQ(recorder.Lines,
               (QStringList{"MouseCurvedMove Image, 10, 20", "Message \"Brush here\"",
                            "MouseDown Image, 10, 20", "MouseTo Image, 11, 20",
@@ -309,11 +318,12 @@ TEST_F(GXGraphicsEditorTest, AClickAndDragIsRecordedInImagePoints) {
 
 TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
     TRecorder recorder;
-    Editor->BeginRecording(&recorder);
+    Names->Recorder = &recorder;
     TGXGraphicsView* view = Open(MakePicture("say \"cheese\".png", 20, 10));
     ASSERT_NE(view, nullptr);
-    Editor->ZoomIn();
-    Editor->EndRecording(&recorder);
+    Editor->Zoom().ZoomIn();
+    Names->Recorder = nullptr;
+    Editor->Zoom().ZoomOut(); // not recorded
     ASSERT_EQ(recorder.Lines.size(), 6);
     EXPECT_EQ(recorder.Lines[0], "MouseCurvedMove Open");
     EXPECT_EQ(recorder.Lines[2], QStringLiteral("ImageOpen 'say \"cheese\".png', %1, %2")
@@ -326,34 +336,39 @@ TEST_F(GXGraphicsEditorTest, OpeningAndZoomingAreRecordedWithQuotedNames) {
 TEST_F(GXGraphicsEditorTest, DemonstrationCommandsOpenZoomAndReportFailures) {
     MakePicture("demo.png", 300, 200);
     Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
-    TRecorder playback;
     TGXCustomProperties params;
     params.SetString(0, "demo.png");
-    bool handled = false;
-    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(Names->RunScript("IMAGEOPEN", params));
+    EXPECT_EQ(Names->Refusals, QStringList{""});
     ASSERT_NE(Editor->CurrentDocument(), nullptr);
     EXPECT_TRUE(Editor->CurrentDocument()->OpenedByDemo());
-    Editor->ExecuteCommand(&playback, "ZOOMIN", handled, nullptr, {});
+    EXPECT_TRUE(Names->Run("ZOOMIN"));
     EXPECT_EQ(Zoom(*Editor->CurrentView()), 1.5);
 
     TGXCustomProperties point;
     point.SetString(0, "image");
     point.SetInteger(1, 10);
     point.SetInteger(2, 4);
-    bool found = false;
     QPoint screen;
-    Editor->GetControlPoint(&playback, point, found, screen);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(Names->Resolve(point, screen));
     EXPECT_EQ(screen,
               Editor->CurrentView()->mapToGlobal(Editor->CurrentView()->ImageToView({10, 4})));
+    // The toolbar's buttons, where the pointer clicks them.
+    for (const auto& [name, button] : {std::pair{"ZoomIn", Editor->Zoom().ZoomInButton},
+                                       std::pair{"OpenButton", Editor->OpenToolButton},
+                                       std::pair{"Undo", Editor->UndoToolButton}}) {
+        EXPECT_TRUE(Names->Resolve(name, screen)) << name;
+        EXPECT_EQ(screen, GXControlCenter(*Editor->StandardToolbar->widgetForAction(button)))
+            << name;
+    }
+    point.SetString(1, "left");
+    EXPECT_FALSE(Names->Resolve(point, screen)) << "no number, no point";
 
+    Names->Refusals.clear();
     params.SetString(0, "missing.png");
-    Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
-    EXPECT_EQ(playback.Errors, QStringList{"Cannot open the file."});
-    handled = true;
-    Editor->ExecuteCommand(&playback, "NOSUCHTHING", handled, nullptr, {});
-    EXPECT_FALSE(handled);
+    Names->RunScript("IMAGEOPEN", params);
+    EXPECT_EQ(Names->Refusals, QStringList{"Cannot open the file."});
+    EXPECT_FALSE(Names->Run("NOSUCHTHING"));
 }
 
 TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
@@ -381,11 +396,9 @@ TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
             else
                 params.SetDouble(id, std::get<double>(c.Args[i]));
         }
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, c.Command, handled, nullptr, params);
-        EXPECT_TRUE(handled) << c.Command;
-        EXPECT_TRUE(playback.Errors.isEmpty()) << c.Command;
+        Names->Refusals.clear();
+        EXPECT_TRUE(Names->RunScript(c.Command, params)) << c.Command;
+        EXPECT_EQ(Names->Refusals, QStringList{""}) << c.Command;
         EXPECT_LE(Form->width(), std::max(before.width(), area.width())) << c.Command;
         EXPECT_LE(Form->height(), std::max(before.height(), area.height())) << c.Command;
     }
@@ -394,10 +407,9 @@ TEST_F(GXGraphicsEditorTest, ScriptSizesStayWithinTheScreen) {
         TGXCustomProperties params;
         params.SetString(0, "wide");
         params.SetInteger(1, 300);
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, command, handled, nullptr, params);
-        EXPECT_EQ(playback.Errors, QStringList{"Invalid arguments."}) << command;
+        Names->Refusals.clear();
+        Names->RunScript(command, params);
+        EXPECT_EQ(Names->Refusals, QStringList{"Invalid arguments."}) << command;
     }
 }
 
@@ -407,12 +419,11 @@ TEST_F(GXGraphicsEditorTest, AScriptPathWithAControlCharacterOpensNothing) {
     for (const std::string& name : {std::string("pic.png\0.jpg", 12), std::string("pic.png\n")}) {
         TGXCustomProperties params;
         params.SetString(0, name);
-        TRecorder playback;
-        bool handled = false;
-        Editor->ExecuteCommand(&playback, "IMAGEOPEN", handled, nullptr, params);
+        Names->Refusals.clear();
+        Names->RunScript("IMAGEOPEN", params);
         EXPECT_EQ(Editor->CurrentDocument(), nullptr);
         EXPECT_EQ(
-            playback.Errors,
+            Names->Refusals,
             QStringList{"Cannot open the file: the name of the file holds a control character."});
     }
 }
@@ -538,6 +549,134 @@ TEST_F(GXGraphicsEditorTest, ABrokenExchangeFileIsReportedAndNeverAnswered) {
         EXPECT_TRUE(Asked[0].contains(c.Reason)) << Asked[0].toStdString();
         EXPECT_EQ(Application().ExitCode(), -1);
         EXPECT_EQ(fixtures::ReadBytes(file), c.Data);
+    }
+}
+
+// The picture point at a client point of View, to a fraction of a pixel.
+QPointF PicturePointAt(const TGXGraphicsView& View, const QPoint& Client) {
+    const TGXMapMode& map = View.MapMode();
+    return {
+        double(Client.x() - map.ViewportOrgX) * map.WindowExtX / map.ViewportExtX + map.WindowOrgX,
+        double(Client.y() - map.ViewportOrgY) * map.WindowExtY / map.ViewportExtY + map.WindowOrgY};
+}
+
+// Notches of the wheel turned with Ctrl held, the pointer at Client (away from the user when
+// positive).
+void CtrlWheel(TGXGraphicsView& View, const QPoint& Client, int Notches) {
+    QWheelEvent event(QPointF(Client), View.mapToGlobal(QPointF(Client)), {},
+                      QPoint(0, 120 * Notches), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&View, &event);
+}
+
+TEST_F(GXGraphicsEditorTest, CtrlWheelZoomsAboutThePointerAndTheButtonsAboutTheMiddle) {
+    TGXGraphicsView* view = Open(MakePicture("large.png", 4000, 3000));
+    ASSERT_NE(view, nullptr);
+    const QRect client = view->ClientRect();
+    // The pointer off the middle every way; 1/3 to 3/4 and back, the picture larger than the
+    // view all the way.
+    const QPoint pointers[] = {{client.width() / 5, client.height() / 4},
+                               {client.width() * 4 / 5, client.height() * 3 / 4},
+                               {client.width() / 2 + 7, 20}};
+    const std::pair<int, double> steps[] = {{1, 0.5}, {1, 0.75}, {-1, 0.5}, {-1, 1.0 / 3}};
+    for (const QPoint& pointer : pointers) {
+        Editor->Zoom().SetZoom(view, 1, 3);
+        for (const auto& [notches, zoom] : steps) {
+            const QPointF before = PicturePointAt(*view, pointer);
+            CtrlWheel(*view, pointer, notches);
+            ASSERT_DOUBLE_EQ(Zoom(*view), zoom);
+            const QPointF moved = PicturePointAt(*view, pointer) - before;
+            // Within half a pixel of the screen, in picture pixels.
+            const double halfPixel = 0.5 / zoom + 1e-9;
+            EXPECT_LE(std::abs(moved.x()), halfPixel) << pointer.x() << ", " << pointer.y();
+            EXPECT_LE(std::abs(moved.y()), halfPixel) << pointer.x() << ", " << pointer.y();
+        }
+    }
+    // The buttons zoom about the middle of the view (less its scroll bars), wherever the
+    // pointer is.
+    QTest::mouseMove(view, pointers[0]);
+    for (QAction* button : {Editor->Zoom().ZoomInButton, Editor->Zoom().ZoomOutButton}) {
+        const QRect area = view->ClientRect();
+        const QPoint middle(area.width() / 2, area.height() / 2);
+        const QPointF before = PicturePointAt(*view, middle);
+        button->trigger();
+        const QPointF moved = PicturePointAt(*view, middle) - before;
+        EXPECT_LE(std::abs(moved.x()), 0.5 / Zoom(*view) + 1e-9);
+        EXPECT_LE(std::abs(moved.y()), 0.5 / Zoom(*view) + 1e-9);
+    }
+}
+
+TEST_F(GXGraphicsEditorTest, AFittedPictureIsFittedAgainAfterATurnACropOrAResize) {
+    struct TCase {
+        const char* Name;
+        std::function<bool(TGXGraphicsDocument&)> Change;
+    };
+    const TCase cases[] = {
+        {"turn",
+         [](TGXGraphicsDocument& D) {
+             return D.RotateRight();
+         }},
+        {"crop",
+         [](TGXGraphicsDocument& D) {
+             return D.Crop({0, 0, 1500, 1900});
+         }},
+        {"resize",
+         [](TGXGraphicsDocument& D) {
+             return D.Resize(6000, 1500, true);
+         }},
+    };
+    enum TFit { Opened, BestFit, Zoomed };
+    for (const TFit fit : {Opened, BestFit, Zoomed})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(fit));
+            TGXGraphicsView* view = Open(MakePicture("wide.png", 3000, 2000));
+            ASSERT_NE(view, nullptr);
+            if (fit == BestFit)
+                Editor->Zoom().BestFit();
+            else if (fit == Zoomed)
+                Editor->Zoom().ZoomIn();
+            const TGXMapMode before = view->MapMode();
+            ASSERT_TRUE(c.Change(view->Document()));
+            const auto& image = view->Document().Image();
+            const TGXZoomStep best =
+                GXBestFitZoom(view->width(), view->height(), image.GetWidth(), image.GetHeight());
+            const TGXMapMode& map = view->MapMode();
+            if (fit == Zoomed) {
+                EXPECT_EQ(map.ViewportExtX, before.ViewportExtX) << "a zoom ended the fitting";
+                EXPECT_EQ(map.WindowExtX, before.WindowExtX);
+            } else {
+                EXPECT_EQ(std::int64_t{map.ViewportExtX} * best.Denominator,
+                          std::int64_t{map.WindowExtX} * best.Numerator);
+            }
+            Editor->CurrentDocument()->Close();
+        }
+}
+
+TEST_F(GXGraphicsEditorTest, TheZoomKeysReadAsUsersKnowThemAndTheKeypadsWorkToo) {
+    EXPECT_EQ(Editor->Zoom().ZoomInMenuItem->shortcut().toString(QKeySequence::NativeText),
+              "Ctrl++");
+    EXPECT_EQ(Editor->Zoom().ZoomOutMenuItem->shortcut().toString(QKeySequence::NativeText),
+              "Ctrl+-");
+    TGXGraphicsView* view = Open(MakePicture("p.png", 100, 80));
+    ASSERT_NE(view, nullptr);
+    struct TCase {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double Zoom;
+    };
+    const Qt::KeyboardModifiers keypad = Qt::ControlModifier | Qt::KeypadModifier;
+    const TCase cases[] = {
+        {Qt::Key_Plus, keypad, 1.5},
+        {Qt::Key_Minus, keypad, 1.0},
+        {Qt::Key_Plus, Qt::ControlModifier, 1.5},
+        {Qt::Key_Equal, Qt::ControlModifier, 2.0},
+        {Qt::Key_Minus, Qt::ControlModifier, 1.5},
+    };
+    // To the window, not the view, whose hand tool zooms with the bare keys.
+    for (const TCase& c : cases) {
+        QTest::keyClick(Form, c.Key, c.Modifiers);
+        EXPECT_EQ(Zoom(*view), c.Zoom)
+            << QKeySequence(c.Key | c.Modifiers).toString().toStdString();
     }
 }
 

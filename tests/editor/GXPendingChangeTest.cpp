@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(Editor->OpenFile(LUMIVEX_TEST_DATA "/stream-240x180.ppm", document, true));
         View = Editor->CurrentView();
         ASSERT_NE(View, nullptr);
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         ASSERT_TRUE(Document().SavePictures(Original, nullptr));
     }
     TGXPoint At(std::int32_t X, std::int32_t Y) const {
@@ -186,7 +186,7 @@ TEST_F(GXPendingChange, TheHostsOkKeepsTheFillShownEvenWhenTheWriteBackFails) {
     Editor->OpenCommandLineFile({QString::fromStdString(host)});
     ASSERT_TRUE(Editor->PluginMode());
     View = Editor->CurrentView();
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     ASSERT_TRUE(Document().SavePictures(Original, nullptr));
     Pendings()[2].Show();
     ASSERT_TRUE(Hand->Picking());

@@ -165,7 +165,7 @@ protected:
         HandHost();
         ShowWithPicture(2000, 1500);
         ASSERT_NE(View, nullptr);
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         Editor->Tools().SetCurrentTool(Brush);
     }
     TBrush* Brush = nullptr;

@@ -12,11 +12,11 @@
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXJPEGOptionsForm.h"
 #include "editor/GXToolPanel.h"
+#include "gxl/imaging/GXGPUtils.h"
 #include "output/GXAbout.h"
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
 #include "program/Model.h"
-#include "gxl/imaging/GXGPUtils.h"
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
@@ -31,8 +31,8 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -42,6 +42,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -53,6 +54,23 @@ struct TCut {
     int Needed = 0;
     int Given = 0;
 };
+
+// How much of Widget's width the window shows: its ancestors (a scrolled panel's viewport, say)
+// clip it. Being scrolled out of sight up or down is no cut.
+int ShownWidth(const QWidget& Widget) {
+    QRect shown = Widget.rect();
+    const QWidget* window = Widget.window();
+    for (const QWidget* parent = Widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        const QRect room(parent->mapTo(window, QPoint(0, 0)), parent->size());
+        const QRect mine(Widget.mapTo(window, QPoint(0, 0)), Widget.size());
+        const int left = std::max(room.left(), mine.left());
+        const int right = std::min(room.right(), mine.right());
+        shown.setWidth(std::min(shown.width(), std::max(0, right - left + 1)));
+        if (parent == window)
+            break;
+    }
+    return shown.width();
+}
 
 QString PathOf(const QWidget& Widget) {
     QStringList names;
@@ -68,6 +86,11 @@ void CheckLabel(const QLabel& Label, std::vector<TCut>& Cuts) {
         return;
     const QRect room = Label.contentsRect().marginsRemoved(
         QMargins(Label.margin(), Label.margin(), Label.margin(), Label.margin()));
+    const int hidden = Label.width() - ShownWidth(Label);
+    if (hidden > 0) {
+        Cuts.push_back({PathOf(Label), Label.text(), Label.width(), Label.width() - hidden});
+        return;
+    }
     if (Label.wordWrap()) {
         const int needed = Label.heightForWidth(Label.width());
         if (needed > Label.height())
@@ -94,8 +117,9 @@ void CheckButton(const QAbstractButton& Button, std::vector<TCut>& Cuts) {
         tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return;
     const int needed = Button.sizeHint().width();
-    if (needed > Button.width())
-        Cuts.push_back({PathOf(Button), Button.text(), needed, Button.width()});
+    const int given = std::min(Button.width(), ShownWidth(Button));
+    if (needed > given)
+        Cuts.push_back({PathOf(Button), Button.text(), needed, given});
 }
 
 std::vector<TCut> CutsIn(QWidget& Root) {
@@ -111,10 +135,50 @@ std::vector<TCut> CutsIn(QWidget& Root) {
             CheckButton(*button, cuts);
         else if (const auto* box = qobject_cast<QGroupBox*>(widget);
                  box && box->minimumSizeHint().width() > box->width())
-            cuts.push_back({PathOf(*box), box->title(), box->minimumSizeHint().width(),
-                            box->width()});
+            cuts.push_back(
+                {PathOf(*box), box->title(), box->minimumSizeHint().width(), box->width()});
     }
     return cuts;
+}
+
+// The texts a user reads in Root, in a fixed order: labels, buttons, group boxes.
+QStringList TextsIn(QWidget& Root) {
+    QStringList texts;
+    for (QWidget* widget : Root.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&Root))
+            continue;
+        if (const auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        else if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        else if (const auto* box = qobject_cast<QGroupBox*>(widget))
+            texts << box->title();
+    }
+    return texts;
+}
+
+// The entries of a menu and its submenus but Skip (the languages, each named in its own).
+void MenuTexts(const QMenu& Menu, const QMenu* Skip, QStringList& Texts) {
+    for (const QAction* action : Menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        Texts << action->text();
+        if (action->menu() && action->menu() != Skip)
+            MenuTexts(*action->menu(), Skip, Texts);
+    }
+}
+
+// Whether Text, the same in English and in another language, reads as English words left
+// untranslated (names, numbers and symbols are the same everywhere).
+bool LooksUntranslated(const QString& Text) {
+    static const QStringList same = {"OK",      "JPEG",    "Lumivex", "Qt", "PDF",
+                                     "English", "Deutsch", "Русский", "Esc"};
+    QString words = Text;
+    words.remove(QLatin1Char('&'));
+    int letters = 0;
+    for (const QChar c : words)
+        letters += c.isLetter() && c.unicode() < 128;
+    return letters >= 3 && !same.contains(words.trimmed()) && !words.startsWith("http");
 }
 
 std::string Describe(const std::vector<TCut>& Cuts) {
@@ -123,6 +187,14 @@ std::string Describe(const std::vector<TCut>& Cuts) {
         text += "\n  " + cut.Where.toStdString() + ": \"" + cut.Text.toStdString() + "\" needs " +
                 std::to_string(cut.Needed) + ", has " + std::to_string(cut.Given);
     return text;
+}
+
+constexpr std::uint16_t kLanguages[] = {1033, 1031, 1049};
+
+QString LanguageName(std::uint16_t Language) {
+    return Language == 1031   ? QStringLiteral("de")
+           : Language == 1049 ? QStringLiteral("ru")
+                              : QStringLiteral("en");
 }
 
 class TLayout : public TTempFolderTest {
@@ -168,41 +240,52 @@ protected:
         }
     }
 
-    // Checks Window (and writes its picture as Name when asked to).
-    void Look(QWidget& Window, const QString& Name) {
+    // Checks Window in the current language (and writes its picture when asked to): no text
+    // is cut, and, away from English, none is left in English. State names what is shown.
+    void Look(QWidget& Window, const QString& State, const QStringList& MoreTexts = {}) {
         Settle();
+        const std::uint16_t language = FLocalizer->CurrentLanguage();
+        const QString name = LanguageName(language) + QLatin1Char('-') + State;
         const QString folder = qEnvironmentVariable("LUMIVEX_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            Window.grab().save(QDir(folder).filePath(Name + QStringLiteral(".png")));
+            Window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }
         const std::vector<TCut> cuts = CutsIn(Window);
-        EXPECT_TRUE(cuts.empty()) << Name.toStdString() << ":" << Describe(cuts);
+        EXPECT_TRUE(cuts.empty()) << name.toStdString() << ":" << Describe(cuts);
+        for (auto* area : Window.findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->isVisible() && area->horizontalScrollBar()->isVisible())
+                << name.toStdString() << ": " << PathOf(*area).toStdString() << " scrolls sideways";
+        const QStringList texts = TextsIn(Window) + MoreTexts;
+        if (language == 1033) {
+            FEnglish[State] = texts;
+            return;
+        }
+        const QStringList& english = FEnglish[State];
+        if (english.size() != texts.size())
+            return; // another set of controls: nothing to pair
+        QStringList left;
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i] == english[i] && LooksUntranslated(texts[i]))
+                left << texts[i];
+        EXPECT_TRUE(left.isEmpty()) << name.toStdString() << " left in English: \""
+                                    << left.join("\", \"").toStdString() << '"';
     }
 
     // Shows a dialog made by Make over the main window and looks at it.
-    void LookAtDialog(const std::function<QWidget*()>& Make, const QString& Name) {
+    void LookAtDialog(const std::function<QWidget*()>& Make, const QString& State) {
         std::unique_ptr<QWidget> dialog(Make());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        Look(*dialog, Name);
+        Look(*dialog, State);
     }
 
+    std::map<QString, QStringList> FEnglish;
     std::unique_ptr<TGXLocalizer> FLocalizer;
     std::unique_ptr<TGXApplication> FApplication;
 };
 
-constexpr std::uint16_t kLanguages[] = {1033, 1031, 1049};
-
-QString LanguageName(std::uint16_t Language) {
-    return Language == 1031 ? QStringLiteral("de") : Language == 1049 ? QStringLiteral("ru")
-                                                                       : QStringLiteral("en");
-}
-
 TEST_F(TLayout, TheWindowAndEveryToolPanelShowTheirTextsWhole) {
-    const QRect screen = MainForm->screen()->availableGeometry();
-    RecordProperty("Screen", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())
-                                 .toStdString());
     TGXGraphicsEditor* editor = GXGraphicsEditor();
     ASSERT_NE(editor, nullptr);
     const QString picture = QString::fromStdString((FFolder / "photo.png").string());
@@ -214,22 +297,23 @@ TEST_F(TLayout, TheWindowAndEveryToolPanelShowTheirTextsWhole) {
             TGXDocument* document = nullptr;
             ASSERT_TRUE(editor->OpenFile(picture, document, false));
         }
+        const QString state = open ? QStringLiteral("picture-") : QStringLiteral("empty-");
         for (const std::uint16_t language : kLanguages) {
             FLocalizer->SetLanguage(language);
             Settle();
-            const QString prefix =
-                LanguageName(language) + (open ? QStringLiteral("-picture-") : QStringLiteral("-empty-"));
-            Look(*MainForm, prefix + QStringLiteral("window"));
-            // No sideways scrolling in the panel.
-            if (auto* area = GXToolPanel->Panel->findChild<QScrollArea*>())
-                EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
-                    << prefix.toStdString() << "the tool panel scrolls sideways";
+            QStringList menus;
+            for (QAction* menu : MainForm->menuBar()->actions()) {
+                menus << menu->text();
+                if (menu->menu())
+                    MenuTexts(*menu->menu(), MainForm->LanguageMenuItem, menus);
+            }
             GXForEachGraphicsTool([&](TGXGraphicsTool& Tool) {
                 if (!Tool.Frame())
                     return;
                 editor->Tools().SetCurrentTool(&Tool);
-                Look(*GXToolPanel->Panel, prefix + Tool.metaObject()->className());
+                Look(*GXToolPanel->Panel, state + Tool.metaObject()->className());
             });
+            Look(*MainForm, state + QStringLiteral("window"), menus);
         }
     }
 }
@@ -239,20 +323,19 @@ TEST_F(TLayout, EveryDialogShowsItsTextsWhole) {
     fixtures::FillPattern(photo, 4272, 2848);
     for (const std::uint16_t language : kLanguages) {
         FLocalizer->SetLanguage(language);
-        const QString prefix = LanguageName(language) + QLatin1Char('-');
-        LookAtDialog([] { return new TGXJPEGOptionsForm(MainForm); }, prefix + "jpeg-options");
+        LookAtDialog([] { return new TGXJPEGOptionsForm(MainForm); }, "jpeg-options");
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         LookAtDialog([&] { return new TGXGraphicsPrintForm(MainForm, photo, 72, 72, printer); },
-                     prefix + "print");
-        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, prefix + "add-language");
-        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, prefix + "demo-editor");
+                     "print");
+        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, "add-language");
+        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, "demo-editor");
         LookAtDialog(
             [] {
-                return new TGXDemonstrationForm(MainForm, GXDataFolder(QStringLiteral("Images")),
-                                                0, true);
+                return new TGXDemonstrationForm(MainForm, GXDataFolder(QStringLiteral("Images")), 0,
+                                                true);
             },
-            prefix + "demonstrations");
+            "demonstrations");
     }
 }
 

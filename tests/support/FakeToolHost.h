@@ -4,6 +4,8 @@
 // tool, and a record of what the tool asked for (messages, panel width, demonstrations, menu
 // entries). Tools are tested on it without the main window, the editor or the tool panel.
 #include "app/GXDemoInterfaces.h"
+#include "app/GXModule.h"
+#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "editor/GXGraphicsView.h"
@@ -18,7 +20,8 @@
 #include <memory>
 #include <vector>
 
-// The names a tool makes known, with their commands run as a script would run them.
+// The names a tool or the editor makes known, with their commands run and their targets found
+// as a script would, and a recorder to give while "recording".
 class TFakeDemoRegistry : public IGXDemoRegistry {
 public:
     void RegisterComponent(const QString& Name, QObject* Component) override {
@@ -57,11 +60,35 @@ public:
                 params.SetInteger(0, Argument.toInt());
             Proc(params);
         });
+        FScriptCommands.emplace(Name.toUpper(),
+                                [Proc](const TGXCustomProperties& Params) { Proc(Params); });
     }
-    void RegisterPoint(const QString& Name, std::function<bool(QPoint&)>) override {
+    void
+    RegisterCheckedScriptCommand(const QString& Name,
+                                 std::function<QString(const TGXCustomProperties&)> Proc) override {
+        FCommands.emplace(Name.toUpper(), [this, Proc](const QString& Argument) {
+            TGXCustomProperties params;
+            if (!Argument.isEmpty())
+                params.SetInteger(0, Argument.toInt());
+            Refusals << Proc(params);
+        });
+        FScriptCommands.emplace(Name.toUpper(), [this, Proc](const TGXCustomProperties& Params) {
+            Refusals << Proc(Params);
+        });
+    }
+    void RegisterPoint(const QString& Name, std::function<bool(QPoint&)> Where) override {
         Points << Name.toUpper();
+        FPoints.emplace(Name.toUpper(), [Where](const TGXCustomProperties&, QPoint& Point) {
+            return Where(Point);
+        });
     }
-    IGXScriptRecorder* ActiveRecorder() override { return nullptr; }
+    void
+    RegisterScriptPoint(const QString& Name,
+                        std::function<bool(const TGXCustomProperties&, QPoint&)> Where) override {
+        Points << Name.toUpper();
+        FPoints.emplace(Name.toUpper(), std::move(Where));
+    }
+    IGXScriptRecorder* ActiveRecorder() override { return Recorder; }
     void PlayDemoWhenIdle(const QString&) override {}
 
     // Runs the command Name with Argument; false when nothing of that name was registered.
@@ -72,14 +99,40 @@ public:
         it->second(Argument);
         return true;
     }
+    // Runs the command of the script line's name with its arguments Params, for the commands
+    // that read their own; false when none such was registered.
+    bool RunScript(const QString& Name, const TGXCustomProperties& Params) {
+        const auto it = FScriptCommands.find(Name.toUpper());
+        if (it == FScriptCommands.end())
+            return false;
+        it->second(Params);
+        return true;
+    }
+    // The target a script line names in its argument 0, as the first registered point of that
+    // name gives it; false when it gives none.
+    bool Resolve(const TGXCustomProperties& Params, QPoint& Point) {
+        const auto it = FPoints.find(QString::fromStdString(GXTextParam(Params, 0)).toUpper());
+        return it != FPoints.end() && it->second(Params, Point);
+    }
+    bool Resolve(const QString& Name, QPoint& Point) {
+        TGXCustomProperties params;
+        params.SetString(0, Name.toStdString());
+        return Resolve(params, Point);
+    }
 
     std::map<QString, QObject*> Components;
     QStringList Points;
     QStringList Refusals;
+    IGXScriptRecorder* Recorder = nullptr;
 
 private:
     std::map<QString, std::function<void(const QString&)>> FCommands;
+    std::map<QString, std::function<void(const TGXCustomProperties&)>> FScriptCommands;
+    std::map<QString, std::function<bool(const TGXCustomProperties&, QPoint&)>> FPoints;
 };
+
+// The same names as a module of the application, where the editor finds them.
+class TFakeDemoModule : public TGXModule, public TFakeDemoRegistry {};
 
 class TFakeToolHost : public IGXToolHost {
 public:

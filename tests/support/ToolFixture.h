@@ -9,6 +9,7 @@
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
+#include "editor/GXZoomCommands.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureFixtures.h"

@@ -2,7 +2,9 @@
 
 #include "gxl/core/GXTypes.h"
 
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -37,4 +39,17 @@ TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight, std::
     if (double(ImageHeight) / ViewHeight >= double(ImageWidth) / ViewWidth)
         return {ViewHeight, ImageHeight};
     return {ViewWidth, ImageWidth};
+}
+
+std::int32_t GXZoomedOrigin(std::int32_t Origin, std::int32_t Anchor, const TGXZoomStep& From,
+                            const TGXZoomStep& To) {
+    if (From.Numerator < 1 || From.Denominator < 1 || To.Numerator < 1 || To.Denominator < 1)
+        return Origin;
+    // The anchor's distance from the picture's origin grows with the zoom.
+    const double scale =
+        double(To.Numerator) * From.Denominator / (double(To.Denominator) * From.Numerator);
+    const double origin = std::round(Anchor - (double(Anchor) - Origin) * scale);
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(origin < lo ? lo : origin > hi ? hi : origin);
 }

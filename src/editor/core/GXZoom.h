@@ -19,3 +19,8 @@ TGXZoomStep GXNextZoomOut(std::int32_t ViewportExt, std::int32_t WindowExt);
 // The zoom (viewport and window extents) at which a picture fits a view exactly.
 TGXZoomStep GXBestFitZoom(std::int32_t ViewWidth, std::int32_t ViewHeight, std::int32_t ImageWidth,
                           std::int32_t ImageHeight);
+// The viewport origin of one axis that keeps the picture point at view position Anchor there as
+// the zoom goes from From to To, to the nearest pixel (saturated to 32 bits); Origin when a
+// zoom is not above 0.
+std::int32_t GXZoomedOrigin(std::int32_t Origin, std::int32_t Anchor, const TGXZoomStep& From,
+                            const TGXZoomStep& To);

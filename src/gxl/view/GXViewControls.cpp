@@ -168,7 +168,13 @@ void TGXScrollViewControl::ClampScrollDelta(std::int32_t& DX, std::int32_t& DY) 
 void TGXScrollViewControl::CenterOn(const TGXPoint& Point) {
     const TGXPoint p = MapMode().ImageToView(Point);
     const QRect client = ClientRect();
-    MoveOrigin(client.width() / 2 - p.X, client.height() / 2 - p.Y);
+    PlaceOrigin(MapMode().ViewportOrgX + client.width() / 2 - p.X,
+                MapMode().ViewportOrgY + client.height() / 2 - p.Y);
+}
+
+void TGXScrollViewControl::PlaceOrigin(std::int32_t X, std::int32_t Y) {
+    MapMode().ViewportOrgX = X;
+    MapMode().ViewportOrgY = Y;
     const TGXScrollCorrection c = CalcScrollCorrection();
     if (c.DX != 0 || c.DY != 0)
         MoveOrigin(c.DX, c.DY);

@@ -61,6 +61,9 @@ public:
     void ClampScrollDelta(std::int32_t& DX, std::int32_t& DY) const;
     // Scrolls so that the image point is in the middle of the client area, within the limits.
     void CenterOn(const TGXPoint& Point);
+    // Puts the viewport origin at (X, Y), or as near as the limits allow; sets the bars and
+    // repaints.
+    void PlaceOrigin(std::int32_t X, std::int32_t Y);
 
     // The window less the visible scroll bars.
     QRect ClientRect() const;

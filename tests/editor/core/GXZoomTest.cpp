@@ -1,7 +1,9 @@
-// Zoom steps: the menu commands' next step in and out, and the best fit.
+// Zoom steps: the menu commands' next step in and out, the best fit, and the scroll position
+// that keeps a point where it is across a zoom.
 #include "editor/core/GXZoom.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -39,6 +41,29 @@ TEST(GXZoomSteps, BestFitTakesTheTighterSideAndNeverZero) {
         EXPECT_EQ(fit.Numerator, c.Fit.Numerator);
         EXPECT_EQ(fit.Denominator, c.Fit.Denominator);
     }
+}
+
+TEST(GXZoomSteps, AZoomAboutAPointKeepsThePictureUnderIt) {
+    struct TCase {
+        std::int32_t Origin, Anchor;
+        TGXZoomStep From, To;
+        std::int32_t Zoomed;
+    };
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const TCase cases[] = {
+        {0, 100, {1, 1}, {2, 1}, -100},           // picture point 100 now at 200
+        {-50, 100, {1, 1}, {2, 1}, -200},         // point 150 at 300
+        {-300, 200, {1, 3}, {1, 2}, -550},        // point 1500 (at 1/3) at 750
+        {-550, 200, {1, 2}, {1, 3}, -300},        // and back
+        {40, 40, {3, 4}, {16, 1}, 40},            // the picture's corner under the pointer
+        {0, 1, {1, 1}, {3, 2}, -1},               // -0.5 rounds away from zero
+        {-2000000000, 0, {1, 16}, {16, 1}, kMin}, // saturated
+        {-7, 3, {0, 1}, {2, 1}, -7},              // no zoom to start from
+        {-7, 3, {1, 1}, {2, 0}, -7},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GXZoomedOrigin(c.Origin, c.Anchor, c.From, c.To), c.Zoomed)
+            << c.Origin << " " << c.Anchor;
 }
 
 } // namespace

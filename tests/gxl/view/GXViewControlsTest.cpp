@@ -144,6 +144,14 @@ TEST_F(GXViewControlsTest, LargePictureScrollsExactlyToItsEdges) {
     EXPECT_EQ(Origin(), (TGXPoint{client.width() / 2 - 200, client.height() / 2 - 150}));
     View.CenterOn({0, 0});
     EXPECT_EQ(Origin(), (TGXPoint{0, 0}));
+    // An origin put anywhere: taken where it is allowed, else to the nearest edge; the bars
+    // follow.
+    View.PlaceOrigin(-37, -12);
+    EXPECT_EQ(Origin(), (TGXPoint{-37, -12}));
+    EXPECT_EQ(View.HorizontalBar()->value(), 37);
+    View.PlaceOrigin(25, -5000);
+    EXPECT_EQ(Origin(), (TGXPoint{0, -excessY}));
+    EXPECT_EQ(View.VerticalBar()->value(), excessY);
 }
 
 TEST_F(GXViewControlsTest, BarsScrollByLinesAndThreeQuarterPages) {

@@ -41,7 +41,7 @@ protected:
             View = Editor->CurrentView();
         }
         ASSERT_NE(View, nullptr);
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         ASSERT_TRUE(Document().SavePictures(Original, nullptr));
     }
     template <class TControl> TControl& ControlOf(TGXGraphicsTool& Of) {

@@ -31,7 +31,7 @@ protected:
     void Show(bool Line = true) {
         ShowWithPicture(120, 80);
         ASSERT_NE(View, nullptr);
-        Editor->ActualSize();
+        Editor->Zoom().ActualSize();
         for (std::int32_t y = 0; y < 80; ++y)
             for (std::int32_t x = 0; x < 120; ++x) {
                 const bool dark = Line && (y == 40 || y == 41);
@@ -115,7 +115,7 @@ TEST_F(GXRepairBrushes, WithoutCumulativeEffectTheStampReadsTheOriginal) {
 
 TEST_F(GXRepairBrushes, ConcealerModesOnKnownPixels) {
     ShowWithPicture(60, 20);
-    Editor->ActualSize();
+    Editor->Zoom().ActualSize();
     // A bright and a dark pixel of one hue.
     const TBGRPixel bright{50, 100, 200}, dark{10, 20, 40};
     for (std::int32_t y = 0; y < 20; ++y)
