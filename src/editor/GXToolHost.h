@@ -55,7 +55,7 @@ public:
     // The window dialogs are shown over.
     virtual QWidget* DialogParent() const = 0;
     // The tool panel made Width pixels wide; the width it has at first.
-    static constexpr int kDefaultPanelWidth = 264;
+    static constexpr int kDefaultPanelWidth = 284;
     virtual void RequestPanelWidth(int Width) = 0;
     // A modal message that something failed.
     virtual void ShowError(const QString& Text) = 0;

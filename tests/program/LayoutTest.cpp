@@ -168,11 +168,14 @@ void MenuTexts(const QMenu& Menu, const QMenu* Skip, QStringList& Texts) {
     }
 }
 
-// Whether Text, the same in English and in another language, reads as English words left
-// untranslated (names, numbers and symbols are the same everywhere).
-bool LooksUntranslated(const QString& Text) {
+// Whether Text, the same in English and in Language, reads as English words left untranslated
+// (names, numbers and symbols are the same everywhere, and some words are German too).
+bool LooksUntranslated(const QString& Text, std::uint16_t Language) {
     static const QStringList same = {"OK",      "JPEG",    "Lumivex", "Qt", "PDF",
                                      "English", "Deutsch", "Русский", "Esc"};
+    static const QStringList german = {"Original", "Standard", "Auto"};
+    if (Language == 1031 && german.contains(QString(Text).remove(QLatin1Char('&')).trimmed()))
+        return false;
     QString words = Text;
     words.remove(QLatin1Char('&'));
     int letters = 0;
@@ -235,6 +238,9 @@ protected:
 
     static void Settle() {
         for (int i = 0; i < 5; ++i) {
+            // The controls' states follow the document when the program is idle.
+            if (GXApplication)
+                GXApplication->DoIdle();
             QCoreApplication::processEvents();
             QTest::qWait(20);
         }
@@ -242,7 +248,8 @@ protected:
 
     // Checks Window in the current language (and writes its picture when asked to): no text
     // is cut, and, away from English, none is left in English. State names what is shown.
-    void Look(QWidget& Window, const QString& State, const QStringList& MoreTexts = {}) {
+    void Look(QWidget& Window, const QString& State, const QStringList& MoreTexts = {},
+              bool Translated = true) {
         Settle();
         const std::uint16_t language = FLocalizer->CurrentLanguage();
         const QString name = LanguageName(language) + QLatin1Char('-') + State;
@@ -253,10 +260,22 @@ protected:
         }
         const std::vector<TCut> cuts = CutsIn(Window);
         EXPECT_TRUE(cuts.empty()) << name.toStdString() << ":" << Describe(cuts);
-        for (auto* area : Window.findChildren<QScrollArea*>())
-            EXPECT_FALSE(area->isVisible() && area->horizontalScrollBar()->isVisible())
-                << name.toStdString() << ": " << PathOf(*area).toStdString() << " scrolls sideways";
+        for (auto* area : Window.findChildren<QScrollArea*>()) {
+            if (!area->isVisible() || !area->horizontalScrollBar()->isVisible())
+                continue;
+            // What holds it wide: the controls wider than the room.
+            std::string wide;
+            const int room = area->viewport()->width();
+            for (QWidget* w : area->widget()->findChildren<QWidget*>())
+                if (w->isVisibleTo(area) && w->minimumSizeHint().width() > room)
+                    wide += "\n  " + PathOf(*w).toStdString() + " needs " +
+                            std::to_string(w->minimumSizeHint().width());
+            ADD_FAILURE() << name.toStdString() << ": " << PathOf(*area).toStdString()
+                          << " scrolls sideways (room " << room << ")" << wide;
+        }
         const QStringList texts = TextsIn(Window) + MoreTexts;
+        if (!Translated)
+            return;
         if (language == 1033) {
             FEnglish[State] = texts;
             return;
@@ -266,18 +285,20 @@ protected:
             return; // another set of controls: nothing to pair
         QStringList left;
         for (int i = 0; i < texts.size(); ++i)
-            if (texts[i] == english[i] && LooksUntranslated(texts[i]))
+            if (texts[i] == english[i] && LooksUntranslated(texts[i], language))
                 left << texts[i];
         EXPECT_TRUE(left.isEmpty()) << name.toStdString() << " left in English: \""
                                     << left.join("\", \"").toStdString() << '"';
     }
 
     // Shows a dialog made by Make over the main window and looks at it.
-    void LookAtDialog(const std::function<QWidget*()>& Make, const QString& State) {
+    // Translated false: an authoring tool of the program's own makers, kept in English.
+    void LookAtDialog(const std::function<QWidget*()>& Make, const QString& State,
+                      bool Translated = true) {
         std::unique_ptr<QWidget> dialog(Make());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        Look(*dialog, State);
+        Look(*dialog, State, {}, Translated);
     }
 
     std::map<QString, QStringList> FEnglish;
@@ -328,8 +349,8 @@ TEST_F(TLayout, EveryDialogShowsItsTextsWhole) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         LookAtDialog([&] { return new TGXGraphicsPrintForm(MainForm, photo, 72, 72, printer); },
                      "print");
-        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, "add-language");
-        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, "demo-editor");
+        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, "add-language", false);
+        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, "demo-editor", false);
         LookAtDialog(
             [] {
                 return new TGXDemonstrationForm(MainForm, GXDataFolder(QStringLiteral("Images")), 0,
