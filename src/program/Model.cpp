@@ -18,6 +18,7 @@
 #include "output/GXAbout.h"
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
+#include "output/core/GXHelpPages.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -88,6 +89,9 @@ void TModule::CreateModel() {
     TGXDemonstrationModule* demonstrations = nullptr;
     GXApplication->CreateModule(demonstrations);
     demonstrations->SetDemoFolder(editor->ImageFolder());
+    // The browser, which opens at the first start, offers the Getting Started page.
+    demonstrations->SetGettingStartedHandler(
+        [help] { help->ShowHelp(TGXHelpPages::kGettingStarted); });
     TGXDemoEditorModule* demoEditor = nullptr;
     GXApplication->CreateModule(demoEditor);
     TGXAbout* about = nullptr;

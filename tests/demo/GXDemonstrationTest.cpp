@@ -312,6 +312,31 @@ TEST_F(GXDemonstrationBrowser, TheStartUpBoxCountsAtOnceAndCloseStartsNothing) {
               false);
 }
 
+TEST_F(GXDemonstrationBrowser, GettingStartedClosesTheBrowserThenOpensThePage) {
+    int pages = 0;
+    Demo->SetGettingStartedHandler([&pages] { ++pages; });
+    const auto form = Demo->CreateBrowser();
+    auto* button = form->findChild<QPushButton*>("GettingStartedButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "&Getting Started");
+    EXPECT_FALSE(button->isDefault()); // Enter still starts the selected demonstration
+    form->show();
+    button->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), TGXDemonstrationForm::GettingStartedResult);
+    EXPECT_EQ(pages, 0); // not while the browser is there
+    Demo->BrowserClosed(*form, false);
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+    EXPECT_FALSE(Demo->ReopenBrowser());
+    // Close opens nothing.
+    const auto again = Demo->CreateBrowser();
+    again->show();
+    again->findChild<QPushButton*>("CloseButton")->click();
+    Demo->BrowserClosed(*again, false);
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(GXDemonstrationBrowser, ThumbnailsFitTheSquareWithAGreyOutlineOrFallBack) {
     TGXPixelBuffer picture;
     fixtures::FillPattern(picture, 40, 20);
