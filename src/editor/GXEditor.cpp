@@ -322,6 +322,10 @@ void TGXEditor::UpdateControls() {
     SaveToolButton->setEnabled(document != nullptr);
     CloseMenuItem->setEnabled(document != nullptr);
     UpdateUndoCommands();
+    // Every change, undo and save passes through here before the window waits again.
+    if (const bool modified = document && document->Modified();
+        MainForm && MainForm->isWindowModified() != modified)
+        MainForm->setWindowModified(modified);
 }
 
 void TGXEditor::UpdateUndoCommands() {
@@ -349,8 +353,10 @@ void TGXEditor::UpdateCaption() {
         return;
     const QString title = GXApplication ? GXApplication->GetTitle() : QString();
     const TGXDocument* document = CurrentDocument();
-    MainForm->setWindowTitle(document ? document->DisplayName() + QStringLiteral(" - ") + title
+    // "[*]" is where the window shows its unsaved-changes mark.
+    MainForm->setWindowTitle(document ? document->DisplayName() + QStringLiteral("[*] - ") + title
                                       : title);
+    MainForm->setWindowModified(document && document->Modified());
 }
 
 void TGXEditor::RemoveDocument(TGXDocument* Document) {

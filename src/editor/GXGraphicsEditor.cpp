@@ -319,10 +319,14 @@ void TGXGraphicsEditor::ActivateDocument(TGXDocument* Document) {
 }
 
 void TGXGraphicsEditor::UpdateCaption() {
-    if (FPluginMode && MainForm && GXApplication)
-        MainForm->setWindowTitle(GXApplication->GetTitle());
-    else
+    if (FPluginMode && MainForm && GXApplication) {
+        // The host's picture has no name of its own to show; the mark shows all the same.
+        const TGXDocument* document = CurrentDocument();
+        MainForm->setWindowTitle(GXApplication->GetTitle() + QStringLiteral("[*]"));
+        MainForm->setWindowModified(document && document->Modified());
+    } else {
         TGXEditor::UpdateCaption();
+    }
 }
 
 void TGXGraphicsEditor::AddToRecentFiles(TGXDocument* Document) {

@@ -300,7 +300,7 @@ TEST_F(GXEditorTest, ClosingAModifiedDocumentAsks) {
         EXPECT_EQ(Editor->DocumentCount(), c.Closed ? 0 : 1);
         // The typed name had no extension: the format's is added.
         EXPECT_EQ(Contents(Editor->SaveName + ".txt"), c.SavedText);
-        EXPECT_EQ(Form->windowTitle(), c.Closed ? "Lumivex" : "a.txt - Lumivex");
+        EXPECT_EQ(Form->windowTitle(), c.Closed ? "Lumivex" : "a.txt[*] - Lumivex");
     }
 }
 
@@ -385,7 +385,38 @@ TEST_F(GXEditorTest, ControlsAndCaptionFollowTheDocument) {
     EXPECT_TRUE(Editor->SaveAsMenuItem->isEnabled());
     EXPECT_TRUE(Editor->UndoToolButton->isEnabled());
     EXPECT_FALSE(Editor->RedoToolButton->isEnabled());
-    EXPECT_EQ(Form->windowTitle(), "a.txt - Lumivex");
+    EXPECT_EQ(Form->windowTitle(), "a.txt[*] - Lumivex");
+}
+
+TEST_F(GXEditorTest, TheTitleMarksUnsavedChanges) {
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex");
+    TTextDocument* document = Open(MakeFile("a.txt"));
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt - Lumivex");
+    EXPECT_FALSE(Form->isWindowModified());
+    // A change, its undo and redo, and a save: the mark follows at the next idle moment.
+    document->Append('x');
+    Application().DoIdle();
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt* - Lumivex");
+    Editor->UndoCommand(nullptr);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt - Lumivex");
+    Editor->RedoCommand(nullptr);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt* - Lumivex");
+    Editor->SaveName = PathOf("b.txt");
+    ASSERT_TRUE(Editor->SaveAs(document));
+    EXPECT_EQ(GXShownTitle(*Form), "b.txt - Lumivex");
+    // A change outside the history marks it too; closing takes name and mark away.
+    document->SetModified(true);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "b.txt* - Lumivex");
+    Answers = {GXMessageBox::IdNo};
+    ASSERT_TRUE(Editor->CloseCurrent());
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex");
+    EXPECT_FALSE(Form->isWindowModified());
 }
 
 TEST_F(GXEditorTest, TheCommandLineOpensTheFirstArgumentAndSaysWhyItCant) {

@@ -541,7 +541,12 @@ protected:
 
 TEST_F(GXPluginModeTest, TheWindowBecomesAPlugInWithOkAndCancel) {
     ExpectNoKeyTwice(*Form); // Ctrl+W is Cancel now, not Close
-    EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in");
+    EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in[*]");
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex Plug-in");
+    // The host's picture changed: the title says so, as it does for a file of the user's.
+    Paint();
+    Editor->UpdateControls(); // as at the next idle moment
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex Plug-in*");
     EXPECT_FALSE(Form->FileMenuItem->menuAction()->isVisible());
     ASSERT_NE(Editor->OkButton, nullptr);
     EXPECT_EQ(Editor->OkButton->text(), "OK");
