@@ -2,6 +2,7 @@
 
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
+#include "gxl/core/GXGuid.h"
 
 #include <functional>
 
@@ -13,6 +14,8 @@ class TGXResizeTool : public TGXGraphicsTool {
     Q_OBJECT
 
 public:
+    static const TGXGuid kSettingsGuid;
+
     TGXResizeTool();
 
     // Kept to 1..kGXMaxResizeSide; with proportions the other side follows (rounded), and a
@@ -48,6 +51,9 @@ public:
     void InitTool() override;
     void UpdateControls() override;
     void Localize() override;
+    // Constrain Proportions.
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 private:
     // The current picture's size, 1 × 1 without one.
