@@ -391,6 +391,9 @@ bool TGXEditor::ChooseOpenFile(QString& FileName) {
     if (!formats)
         return false;
     std::unique_ptr<TGXOpenDialog> dialog(GXCreateOwned<TGXOpenDialog>(MainForm, formats));
+    // Beside the open picture (a demonstration's lies in the program's own folder).
+    if (const TGXDocument* current = CurrentDocument(); current && !current->OpenedByDemo())
+        dialog->StartIn(QFileInfo(current->FileName()).absoluteFilePath());
     if (!dialog->Execute())
         return false;
     FileName = dialog->FileName();
@@ -416,7 +419,8 @@ bool TGXEditor::ChooseSaveFile(TGXDocument* Document, QString& FileName,
     std::unique_ptr<TGXSaveDialog> dialog(GXCreateOwned<TGXSaveDialog>(MainForm, formats));
     if (!Document->FileName().isEmpty()) {
         const QFileInfo file(Document->FileName());
-        dialog->setDirectory(file.absolutePath());
+        // A demonstration's picture lies in the program's own folder: it goes elsewhere.
+        dialog->StartIn(Document->OpenedByDemo() ? QString() : file.absoluteFilePath());
         dialog->selectFile(file.completeBaseName());
     }
     const std::int32_t index = IndexOfFormatId(list, Document->FormatId());
