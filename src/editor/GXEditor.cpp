@@ -110,6 +110,10 @@ bool TGXDocument::CanSave() {
 }
 
 bool TGXDocument::Save() {
+    // A demonstration's picture is the program's, not the user's: its file is not written over
+    // unasked; the user chooses where the changes go.
+    if (FOpenedByDemo)
+        return GXEditor && GXEditor->SaveAs(this);
     return !FFileName.isEmpty() && SaveToFile(FFileName, FFormatId);
 }
 
@@ -538,7 +542,8 @@ void TGXEditor::RecordCommand(const QString& Name) {
 }
 
 void TGXEditor::AddToRecentFiles(TGXDocument* Document) {
-    if (Document && !Document->FileName().isEmpty())
+    // A demonstration's picture is none of the user's files.
+    if (Document && !Document->OpenedByDemo() && !Document->FileName().isEmpty())
         AddRecentFile(Document->FileName());
 }
 

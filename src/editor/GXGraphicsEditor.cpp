@@ -349,6 +349,11 @@ bool TGXGraphicsEditor::SaveAs(TGXDocument* Document) {
 bool TGXGraphicsEditor::WriteBack(TGXDocument* Document) {
     if (!Document || !Document->CanSave())
         return false;
+    // A demonstration's picture is not the host's: its file is replaced only when the user says
+    // so, and the host still gets nothing back.
+    if (Document->OpenedByDemo())
+        return AskOverwrite(Document->FileName()) == GXMessageBox::IdYes &&
+               Document->SaveToFile(Document->FileName(), Document->FormatId());
     if (!Document->SaveToFile(Document->FileName(), Document->FormatId()))
         return false; // reported by ReportSaveFailure
     if (GXApplication)
@@ -666,7 +671,8 @@ void TGXGraphicsEditor::ExecuteCommand(IGXScriptRecorder* Playback, const QStrin
             return;
         }
         TGXDocument* document = nullptr;
-        if (!OpenFile(picture, document, true)) {
+        // Not among the user's recent files.
+        if (!OpenFile(picture, document, false)) {
             if (Playback)
                 Playback->ReportError(QStringLiteral("Cannot open the file."));
             return;

@@ -256,6 +256,18 @@ TEST_F(GXDemonstration, ARunAsksToCloseThePictureShowsItsTitleAndSaysWhenItIsDon
     EXPECT_EQ(Editor->DocumentCount(), 0);
 }
 
+TEST_F(GXDemonstration, ADemonstrationsPictureStaysOutOfRecentFiles) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 30, 20);
+    ASSERT_TRUE(GXSavePicture(picture, (FFolder / "p.png").string(), gxsPNG));
+    Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
+    Play("IMAGEOPEN \"p.png\"\n");
+    ASSERT_NE(Editor->CurrentDocument(), nullptr);
+    EXPECT_TRUE(Editor->CurrentDocument()->OpenedByDemo());
+    EXPECT_TRUE(Editor->RecentFiles().isEmpty());
+    EXPECT_TRUE(Editor->RecentFileItems().empty());
+}
+
 // The browser over a folder of four demonstrations, each a line long.
 class GXDemonstrationBrowser : public GXDemonstration {
 protected:

@@ -314,6 +314,44 @@ TEST_F(GXEditorTest, UnmodifiedOrDemoDocumentsCloseWithoutAsking) {
     EXPECT_TRUE(Asked.isEmpty());
 }
 
+TEST_F(GXEditorTest, ADemonstrationsPictureIsNoRecentFileAndIsNotReplacedUnasked) {
+    const QString path = MakeFile("demo.txt", "demo");
+    TGXDocument* opened = nullptr;
+    ASSERT_TRUE(Editor->OpenFile(path, opened, false));
+    auto* document = static_cast<TTextDocument*>(opened);
+    document->SetOpenedByDemo(true);
+    Editor->AddToRecentFiles(document);
+    EXPECT_TRUE(Editor->RecentFiles().isEmpty());
+    EXPECT_TRUE(Editor->RecentFileItems().empty());
+
+    // The demonstration changed it. Saving asks where to: cancelled, nothing is written.
+    document->Append('x');
+    EXPECT_FALSE(document->Save());
+    EXPECT_EQ(Editor->SaveDialogs, 1);
+    EXPECT_EQ(Contents(path), "demo");
+    // The same name chosen: the file is replaced only when the user says so.
+    Editor->SaveName = path;
+    Answers = {GXMessageBox::IdNo};
+    EXPECT_FALSE(document->Save());
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("already exists")) << Asked[0].toStdString();
+    EXPECT_EQ(Contents(path), "demo");
+    EXPECT_TRUE(document->Modified());
+    Answers = {GXMessageBox::IdYes};
+    EXPECT_TRUE(document->Save());
+    EXPECT_EQ(Contents(path), "demox");
+
+    // A file of the user's is saved in place, and listed.
+    TTextDocument* own = Open(MakeFile("own.txt", "own"));
+    EXPECT_EQ(Editor->RecentFiles(), QStringList{PathOf("own.txt")});
+    own->Append('y');
+    Asked.clear();
+    EXPECT_TRUE(own->Save());
+    EXPECT_EQ(Contents(PathOf("own.txt")), "owny");
+    EXPECT_EQ(Editor->SaveDialogs, 3);
+    EXPECT_TRUE(Asked.isEmpty());
+}
+
 TEST_F(GXEditorTest, TheMainWindowClosesOnlyWhenTheEditorAgrees) {
     Open(MakeFile("a.txt"))->Append('x');
     Answers = {GXMessageBox::IdCancel, GXMessageBox::IdNo};

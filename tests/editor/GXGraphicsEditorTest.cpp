@@ -574,6 +574,29 @@ TEST_F(GXPluginModeTest, OkWritesThePictureBackAndCancelLeavesTheFile) {
     EXPECT_FALSE(Form->isVisible());
 }
 
+TEST_F(GXPluginModeTest, ADemonstrationsPictureIsNotWrittenOverUnasked) {
+    // A demonstration closed the host's picture and opened one of its own, then changed it.
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 12, 8);
+    const std::string demo = (FFolder / "demo.png").string();
+    ASSERT_TRUE(GXSavePicture(picture, demo, gxsPNG));
+    const fixtures::TBytes before = fixtures::ReadBytes(demo);
+    TGXDocument* document = nullptr;
+    ASSERT_TRUE(Editor->OpenFile(QString::fromStdString(demo), document, false));
+    document->SetOpenedByDemo(true);
+    Paint();
+    Asked.clear();
+    Answers = {GXMessageBox::IdNo};
+    Editor->PluginOK(nullptr);
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("already exists")) << Asked[0].toStdString();
+    EXPECT_EQ(fixtures::ReadBytes(demo), before);
+    EXPECT_EQ(fixtures::ReadBytes(File), Stored);
+    EXPECT_EQ(Application().ExitCode(), -1);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Editor->CurrentDocument()->Modified());
+}
+
 TEST_F(GXPluginModeTest, AFailedWriteBackKeepsTheWindowOpenAndTellsTheHostNothingCameBack) {
     Paint();
     // The host's file is gone: nothing can be written back.
