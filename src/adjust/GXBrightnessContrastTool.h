@@ -25,6 +25,7 @@ public:
     void Perform();
     void Cancel();
     void SetOptionsShown(bool Value);
+    bool OptionsShown() const { return FOptionsShown; }
     std::int32_t Brightness() const { return FBrightness; }
     std::int32_t Contrast() const { return FContrast; }
     TGXBrightnessContrastFrame* ToneFrame() const { return FToneFrame; }

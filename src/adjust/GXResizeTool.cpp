@@ -8,6 +8,8 @@
 #include "editor/GXToolHost.h"
 #include "gxl/core/GXColors.h"
 #include "gxl/core/GXMemory.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -270,6 +272,24 @@ void TGXResizeTool::UpdateControls() {
 
 void TGXResizeTool::Localize() {
     LocalizeButton(108, "Resize");
+}
+
+const TGXGuid TGXResizeTool::kSettingsGuid =
+    TGXGuid::FromString("{530C69BE-20A0-4F1D-9460-4405554FF3B8}");
+
+void TGXResizeTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    bool proportional = FProportional;
+    if (Reader.ReadBoolean(1, proportional))
+        SetProportional(proportional);
+    Reader.LeaveNode();
+}
+
+void TGXResizeTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteBoolean(1, FProportional);
+    Writer.EndNode();
 }
 
 // ---------------------------------------------------------------------------------------------

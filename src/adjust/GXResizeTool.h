@@ -2,6 +2,7 @@
 
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
+#include "gxl/core/GXGuid.h"
 
 #include <functional>
 
@@ -13,6 +14,8 @@ class TGXResizeTool : public TGXGraphicsTool {
     Q_OBJECT
 
 public:
+    static const TGXGuid kSettingsGuid;
+
     TGXResizeTool();
 
     // Kept to 1..kGXMaxResizeSide; with proportions the other side follows (rounded), and a
@@ -47,6 +50,9 @@ public:
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void UpdateControls() override;
     void Localize() override;
+    // Constrain Proportions.
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 protected:
     // Besides the tool's: the width, the height, the proportions, Perform and Cancel.

@@ -6,6 +6,8 @@
 #include "app/GXPaintBox.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 
 #include <QAction>
 #include <QImage>
@@ -14,8 +16,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
+
+const TGXGuid TGXRotateTool::kSettingsGuid =
+    TGXGuid::FromString("{6A9BBD0E-3B8B-4C2D-86AF-56FF8BCBC638}");
 
 namespace {
+
+enum TValue : std::uint32_t { kOptionsValue = 1, kOperationValue };
 
 const char* const kSuffixes[] = {"", "Left", "Right", "Horizontal", "Vertical"};
 
@@ -151,6 +159,15 @@ TGXRotateTool::TOperation TGXRotateTool::ChosenOperation() const {
     return None;
 }
 
+void TGXRotateTool::ChooseOperation(TOperation Operation) {
+    const TGXRotateFrame& frame = *FRotateFrame;
+    QRadioButton* const radios[] = {nullptr, frame.RotateLeftRadioButton,
+                                    frame.RotateRightRadioButton, frame.FlipHorizontalRadioButton,
+                                    frame.FlipVerticalRadioButton};
+    if (QRadioButton* radio = radios[Operation])
+        radio->setChecked(true);
+}
+
 void TGXRotateTool::PerformChosen() {
     if (const TOperation operation = ChosenOperation(); operation != None)
         Run(operation);
@@ -268,6 +285,26 @@ void TGXRotateTool::Localize() {
     LocalizeButton(2024, "Rotation && Flip");
     for (const TMenuItem& item : FMenuItems)
         item.Action->setText(LocalText(item.Text, item.Default));
+}
+
+void TGXRotateTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    bool shown = FOptionsShown;
+    if (Reader.ReadBoolean(kOptionsValue, shown))
+        SetOptionsShown(shown);
+    std::int32_t operation = None;
+    if (Reader.ReadInteger(kOperationValue, operation))
+        ChooseOperation(
+            static_cast<TOperation>(std::clamp<std::int32_t>(operation, None, Vertical)));
+    Reader.LeaveNode();
+}
+
+void TGXRotateTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    Writer.WriteBoolean(kOptionsValue, FOptionsShown);
+    Writer.WriteInteger(kOperationValue, ChosenOperation());
+    Writer.EndNode();
 }
 
 // ---------------------------------------------------------------------------------------------

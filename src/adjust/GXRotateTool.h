@@ -3,6 +3,7 @@
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "gxl/core/GXBitmap.h"
+#include "gxl/core/GXGuid.h"
 
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ class TGXRotateTool : public TGXGraphicsTool {
 
 public:
     enum TOperation : std::uint8_t { None = 0, Left = 1, Right = 2, Horizontal = 3, Vertical = 4 };
+    static const TGXGuid kSettingsGuid;
 
     TGXRotateTool();
 
@@ -26,6 +28,8 @@ public:
     void FlipVerticalNow() { Run(Vertical); }
     // The operation of the checked radio button (the options face).
     TOperation ChosenOperation() const;
+    // Checks the radio button of Operation (None: nothing changes).
+    void ChooseOperation(TOperation Operation);
     void PerformChosen();
     void SetOptionsShown(bool Value);
     bool OptionsShown() const { return FOptionsShown; }
@@ -45,6 +49,9 @@ public:
     void DocumentOpened(TGXGraphicsDocument* Document) override;
     void Localize() override;
     void UpdateControls() override;
+    // Whether the options show, and the operation chosen there.
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 protected:
     // The Edit menu's turns and mirrors.

@@ -364,6 +364,8 @@ void TGXDemonstrationModule::BrowserClosed(const TGXDemonstrationForm& Form, boo
         return;
     }
     ReopenClosedFile();
+    if (Form.result() == TGXDemonstrationForm::GettingStartedResult && FGettingStarted)
+        FGettingStarted();
 }
 
 void TGXDemonstrationModule::ReopenClosedFile() {

@@ -72,6 +72,11 @@ public:
     // ShowBrowser in two halves, for tests: the browser as it opens, and what its closing does.
     std::unique_ptr<TGXDemonstrationForm> CreateBrowser();
     void BrowserClosed(const TGXDemonstrationForm& Form, bool Started);
+    // What the browser's Getting Started button does once the browser has closed (the help
+    // lies beyond this module).
+    void SetGettingStartedHandler(std::function<void()> Handler) {
+        FGettingStarted = std::move(Handler);
+    }
     bool ShowAtStartup() const { return FShowAtStartup; }
     void SetShowAtStartup(bool Value) { FShowAtStartup = Value; }
     int LastIndex() const { return FLastIndex; }
@@ -167,6 +172,7 @@ private:
     bool FScripted = false;
     bool FScriptedRunEnded = false;
     int FRunStatus = RunPlayed;
+    std::function<void()> FGettingStarted;
     std::unique_ptr<TGXStopSignals> FStopSignals;
     bool FInactive = false;  // a suspend is held while the program is in the background
     bool FMinimized = false; // and one while its window is minimised

@@ -66,6 +66,9 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
     FShowAtStartupCheckBox = new QCheckBox(this);
     FShowAtStartupCheckBox->setObjectName(QStringLiteral("ShowAtStartupCheckBox"));
     FShowAtStartupCheckBox->setChecked(ShowAtStartup);
+    FGettingStartedButton = new QPushButton(this);
+    FGettingStartedButton->setObjectName(QStringLiteral("GettingStartedButton"));
+    FGettingStartedButton->setAutoDefault(false);
     FStartButton = new QPushButton(this);
     FStartButton->setObjectName(QStringLiteral("StartButton"));
     FStartButton->setDefault(true);
@@ -76,6 +79,7 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(FShowAtStartupCheckBox);
     buttons->addStretch(1);
+    buttons->addWidget(FGettingStartedButton);
     buttons->addWidget(FStartButton);
     buttons->addWidget(FCloseButton);
     auto* layout = new QVBoxLayout(this);
@@ -85,6 +89,9 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
 
     connect(FStartButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The page opens once the browser is gone: a modal browser would keep it from the user.
+    connect(FGettingStartedButton, &QPushButton::clicked, this,
+            [this] { done(GettingStartedResult); });
     connect(FShowAtStartupCheckBox, &QCheckBox::toggled, this,
             &TGXDemonstrationForm::ShowAtStartupChanged);
     connect(FDemoListView, &QListWidget::itemSelectionChanged, this,
@@ -109,6 +116,7 @@ void TGXDemonstrationForm::Localize() {
     setWindowTitle(LocalPlainText(37));
     FSelectLabel->setText(LocalText(910));
     FShowAtStartupCheckBox->setText(LocalText(802));
+    FGettingStartedButton->setText(LocalText(165, "&Getting Started"));
     FStartButton->setText(LocalText(75));
     FCloseButton->setText(LocalText(13));
 }

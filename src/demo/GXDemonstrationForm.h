@@ -14,13 +14,16 @@ class QListWidget;
 class QPushButton;
 
 // The demonstration browser: the scripts of the demonstration folder as large icons made from
-// each script's picture, in file name order, a Start button for the selected one and the
+// each script's picture, in file name order, a Start button for the selected one, a Getting
+// Started button (the browser closes with GettingStartedResult; its owner opens the page) and the
 // show-at-start-up box.
 class TGXDemonstrationForm : public TGXFormT<QDialog> {
     Q_OBJECT
 
 public:
     static constexpr int kThumbnailSize = 64;
+    // What exec() returns when the browser was closed by its Getting Started button.
+    static constexpr int GettingStartedResult = 2;
 
     // Lists the scripts of Folder and selects the item at Selected (clamped; -1 none).
     TGXDemonstrationForm(QWidget* Parent, const QString& Folder, int Selected, bool ShowAtStartup);
@@ -51,6 +54,7 @@ private:
     QLabel* FSelectLabel = nullptr;
     QListWidget* FDemoListView = nullptr;
     QCheckBox* FShowAtStartupCheckBox = nullptr;
+    QPushButton* FGettingStartedButton = nullptr;
     QPushButton* FStartButton = nullptr;
     QPushButton* FCloseButton = nullptr;
     // Each item's script, by the item's position in the list.

@@ -1,11 +1,20 @@
 #include "editor/GXDialogs.h"
 
+#include "app/core/GXUserFolders.h"
+
+#include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -56,6 +65,51 @@ TGXOpenDialog::TGXOpenDialog(QWidget* Parent, TGXFileFormats* Formats)
 
     connect(this, &QFileDialog::currentChanged, this, &TGXOpenDialog::PreviewFile);
     StartPreviewThread();
+    StartIn({});
+    const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
+    resize(PreferredSize(screen ? screen->availableGeometry().size() : QSize(1024, 768)));
+}
+
+void TGXOpenDialog::StartIn(const QString& PictureFile) {
+    const std::string folder =
+        GXFileDialogFolder(PictureFile.toStdString(), GXPicturesFolder(), GXHomeFolder());
+    if (!folder.empty())
+        setDirectory(QString::fromStdString(folder));
+}
+
+QSize TGXOpenDialog::PreferredSize(const QSize& Available) {
+    // Room for the name, size, type and date columns beside the preview; a little of the
+    // screen is left for the window's frame.
+    const QSize wanted(960, 640);
+    return wanted.boundedTo(QSize(Available.width() * 19 / 20, Available.height() * 9 / 10));
+}
+
+void TGXOpenDialog::showEvent(QShowEvent* Event) {
+    TGXFormT<QFileDialog>::showEvent(Event);
+    auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+    QHeaderView* header = list ? list->header() : nullptr;
+    if (!header || header->count() < 4)
+        return;
+    // Size, type and date as wide as a long value of each (wider when the user made them so);
+    // the name takes what is left, whatever the dialog's size.
+    const QFontMetrics metrics = list->fontMetrics();
+    const QLocale locale;
+    const QString samples[] = {
+        {},
+        locale.formattedDataSize(999'900'000) + QStringLiteral("  "),
+        QStringLiteral("JPEG Image File  "),
+        locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat) +
+            QStringLiteral("  "),
+    };
+    for (int column = 1; column < 4; ++column) {
+        const int needed =
+            std::max(metrics.horizontalAdvance(samples[column]), header->sectionSizeHint(column)) +
+            metrics.averageCharWidth() * 2;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 TGXOpenDialog::~TGXOpenDialog() {

@@ -18,7 +18,9 @@ class QPainter;
 // fits on its right: a thumbnail of the selected file, made on a background thread, over a few
 // lines about the file. Everything format-related comes from the catalogue given at creation,
 // which must answer GetFileInfo on this thread while GetThumbnail runs on the preview thread.
-// Create it through GXCreateOwned (Initialize sets up the filter).
+// It opens large enough for its columns and folder box (within the screen) and in the user's
+// Pictures folder unless told otherwise (StartIn). Create it through GXCreateOwned (Initialize
+// sets up the filter).
 class TGXOpenDialog : public TGXFormT<QFileDialog> {
     Q_OBJECT
 
@@ -31,6 +33,11 @@ public:
     void Localize() override;
     // Runs the dialog; true when a file was chosen.
     bool Execute();
+    // Starts in the folder of PictureFile (empty: none), else the user's Pictures folder, else
+    // the home folder (GXFileDialogFolder), never the program's current folder.
+    void StartIn(const QString& PictureFile);
+    // The size the dialog opens at on a screen whose free area is Available.
+    static QSize PreferredSize(const QSize& Available);
 
     // The chosen (or typed) file; empty when none.
     QString FileName() const;
@@ -57,6 +64,8 @@ protected:
     virtual void SetupFilter();
     void SetFormatFilter(const TGXFileFormatArray& Formats);
     void done(int Result) override;
+    // The detail view's columns made wide enough for what they show.
+    void showEvent(QShowEvent* Event) override;
 
     TGXFileFormats* FFormats;
 

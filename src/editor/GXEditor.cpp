@@ -109,6 +109,10 @@ bool TGXDocument::CanSave() {
 }
 
 bool TGXDocument::Save() {
+    // A demonstration's picture is the program's, not the user's: its file is not written over
+    // unasked; the user chooses where the changes go.
+    if (FOpenedByDemo)
+        return GXEditor && GXEditor->SaveAs(this);
     return !FFileName.isEmpty() && SaveToFile(FFileName, FFormatId);
 }
 
@@ -321,6 +325,10 @@ void TGXEditor::UpdateControls() {
     SaveToolButton->setEnabled(document != nullptr);
     CloseMenuItem->setEnabled(document != nullptr);
     UpdateUndoCommands();
+    // Every change, undo and save passes through here before the window waits again.
+    if (const bool modified = document && document->Modified();
+        MainForm && MainForm->isWindowModified() != modified)
+        MainForm->setWindowModified(modified);
 }
 
 void TGXEditor::UpdateUndoCommands() {
@@ -348,8 +356,10 @@ void TGXEditor::UpdateCaption() {
         return;
     const QString title = GXApplication ? GXApplication->GetTitle() : QString();
     const TGXDocument* document = CurrentDocument();
-    MainForm->setWindowTitle(document ? document->DisplayName() + QStringLiteral(" - ") + title
+    // "[*]" is where the window shows its unsaved-changes mark.
+    MainForm->setWindowTitle(document ? document->DisplayName() + QStringLiteral("[*] - ") + title
                                       : title);
+    MainForm->setWindowModified(document && document->Modified());
 }
 
 void TGXEditor::RemoveDocument(TGXDocument* Document) {
@@ -384,6 +394,9 @@ bool TGXEditor::ChooseOpenFile(QString& FileName) {
     if (!formats)
         return false;
     std::unique_ptr<TGXOpenDialog> dialog(GXCreateOwned<TGXOpenDialog>(MainForm, formats));
+    // Beside the open picture (a demonstration's lies in the program's own folder).
+    if (const TGXDocument* current = CurrentDocument(); current && !current->OpenedByDemo())
+        dialog->StartIn(QFileInfo(current->FileName()).absoluteFilePath());
     if (!dialog->Execute())
         return false;
     FileName = dialog->FileName();
@@ -409,7 +422,8 @@ bool TGXEditor::ChooseSaveFile(TGXDocument* Document, QString& FileName,
     std::unique_ptr<TGXSaveDialog> dialog(GXCreateOwned<TGXSaveDialog>(MainForm, formats));
     if (!Document->FileName().isEmpty()) {
         const QFileInfo file(Document->FileName());
-        dialog->setDirectory(file.absolutePath());
+        // A demonstration's picture lies in the program's own folder: it goes elsewhere.
+        dialog->StartIn(Document->OpenedByDemo() ? QString() : file.absoluteFilePath());
         dialog->selectFile(file.completeBaseName());
     }
     const std::int32_t index = IndexOfFormatId(list, Document->FormatId());
@@ -498,7 +512,8 @@ void TGXEditor::RecordCommand(const QString& Name) {
 }
 
 void TGXEditor::AddToRecentFiles(TGXDocument* Document) {
-    if (Document && !Document->FileName().isEmpty())
+    // A demonstration's picture is none of the user's files.
+    if (Document && !Document->OpenedByDemo() && !Document->FileName().isEmpty())
         AddRecentFile(Document->FileName());
 }
 

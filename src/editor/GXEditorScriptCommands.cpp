@@ -116,7 +116,8 @@ QString TGXEditorScriptCommands::ImageOpen(const TGXCustomProperties& Params) co
     if (sized && !SizeAt(Params, 1, WorkArea(), width, height))
         return InvalidArguments();
     TGXDocument* document = nullptr;
-    if (!FEditor.OpenFile(picture, document, true))
+    // A demonstration's picture stays out of Recent Files.
+    if (!FEditor.OpenFile(picture, document, false))
         return QStringLiteral("Cannot open the file.");
     document->SetOpenedByDemo(true);
     if (sized) {

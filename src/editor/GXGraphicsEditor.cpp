@@ -255,10 +255,14 @@ void TGXGraphicsEditor::ActivateDocument(TGXDocument* Document) {
 }
 
 void TGXGraphicsEditor::UpdateCaption() {
-    if (FPluginMode && MainForm && GXApplication)
-        MainForm->setWindowTitle(GXApplication->GetTitle());
-    else
+    if (FPluginMode && MainForm && GXApplication) {
+        // The host's picture has no name of its own to show; the mark shows all the same.
+        const TGXDocument* document = CurrentDocument();
+        MainForm->setWindowTitle(GXApplication->GetTitle() + QStringLiteral("[*]"));
+        MainForm->setWindowModified(document && document->Modified());
+    } else {
         TGXEditor::UpdateCaption();
+    }
 }
 
 void TGXGraphicsEditor::AddToRecentFiles(TGXDocument* Document) {
@@ -281,6 +285,11 @@ bool TGXGraphicsEditor::SaveAs(TGXDocument* Document) {
 bool TGXGraphicsEditor::WriteBack(TGXDocument* Document) {
     if (!Document || !Document->CanSave())
         return false;
+    // A demonstration's picture is not the host's: its file is replaced only when the user says
+    // so, and the host still gets nothing back.
+    if (Document->OpenedByDemo())
+        return AskOverwrite(Document->FileName()) == GXMessageBox::IdYes &&
+               Document->SaveToFile(Document->FileName(), Document->FormatId());
     if (!Document->SaveToFile(Document->FileName(), Document->FormatId()))
         return false; // reported by ReportSaveFailure
     if (GXApplication)

@@ -3,57 +3,44 @@
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/GXPaths.h"
-#include "app/core/GXCommandLine.h"
 #include "app/core/GXLocalizer.h"
-#include "gxl/core/GXSDFReader.h"
-#include "gxl/core/GXSDFWriter.h"
 #include "output/GXHelpBrowser.h"
 #include "output/core/GXHelpPages.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QUrl>
 
-const TGXGuid TGXHelp::kSettingsGuid =
-    TGXGuid::FromString("{3F084D7D-FB21-44A5-BA4F-B6FF3AE0B41D}");
-
-namespace {
-constexpr std::uint32_t kShowGettingStartedValue = 1;
-}
-
 TGXHelpWindow::TGXHelpWindow(QWidget* Parent, const QString& HelpFolder)
     : QMainWindow(Parent), FBrowser(new TGXHelpBrowser(this)), FFindEdit(new QLineEdit(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowFlags(Qt::Window);
-    // The window system adds the program's name.
-    setWindowTitle(LocalPlainText(46, "Help"));
     FBrowser->setObjectName(QStringLiteral("HelpBrowser"));
     FBrowser->SetHelpFolder(HelpFolder);
     setCentralWidget(FBrowser);
     QToolBar* bar = addToolBar(QStringLiteral("Help"));
+    bar->setObjectName(QStringLiteral("HelpToolbar"));
     bar->setMovable(false);
-    QAction* contents = bar->addAction(LocalPlainText(128, "Contents"));
+    FContentsAction = bar->addAction(QString());
     // The contents of the language shown.
-    connect(contents, &QAction::triggered, FBrowser, [this] {
+    connect(FContentsAction, &QAction::triggered, FBrowser, [this] {
         FBrowser->setSource(FBrowser->source().resolved(QUrl(QStringLiteral("index.html"))));
     });
-    QAction* back = bar->addAction(LocalPlainText(1069, "Back"));
-    back->setShortcut(QKeySequence::Back);
-    connect(back, &QAction::triggered, FBrowser, &QTextBrowser::backward);
-    connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    QAction* forward = bar->addAction(LocalPlainText(1070, "Forward"));
-    forward->setShortcut(QKeySequence::Forward);
-    connect(forward, &QAction::triggered, FBrowser, &QTextBrowser::forward);
-    connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-    back->setEnabled(false);
-    forward->setEnabled(false);
+    FBackAction = bar->addAction(QString());
+    FBackAction->setShortcut(QKeySequence::Back);
+    connect(FBackAction, &QAction::triggered, FBrowser, &QTextBrowser::backward);
+    connect(FBrowser, &QTextBrowser::backwardAvailable, FBackAction, &QAction::setEnabled);
+    FForwardAction = bar->addAction(QString());
+    FForwardAction->setShortcut(QKeySequence::Forward);
+    connect(FForwardAction, &QAction::triggered, FBrowser, &QTextBrowser::forward);
+    connect(FBrowser, &QTextBrowser::forwardAvailable, FForwardAction, &QAction::setEnabled);
+    FBackAction->setEnabled(false);
+    FForwardAction->setEnabled(false);
     bar->addSeparator();
     FFindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FFindEdit->setPlaceholderText(LocalPlainText(1071, "Find in page"));
     FFindEdit->setClearButtonEnabled(true);
     FFindEdit->setMaximumWidth(220);
     bar->addWidget(FFindEdit);
@@ -62,7 +49,17 @@ TGXHelpWindow::TGXHelpWindow(QWidget* Parent, const QString& HelpFolder)
     find->setShortcut(QKeySequence::Find);
     connect(find, &QAction::triggered, FFindEdit, [this] { FFindEdit->setFocus(); });
     addAction(find);
+    Localize();
     resize(760, 640);
+}
+
+void TGXHelpWindow::Localize() {
+    // The window system adds the program's name.
+    setWindowTitle(LocalPlainText(46, "Help"));
+    FContentsAction->setText(LocalPlainText(128, "Contents"));
+    FBackAction->setText(LocalPlainText(1069, "Back"));
+    FForwardAction->setText(LocalPlainText(1070, "Forward"));
+    FFindEdit->setPlaceholderText(LocalPlainText(1071, "Find in page"));
 }
 
 void TGXHelpWindow::SetHelpFolder(const QString& Folder) {
@@ -124,6 +121,25 @@ void TGXHelp::Localize() {
     GettingStartedMenuItem->setText(LocalText(165, "&Getting Started"));
     TechnicalSupportMenuItem->setText(LocalText(131, "&Technical Support"));
     OrderingInformationMenuItem->setText(LocalText(130, "&Ordering Information"));
+    FollowLanguage();
+}
+
+void TGXHelp::FollowLanguage() {
+    if (!FWindow)
+        return;
+    FWindow->Localize();
+    const QUrl source = FWindow->Browser().source();
+    if (!source.isLocalFile())
+        return;
+    const std::uint16_t language = GXLocalizer ? GXLocalizer->CurrentLanguage() : 1033;
+    const QString file = source.toLocalFile();
+    const QString page = QString::fromStdString(
+        TGXHelpPages::SamePageIn(FHelpFolder.toStdString(), file.toStdString(), language));
+    if (page.isEmpty() || page == file)
+        return;
+    QUrl url = QUrl::fromLocalFile(page);
+    url.setFragment(source.fragment());
+    FWindow->Browser().setSource(url);
 }
 
 bool TGXHelp::ShowHelp(int Context, std::uint16_t LangId) {
@@ -142,8 +158,10 @@ bool TGXHelp::ShowHelp(int Context, std::uint16_t LangId) {
     if (!FWindow)
         FWindow = std::make_unique<TGXHelpWindow>(MainForm, FHelpFolder);
     FWindow->ShowPage(QString::fromStdString(file));
+    // In front of the main window, never left behind it.
     FWindow->show();
     FWindow->raise();
+    FWindow->activateWindow();
     return true;
 }
 
@@ -161,36 +179,4 @@ void TGXHelp::TechnicalSupportClick(QObject*) {
 
 void TGXHelp::OrderingInformationClick(QObject*) {
     ShowHelp(TGXHelpPages::kOrderingInformation);
-}
-
-void TGXHelp::Start() {
-    std::vector<std::string> arguments;
-    for (const QString& argument : QCoreApplication::arguments().mid(1))
-        arguments.push_back(argument.toStdString());
-    // A scripted run is no one's first look at the program.
-    const TGXCommandLine line = GXParseCommandLine(arguments);
-    if (FShowGettingStarted && line.PlayScript.empty() && line.Error.empty() && GXApplication)
-        GXApplication->QueueCall<&TGXHelp::ShowGettingStartedOnce>(this);
-}
-
-void TGXHelp::ShowGettingStartedOnce() {
-    FShowGettingStarted = false;
-    // Unasked: without the pages nothing is said (the Help menu says it when asked).
-    const std::uint16_t language = GXLocalizer ? GXLocalizer->CurrentLanguage() : 1033;
-    if (!TGXHelpPages::Locate(FHelpFolder.toStdString(), language, TGXHelpPages::kGettingStarted)
-             .empty())
-        ShowHelp(TGXHelpPages::kGettingStarted, language);
-}
-
-void TGXHelp::LoadSettings(TGXSDFReader& Reader) {
-    if (!Reader.EnterNode(1, kSettingsGuid))
-        return;
-    Reader.ReadBoolean(kShowGettingStartedValue, FShowGettingStarted);
-    Reader.LeaveNode();
-}
-
-void TGXHelp::SaveSettings(TGXSDFWriter& Writer) {
-    Writer.BeginNode(1, kSettingsGuid);
-    Writer.WriteBoolean(kShowGettingStartedValue, FShowGettingStarted);
-    Writer.EndNode();
 }

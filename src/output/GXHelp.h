@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/GXModule.h"
-#include "gxl/core/GXGuid.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -19,6 +18,8 @@ class TGXHelpWindow : public QMainWindow {
 
 public:
     TGXHelpWindow(QWidget* Parent, const QString& HelpFolder);
+    // The title, the toolbar and the find box in the current language.
+    void Localize();
     void SetHelpFolder(const QString& Folder);
     void ShowPage(const QString& FileName);
     TGXHelpBrowser& Browser() const { return *FBrowser; }
@@ -31,17 +32,20 @@ protected:
 private:
     TGXHelpBrowser* FBrowser;
     QLineEdit* FFindEdit;
+    QAction* FContentsAction;
+    QAction* FBackAction;
+    QAction* FForwardAction;
 };
 
 // The Help menu's pages: Contents (F1), Getting Started, Technical Support, Ordering
 // Information, shown in the program's help window in the current language (English where a
-// page has no translation). Getting Started opens by itself at the program's first start.
+// page has no translation). An open window follows a change of language: its toolbar is
+// relabelled and its page shown in the new language. Nothing opens unasked: at the first start
+// the demonstration browser offers Getting Started.
 class TGXHelp : public TGXModule {
     Q_OBJECT
 
 public:
-    static const TGXGuid kSettingsGuid;
-
     TGXHelp();
     ~TGXHelp() override;
 
@@ -52,12 +56,8 @@ public:
     bool ShowHelp(int Context, std::uint16_t LangId = 0);
     // The window, or null before the first page.
     TGXHelpWindow* Window() const { return FWindow.get(); }
-    bool ShowGettingStarted() const { return FShowGettingStarted; }
 
     void Localize() override;
-    void Start() override;
-    void LoadSettings(TGXSDFReader& Reader) override;
-    void SaveSettings(TGXSDFWriter& Writer) override;
 
     QAction* ContentsMenuItem = nullptr;
     QAction* ContentsMenuSeparator = nullptr;
@@ -71,9 +71,9 @@ private:
     void GettingStartedClick(QObject*);
     void TechnicalSupportClick(QObject*);
     void OrderingInformationClick(QObject*);
-    void ShowGettingStartedOnce();
+    // The open window's page in the current language.
+    void FollowLanguage();
 
     QString FHelpFolder;
     std::unique_ptr<TGXHelpWindow> FWindow;
-    bool FShowGettingStarted = true;
 };

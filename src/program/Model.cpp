@@ -14,11 +14,13 @@
 #include "editor/GXEditorScriptCommands.h"
 #include "editor/GXGraphicsEditor.h"
 #include "editor/GXScrollTool.h"
+#include "editor/GXStartHint.h"
 #include "editor/GXToolHost.h"
 #include "editor/GXToolPanel.h"
 #include "output/GXAbout.h"
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
+#include "output/core/GXHelpPages.h"
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
@@ -71,8 +73,8 @@ TModule::TModule() {
 void TModule::CreateModel() {
     // Modules join here in their fixed order as they are built: the main window, the graphics
     // editor, system information, printing, help, demonstrations, the demonstration editor, the
-    // about box, the tool panel, then the tools. The window comes first because every module
-    // adds its commands to it while it is constructed.
+    // empty window's hint, the about box, the tool panel, then the tools. The window comes first
+    // because every module adds its commands to it while it is constructed.
     GXApplication->CreateForm(MainForm);
     TGXGraphicsEditor* editor = nullptr;
     GXApplication->CreateModule(editor);
@@ -89,8 +91,15 @@ void TModule::CreateModel() {
     TGXDemonstrationModule* demonstrations = nullptr;
     GXApplication->CreateModule(demonstrations);
     demonstrations->SetDemoFolder(editor->ImageFolder());
+    // The browser, which opens at the first start, offers the Getting Started page.
+    demonstrations->SetGettingStartedHandler(
+        [help] { help->ShowHelp(TGXHelpPages::kGettingStarted); });
     TGXDemoEditorModule* demoEditor = nullptr;
     GXApplication->CreateModule(demoEditor);
+    // An empty window says how to start.
+    TGXStartHint* startHint = nullptr;
+    GXApplication->CreateModule(startHint);
+    startHint->SetDemonstrationHandler([demonstrations] { demonstrations->ShowBrowser(); });
     TGXAbout* about = nullptr;
     GXApplication->CreateModule(about);
     about->SetDescription(AboutLabels(), QStringLiteral(":/glyphs/AboutLogo.svg"));

@@ -276,6 +276,18 @@ TEST_F(GXDemonstration, ARunAsksToCloseThePictureShowsItsTitleAndSaysWhenItIsDon
     EXPECT_EQ(Editor->DocumentCount(), 0);
 }
 
+TEST_F(GXDemonstration, ADemonstrationsPictureStaysOutOfRecentFiles) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 30, 20);
+    ASSERT_TRUE(GXSavePicture(picture, (FFolder / "p.png").string(), gxsPNG));
+    Editor->SetImageFolder(QString::fromStdString(FFolder.string()));
+    Play("IMAGEOPEN \"p.png\"\n");
+    ASSERT_NE(Editor->CurrentDocument(), nullptr);
+    EXPECT_TRUE(Editor->CurrentDocument()->OpenedByDemo());
+    EXPECT_TRUE(Editor->RecentFiles().isEmpty());
+    EXPECT_TRUE(Editor->RecentFileItems().empty());
+}
+
 // The browser over a folder of four demonstrations, each a line long.
 class GXDemonstrationBrowser : public GXDemonstration {
 protected:
@@ -330,6 +342,31 @@ TEST_F(GXDemonstrationBrowser, TheStartUpBoxCountsAtOnceAndCloseStartsNothing) {
     EXPECT_FALSE(Demo->ReopenBrowser());
     EXPECT_EQ(Demo->CreateBrowser()->findChild<QCheckBox*>("ShowAtStartupCheckBox")->isChecked(),
               false);
+}
+
+TEST_F(GXDemonstrationBrowser, GettingStartedClosesTheBrowserThenOpensThePage) {
+    int pages = 0;
+    Demo->SetGettingStartedHandler([&pages] { ++pages; });
+    const auto form = Demo->CreateBrowser();
+    auto* button = form->findChild<QPushButton*>("GettingStartedButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "&Getting Started");
+    EXPECT_FALSE(button->isDefault()); // Enter still starts the selected demonstration
+    form->show();
+    button->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), TGXDemonstrationForm::GettingStartedResult);
+    EXPECT_EQ(pages, 0); // not while the browser is there
+    Demo->BrowserClosed(*form, false);
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+    EXPECT_FALSE(Demo->ReopenBrowser());
+    // Close opens nothing.
+    const auto again = Demo->CreateBrowser();
+    again->show();
+    again->findChild<QPushButton*>("CloseButton")->click();
+    Demo->BrowserClosed(*again, false);
+    EXPECT_EQ(pages, 1);
 }
 
 TEST_F(GXDemonstrationBrowser, ThumbnailsFitTheSquareWithAGreyOutlineOrFallBack) {

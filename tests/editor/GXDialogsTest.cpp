@@ -7,10 +7,16 @@
 #include "support/ProcessEvents.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -307,4 +313,74 @@ TEST_F(GXDialogs, TheSaveNoteFollowsTheFormatTheNameAndFilterChoose) {
         EXPECT_EQ(save->NoteLabel()->text().isEmpty(), !step.Shown) << step.Name;
     }
     EXPECT_FALSE(asked.empty());
+}
+
+TEST(GXDialogSize, LargeEnoughForItsColumnsWithinTheScreen) {
+    struct TCase {
+        QSize Available;
+        QSize Expected;
+    };
+    const TCase cases[] = {
+        {{1920, 1080}, {960, 640}},
+        {{1024, 768}, {960, 640}},
+        {{1280, 1024}, {960, 640}},
+        // Smaller screens: all but a margin for the window's frame.
+        {{800, 600}, {760, 540}},
+        {{640, 480}, {608, 432}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TGXOpenDialog::PreferredSize(c.Available), c.Expected)
+            << c.Available.width() << "x" << c.Available.height();
+        EXPECT_LE(c.Expected.width(), c.Available.width());
+        EXPECT_LE(c.Expected.height(), c.Available.height());
+    }
+}
+
+TEST_F(GXDialogs, OpensAtItsSizeWithTheColumnsAndTheFolderBoxReadable) {
+    std::unique_ptr<TGXOpenDialog> open(GXCreateOwned<TGXOpenDialog>(nullptr, &FFormats));
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    open->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open->size(), TGXOpenDialog::PreferredSize(available));
+    // As it opens on a usual screen (the test's is small).
+    open->resize(TGXOpenDialog::PreferredSize({1920, 1080}));
+    QCoreApplication::processEvents();
+    auto* list = open->findChild<QTreeView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    ASSERT_GE(header->count(), 4);
+    const QFontMetrics metrics = list->fontMetrics();
+    // A size of hundreds of megabytes and the column's caption fit.
+    EXPECT_GE(header->sectionSize(1),
+              metrics.horizontalAdvance(QLocale().formattedDataSize(999'900'000)));
+    EXPECT_GE(header->sectionSize(1), header->sectionSizeHint(1));
+    for (int column = 2; column < 4; ++column)
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    // The name takes what is left, and more than any other column.
+    EXPECT_GT(header->sectionSize(0), header->sectionSize(1));
+    auto* folderBox = open->findChild<QComboBox*>("lookInCombo");
+    ASSERT_NE(folderBox, nullptr);
+    EXPECT_GE(folderBox->width(), 240);
+}
+
+TEST_F(GXDialogs, StartInThePicturesFolderOrBesideThePicture) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath("Pictures"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("photos"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    // Never the program's current folder: a fresh dialog starts in the Pictures folder.
+    std::unique_ptr<TGXOpenDialog> open(GXCreateOwned<TGXOpenDialog>(nullptr, &FFormats));
+    EXPECT_EQ(open->directory().absolutePath(), QDir(home.filePath("Pictures")).absolutePath());
+    open->StartIn(home.filePath("photos/beach.jpg"));
+    EXPECT_EQ(open->directory().absolutePath(), QDir(home.filePath("photos")).absolutePath());
+    // The picture's folder gone: the Pictures folder; that gone too: the home folder.
+    std::unique_ptr<TGXSaveDialog> save(GXCreateOwned<TGXSaveDialog>(nullptr, &FFormats));
+    save->StartIn(home.filePath("gone/beach.jpg"));
+    EXPECT_EQ(save->directory().absolutePath(), QDir(home.filePath("Pictures")).absolutePath());
+    ASSERT_TRUE(QDir(home.filePath("Pictures")).removeRecursively());
+    save->StartIn({});
+    EXPECT_EQ(save->directory().absolutePath(), QDir(home.path()).absolutePath());
+    qputenv("HOME", oldHome);
 }

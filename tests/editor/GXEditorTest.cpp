@@ -301,7 +301,7 @@ TEST_F(GXEditorTest, ClosingAModifiedDocumentAsks) {
         EXPECT_EQ(Editor->DocumentCount(), c.Closed ? 0 : 1);
         // The typed name had no extension: the format's is added.
         EXPECT_EQ(Contents(Editor->SaveName + ".txt"), c.SavedText);
-        EXPECT_EQ(Form->windowTitle(), c.Closed ? "Lumivex" : "a.txt - Lumivex");
+        EXPECT_EQ(Form->windowTitle(), c.Closed ? "Lumivex" : "a.txt[*] - Lumivex");
     }
 }
 
@@ -312,6 +312,44 @@ TEST_F(GXEditorTest, UnmodifiedOrDemoDocumentsCloseWithoutAsking) {
     document->Append('x');
     document->SetOpenedByDemo(true);
     EXPECT_TRUE(Editor->CloseCurrent());
+    EXPECT_TRUE(Asked.isEmpty());
+}
+
+TEST_F(GXEditorTest, ADemonstrationsPictureIsNoRecentFileAndIsNotReplacedUnasked) {
+    const QString path = MakeFile("demo.txt", "demo");
+    TGXDocument* opened = nullptr;
+    ASSERT_TRUE(Editor->OpenFile(path, opened, false));
+    auto* document = static_cast<TTextDocument*>(opened);
+    document->SetOpenedByDemo(true);
+    Editor->AddToRecentFiles(document);
+    EXPECT_TRUE(Editor->RecentFiles().isEmpty());
+    EXPECT_TRUE(Editor->RecentFileItems().empty());
+
+    // The demonstration changed it. Saving asks where to: cancelled, nothing is written.
+    document->Append('x');
+    EXPECT_FALSE(document->Save());
+    EXPECT_EQ(Editor->SaveDialogs, 1);
+    EXPECT_EQ(Contents(path), "demo");
+    // The same name chosen: the file is replaced only when the user says so.
+    Editor->SaveName = path;
+    Answers = {GXMessageBox::IdNo};
+    EXPECT_FALSE(document->Save());
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("already exists")) << Asked[0].toStdString();
+    EXPECT_EQ(Contents(path), "demo");
+    EXPECT_TRUE(document->Modified());
+    Answers = {GXMessageBox::IdYes};
+    EXPECT_TRUE(document->Save());
+    EXPECT_EQ(Contents(path), "demox");
+
+    // A file of the user's is saved in place, and listed.
+    TTextDocument* own = Open(MakeFile("own.txt", "own"));
+    EXPECT_EQ(Editor->RecentFiles(), QStringList{PathOf("own.txt")});
+    own->Append('y');
+    Asked.clear();
+    EXPECT_TRUE(own->Save());
+    EXPECT_EQ(Contents(PathOf("own.txt")), "owny");
+    EXPECT_EQ(Editor->SaveDialogs, 3);
     EXPECT_TRUE(Asked.isEmpty());
 }
 
@@ -386,7 +424,38 @@ TEST_F(GXEditorTest, ControlsAndCaptionFollowTheDocument) {
     EXPECT_TRUE(Editor->SaveAsMenuItem->isEnabled());
     EXPECT_TRUE(Editor->UndoToolButton->isEnabled());
     EXPECT_FALSE(Editor->RedoToolButton->isEnabled());
-    EXPECT_EQ(Form->windowTitle(), "a.txt - Lumivex");
+    EXPECT_EQ(Form->windowTitle(), "a.txt[*] - Lumivex");
+}
+
+TEST_F(GXEditorTest, TheTitleMarksUnsavedChanges) {
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex");
+    TTextDocument* document = Open(MakeFile("a.txt"));
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt - Lumivex");
+    EXPECT_FALSE(Form->isWindowModified());
+    // A change, its undo and redo, and a save: the mark follows at the next idle moment.
+    document->Append('x');
+    Application().DoIdle();
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt* - Lumivex");
+    Editor->UndoCommand(nullptr);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt - Lumivex");
+    Editor->RedoCommand(nullptr);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "a.txt* - Lumivex");
+    Editor->SaveName = PathOf("b.txt");
+    ASSERT_TRUE(Editor->SaveAs(document));
+    EXPECT_EQ(GXShownTitle(*Form), "b.txt - Lumivex");
+    // A change outside the history marks it too; closing takes name and mark away.
+    document->SetModified(true);
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "b.txt* - Lumivex");
+    Answers = {GXMessageBox::IdNo};
+    ASSERT_TRUE(Editor->CloseCurrent());
+    Application().DoIdle();
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex");
+    EXPECT_FALSE(Form->isWindowModified());
 }
 
 TEST_F(GXEditorTest, TheCommandLineOpensTheFirstArgumentAndSaysWhyItCant) {

@@ -704,7 +704,12 @@ protected:
 
 TEST_F(GXPluginModeTest, TheWindowBecomesAPlugInWithOkAndCancel) {
     ExpectNoKeyTwice(*Form); // Ctrl+W is Cancel now, not Close
-    EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in");
+    EXPECT_EQ(Form->windowTitle(), "Lumivex Plug-in[*]");
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex Plug-in");
+    // The host's picture changed: the title says so, as it does for a file of the user's.
+    Paint();
+    Editor->UpdateControls(); // as at the next idle moment
+    EXPECT_EQ(GXShownTitle(*Form), "Lumivex Plug-in*");
     EXPECT_FALSE(Form->FileMenuItem->menuAction()->isVisible());
     ASSERT_NE(Editor->OkButton, nullptr);
     EXPECT_EQ(Editor->OkButton->text(), "OK");
@@ -730,6 +735,29 @@ TEST_F(GXPluginModeTest, OkWritesThePictureBackAndCancelLeavesTheFile) {
     ASSERT_TRUE(ReadExchange(File, back));
     EXPECT_EQ(back.Pixel(2, 3), (TBGRPixel{0, 0, 255}));
     EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(GXPluginModeTest, ADemonstrationsPictureIsNotWrittenOverUnasked) {
+    // A demonstration closed the host's picture and opened one of its own, then changed it.
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 12, 8);
+    const std::string demo = (FFolder / "demo.png").string();
+    ASSERT_TRUE(GXSavePicture(picture, demo, gxsPNG));
+    const fixtures::TBytes before = fixtures::ReadBytes(demo);
+    TGXDocument* document = nullptr;
+    ASSERT_TRUE(Editor->OpenFile(QString::fromStdString(demo), document, false));
+    document->SetOpenedByDemo(true);
+    Paint();
+    Asked.clear();
+    Answers = {GXMessageBox::IdNo};
+    Editor->PluginOK(nullptr);
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("already exists")) << Asked[0].toStdString();
+    EXPECT_EQ(fixtures::ReadBytes(demo), before);
+    EXPECT_EQ(fixtures::ReadBytes(File), Stored);
+    EXPECT_EQ(Application().ExitCode(), -1);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Editor->CurrentDocument()->Modified());
 }
 
 TEST_F(GXPluginModeTest, AFailedWriteBackKeepsTheWindowOpenAndTellsTheHostNothingCameBack) {

@@ -37,19 +37,31 @@ timeout 60 "$exe" --play "$work/open.dsc" 2>"$work/stderr" || status=$?
     fail "the installed program did not find its demonstration pictures: $(cat "$work/stderr")"
 
 # Languages and help: a normal first start shows the demonstration browser under its translated
-# title and the Getting Started page in the help window.
+# title, and nothing else; its Getting Started button opens that page in the help window.
 "$exe" &
 pid=$!
+browser=
+for _ in $(seq 100); do
+    browser=$(xdotool search --onlyvisible --name '^Demonstrations( — Lumivex)?$' 2>/dev/null |
+        head -1 || true)
+    [[ -n $browser ]] && break
+    sleep 0.1
+done
+[[ -n $browser ]] || fail "the installed program did not show its browser (languages missing)"
+sleep 0.5
+xdotool search --onlyvisible --name '^Help( — Lumivex)?$' >/dev/null 2>&1 &&
+    fail "the help window opened unasked at the first start"
+# Alt+G: the button's mnemonic.
+xdotool windowfocus --sync "$browser" key --clearmodifiers alt+g
 found=
 for _ in $(seq 100); do
-    if xdotool search --onlyvisible --name '^Demonstrations( — Lumivex)?$' >/dev/null 2>&1 &&
-        xdotool search --onlyvisible --name '^Help( — Lumivex)?$' >/dev/null 2>&1; then
+    if xdotool search --onlyvisible --name '^Help( — Lumivex)?$' >/dev/null 2>&1; then
         found=1
         break
     fi
     sleep 0.1
 done
-[[ -n $found ]] || fail "the installed program did not show its browser and help (languages or help missing)"
+[[ -n $found ]] || fail "the browser's Getting Started button showed no help (help missing)"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=

@@ -1,5 +1,6 @@
 // The help pages in the program's own window: context numbers, languages, the English fallback,
-// a missing help folder, and Getting Started at the first start only; a hostile help folder
+// a missing help folder, nothing opened unasked, and an open window following a change of
+// language; a hostile help folder
 // (links to devices and pipes, pages nested or sized to hold up the program, links of any
 // scheme) shows notes instead, and the pages as the window writes them out are built by the
 // text engine exactly as the check measured them.
@@ -15,10 +16,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolBar>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -76,13 +79,52 @@ TEST_F(GXHelp, AMissingHelpFolderIsSaidAndNothingElseHappens) {
     EXPECT_EQ(Help->Window(), nullptr);
 }
 
-TEST_F(GXHelp, GettingStartedOpensAtTheFirstStartOnly) {
-    ASSERT_TRUE(Help->ShowGettingStarted());
-    Help->Start();
+TEST_F(GXHelp, NothingOpensUnasked) {
+    // The first start: the demonstration browser offers Getting Started instead.
+    Application().LoadSettings();
     QCoreApplication::processEvents();
-    ASSERT_NE(Help->Window(), nullptr);
+    EXPECT_EQ(Help->Window(), nullptr);
+    EXPECT_EQ(Application().QueuedCallCount(), 0u);
+}
+
+TEST_F(GXHelp, AnOpenWindowFollowsAChangeOfLanguage) {
+    std::ofstream(FFolder / "en/concealer.html") << "<html><body><p>concealer</p></body></html>";
+    Application().LoadSettings(); // the module follows the language from now on
+    ASSERT_TRUE(Help->ShowHelp(0));
+    EXPECT_EQ(Shown(), "/en/index.html");
+    auto* bar = Help->Window()->findChild<QToolBar*>("HelpToolbar");
+    ASSERT_NE(bar, nullptr);
+    const auto labels = [bar] {
+        QStringList texts;
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !action->text().isEmpty())
+                texts << action->text();
+        return texts;
+    };
+    EXPECT_EQ(labels(), (QStringList{"Contents", "Back", "Forward"}));
+    EXPECT_EQ(Help->Window()->windowTitle(), "Help");
+
+    Localizer().SetLanguage(1031);
+    EXPECT_EQ(Shown(), "/de/index.html");
+    EXPECT_TRUE(Help->Window()->Browser().toPlainText().contains("de/index.html"));
+    EXPECT_EQ(labels(), (QStringList{"Inhalt", "Zurück", "Vorwärts"}));
+    EXPECT_EQ(Help->Window()->windowTitle(), "Hilfe");
+    EXPECT_EQ(Help->Window()->findChild<QLineEdit*>("FindEdit")->placeholderText(),
+              "Auf der Seite suchen");
+
+    // A page without a German translation stays English; back in English it is the same.
+    ASSERT_TRUE(Help->ShowHelp(40));
+    Help->Window()->Browser().setSource(
+        QUrl::fromLocalFile(QString::fromStdString((FFolder / "en/concealer.html").string())));
+    Localizer().SetLanguage(1049);
+    EXPECT_EQ(Shown(), "/en/concealer.html");
+    EXPECT_EQ(labels().value(0), "Содержание");
+    ASSERT_TRUE(Help->ShowHelp(20, 1031));
+    EXPECT_EQ(Shown(), "/de/getting-started.html");
+    Localizer().SetLanguage(1033);
     EXPECT_EQ(Shown(), "/en/getting-started.html");
-    EXPECT_FALSE(Help->ShowGettingStarted()); // saved with the settings: not again
+    EXPECT_EQ(labels(), (QStringList{"Contents", "Back", "Forward"}));
+    EXPECT_TRUE(Said.isEmpty());
 }
 
 // How deeply the text engine nested the tables it built.

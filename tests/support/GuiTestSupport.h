@@ -5,7 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
+
+// The title as the window system shows it: the unsaved-changes mark "[*]" made "*" or nothing.
+inline QString GXShownTitle(QWidget& Window) {
+    Window.winId(); // the title is worked out for a native window only
+    return Window.windowHandle() ? Window.windowHandle()->title() : QString();
+}
 
 // An application object and a localizer over the shipped language files, for one test.
 class TGuiFixture {

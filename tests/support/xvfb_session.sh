@@ -24,9 +24,9 @@ fail() {
     exit 1
 }
 
-# The demonstration browser opens at start (until its box is unticked), and at the first start
-# the help's Getting Started page: closes both with Escape and gives the focus back to the main
-# window $window when there is one.
+# The demonstration browser opens at start (until its box is unticked): closes it with Escape,
+# and a help window too should one be open, and gives the focus back to the main window $window
+# when there is one.
 close_startup_browser() {
     local browser=
     for _ in $(seq 100); do

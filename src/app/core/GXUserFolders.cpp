@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,73 @@ std::string GXConfigHome(const char* XdgConfigHome, const char* Home,
 
 std::string GXConfigHome() {
     return GXConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), GXAccountHome());
+}
+
+std::string GXHomeFolder(const char* Home, const std::string& AccountHome) {
+    if (IsAbsolute(Home))
+        return Home;
+    return !AccountHome.empty() && AccountHome[0] == '/' ? AccountHome : std::string();
+}
+
+std::string GXHomeFolder() {
+    return GXHomeFolder(std::getenv("HOME"), GXAccountHome());
+}
+
+std::string GXPicturesFolder(const std::string& ConfigHome, const std::string& Home) {
+    namespace fs = std::filesystem;
+    if (Home.empty() || Home[0] != '/')
+        return {};
+    std::string folder = (fs::path(Home) / "Pictures").string();
+    if (ConfigHome.empty())
+        return folder;
+    // Shell-like lines: XDG_PICTURES_DIR="$HOME/Pictures"; the last one counts.
+    std::ifstream file(fs::path(ConfigHome) / "user-dirs.dirs");
+    std::string line;
+    constexpr std::string_view key = "XDG_PICTURES_DIR=";
+    for (int count = 0; count < 1000 && std::getline(file, line); ++count) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            continue;
+        value = value.substr(1, value.size() - 2);
+        if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+            folder = (fs::path(Home) / value.substr(std::min<std::size_t>(value.size(), 6)))
+                         .lexically_normal()
+                         .string();
+        else if (!value.empty() && value[0] == '/')
+            folder = fs::path(value).lexically_normal().string();
+    }
+    // "Home/" as "Home".
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string GXPicturesFolder() {
+    return GXPicturesFolder(GXConfigHome(), GXHomeFolder());
+}
+
+std::string GXFileDialogFolder(const std::string& PictureFile, const std::string& PicturesFolder,
+                               const std::string& Home) {
+    namespace fs = std::filesystem;
+    const auto isFolder = [](const std::string& Path) {
+        std::error_code error;
+        return !Path.empty() && Path[0] == '/' && fs::is_directory(Path, error);
+    };
+    if (!PictureFile.empty() && PictureFile[0] == '/') {
+        const std::string folder = fs::path(PictureFile).lexically_normal().parent_path().string();
+        if (isFolder(folder))
+            return folder;
+    }
+    for (const std::string* folder : {&PicturesFolder, &Home})
+        if (isFolder(*folder))
+            return *folder;
+    return {};
 }
 
 std::string GXAccountHome() {

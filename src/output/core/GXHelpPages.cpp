@@ -44,6 +44,29 @@ std::string TGXHelpPages::Locate(const std::string& HelpFolder, std::uint16_t La
     return {};
 }
 
+std::string TGXHelpPages::SamePageIn(const std::string& HelpFolder, const std::string& FileName,
+                                     std::uint16_t LangId) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(HelpFolder).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path(); // "Help/" as "Help"
+    const fs::path relative = fs::path(FileName).lexically_normal().lexically_relative(folder);
+    // "<language>/<page>": the language's folder, then at least the page.
+    auto part = relative.begin();
+    if (relative.empty() || *part == ".." || *part == "." || ++part == relative.end())
+        return {};
+    fs::path page;
+    for (; part != relative.end(); ++part)
+        page /= *part;
+    for (const std::string& language : {LanguageFolder(LangId), std::string("en")}) {
+        const fs::path file = folder / language / page;
+        std::error_code error;
+        if (fs::is_regular_file(file, error))
+            return file.string();
+    }
+    return {};
+}
+
 TGXHelpPages::TReadError TGXHelpPages::ReadFile(const std::string& HelpFolder,
                                                 const std::string& FileName, std::uint64_t MaxSize,
                                                 std::vector<std::uint8_t>& Data) {

@@ -20,6 +20,11 @@ public:
     // The file to show: the page in the language's folder, else the English one; empty when
     // neither exists.
     static std::string Locate(const std::string& HelpFolder, std::uint16_t LangId, int Context);
+    // The page FileName (of a language's folder of HelpFolder) in LangId's folder, else the
+    // English one: what the help window shows after a change of language. Empty when FileName
+    // is no page of a language's folder or neither translation exists.
+    static std::string SamePageIn(const std::string& HelpFolder, const std::string& FileName,
+                                  std::uint16_t LangId);
 
     // The most a page or a picture may take; larger ones are not read.
     static constexpr std::uint64_t kMaxPageBytes = 2 << 20;

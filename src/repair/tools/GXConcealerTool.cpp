@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 
 const TGXGuid TGXConcealerTool::kSettingsGuid =
     TGXGuid::FromString("{7E128D86-2B66-46DA-9BCE-56D27A9A95AF}");
@@ -189,7 +190,7 @@ void TGXConcealerTool::LoadSettings(TGXSDFReader& Reader) {
     if (Reader.ReadInteger(kAutoColorValue, value))
         SetAutoColor(value != 0);
     if (Reader.ReadInteger(kModeValue, value))
-        SetConcealerMode(value);
+        SetConcealerMode(std::clamp(value, std::int32_t{0}, std::int32_t{2}));
     if (Reader.ReadInteger(kOptionsValue, value))
         SetOptionsShown(value != 0);
     Reader.LeaveNode();

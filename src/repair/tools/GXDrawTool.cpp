@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 
@@ -238,13 +239,14 @@ void TGXBrushTool::RegisterScriptNames(IGXDemoRegistry& Names) {
 }
 
 void TGXBrushTool::ReadBrushSettings(TGXSDFReader& Reader) {
+    // A damaged or foreign value is brought into its track bar's range.
     std::int32_t value = 0;
     if (Reader.ReadInteger(kSizeValue, value))
-        SetBrushSize(value);
+        SetBrushSize(std::clamp(value, FMinBrushSize, FMaxBrushSize));
     if (Reader.ReadInteger(kOpacityValue, value))
-        SetOpacity(value);
+        SetOpacity(std::clamp(value, 0, kMaxByte));
     if (Reader.ReadInteger(kHardnessValue, value))
-        SetHardness(value);
+        SetHardness(std::clamp(value, 0, kMaxByte));
 }
 
 void TGXBrushTool::WriteBrushSettings(TGXSDFWriter& Writer) const {

@@ -6,6 +6,8 @@
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
 #include "gxl/core/GXMagnifier.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXInpaintingTool.h"
 #include "repair/tools/GXMagnifierBox.h"
@@ -18,9 +20,22 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
+const TGXGuid TGXHandInpaintingTool::kSettingsGuid =
+    TGXGuid::FromString("{558BB15D-20B2-4A1A-8197-520E66279571}");
+
 namespace {
+
+// After the brush's own values.
+enum TValue : std::uint32_t {
+    kAdjustmentValue = TGXBrushTool::kHardnessValue + 1,
+    kAutoReflectionValue,
+    kAreaReflectionValue,
+    kLongDefectValue,
+    kAntiAliasingValue,
+};
 
 constexpr int kRimRadiusSq = 2;
 constexpr int kDegree = 2;
@@ -361,6 +376,37 @@ void TGXHandInpaintingTool::UpdateControls() {
 
 void TGXHandInpaintingTool::Localize() {
     LocalizeButton(2450, "Hand Inpainting");
+}
+
+void TGXHandInpaintingTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    ReadBrushSettings(Reader);
+    std::int32_t value = 0;
+    // The check box sets 2 or 0.
+    if (Reader.ReadInteger(kAdjustmentValue, value))
+        SetAdjustment(value != 0 ? 2 : 0);
+    if (Reader.ReadInteger(kAreaReflectionValue, value))
+        SetAreaReflection(std::clamp(value, std::int32_t{0}, std::int32_t{7}));
+    bool flag = false;
+    if (Reader.ReadBoolean(kAutoReflectionValue, flag))
+        SetAutoReflection(flag);
+    if (Reader.ReadBoolean(kLongDefectValue, flag))
+        SetLongDefect(flag);
+    if (Reader.ReadBoolean(kAntiAliasingValue, flag))
+        SetAntiAliasing(flag);
+    Reader.LeaveNode();
+}
+
+void TGXHandInpaintingTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    WriteBrushSettings(Writer);
+    Writer.WriteInteger(kAdjustmentValue, FAdjustment);
+    Writer.WriteBoolean(kAutoReflectionValue, FAutoReflection);
+    Writer.WriteInteger(kAreaReflectionValue, FAreaReflection);
+    Writer.WriteBoolean(kLongDefectValue, FLongDefect);
+    Writer.WriteBoolean(kAntiAliasingValue, FAntiAliasing);
+    Writer.EndNode();
 }
 
 void TGXHandInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXGuid.h"
 #include "repair/engine/AreaCorrelator.h"
 #include "repair/tools/GXDrawTool.h"
 #include "repair/tools/GXDrawToolControl.h"
@@ -16,6 +17,8 @@ class TGXHandInpaintingTool : public TGXBrushTool {
     Q_OBJECT
 
 public:
+    static const TGXGuid kSettingsGuid;
+
     TGXHandInpaintingTool();
     ~TGXHandInpaintingTool() override;
 
@@ -61,6 +64,10 @@ public:
     void CommitPending(TGXGraphicsDocument& Document) override;
     void UpdateControls() override;
     void Localize() override;
+    // The size and the options of the panel: Long Defect, Adjustment, Anti-aliasing and the
+    // orientation (or Auto).
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 protected:
     // The tool panel at its usual width.

@@ -8,6 +8,8 @@
 #include "editor/GXToolHost.h"
 #include "gxl/core/GXMagnifier.h"
 #include "gxl/core/GXProgress.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 #include "repair/engine/BadRegionMarks.h"
 #include "repair/engine/ProgressMeter.h"
 #include "repair/tools/GXCandidateGrid.h"
@@ -26,7 +28,13 @@
 #include <algorithm>
 #include <utility>
 
+const TGXGuid TGXInpaintingTool::kSettingsGuid =
+    TGXGuid::FromString("{187DFBE6-7173-41D3-B516-05EB54D717CB}");
+
 namespace {
+
+// After the brush's own values.
+constexpr std::uint32_t kLongDefectValue = TGXBrushTool::kHardnessValue + 1;
 
 constexpr int kGridStep = 4;
 constexpr int kRimRadiusSq = 2;
@@ -593,6 +601,23 @@ void TGXInpaintingTool::UpdateControls() {
 
 void TGXInpaintingTool::Localize() {
     LocalizeButton(2400, "Inpainting");
+}
+
+void TGXInpaintingTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    ReadBrushSettings(Reader);
+    bool longDefect = FLongDefect;
+    if (Reader.ReadBoolean(kLongDefectValue, longDefect))
+        SetLongDefect(longDefect);
+    Reader.LeaveNode();
+}
+
+void TGXInpaintingTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    WriteBrushSettings(Writer);
+    Writer.WriteBoolean(kLongDefectValue, FLongDefect);
+    Writer.EndNode();
 }
 
 void TGXInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {

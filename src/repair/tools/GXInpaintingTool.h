@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXGuid.h"
 #include "repair/engine/AreaCorrelator.h"
 #include "repair/engine/BadRegion.h"
 #include "repair/tools/GXDrawTool.h"
@@ -18,6 +19,8 @@ class TGXInpaintingTool : public TGXBrushTool {
     Q_OBJECT
 
 public:
+    static const TGXGuid kSettingsGuid;
+
     TGXInpaintingTool();
     ~TGXInpaintingTool() override;
 
@@ -76,6 +79,9 @@ public:
     void Activate() override;
     void UpdateControls() override;
     void Localize() override;
+    // The size and Long Defect.
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 protected:
     // The tool panel at its usual width.

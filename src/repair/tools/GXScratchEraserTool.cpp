@@ -3,6 +3,8 @@
 #include "app/GXLocalText.h"
 #include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
+#include "gxl/core/GXSDFReader.h"
+#include "gxl/core/GXSDFWriter.h"
 #include "repair/engine/ScratchStamp.h"
 #include "repair/tools/GXScratchEraserFrame.h"
 
@@ -11,6 +13,20 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
+
+const TGXGuid TGXScratchEraserTool::kSettingsGuid =
+    TGXGuid::FromString("{F406BAB2-468A-48FE-9CC9-FB12A8C2E2C2}");
+
+namespace {
+
+// After the brush's own values.
+enum TValue : std::uint32_t {
+    kNoiseValue = TGXBrushTool::kHardnessValue + 1,
+    kTrialModeValue,
+};
+
+} // namespace
 
 TGXScratchEraserTool::TGXScratchEraserTool() {
     FMinBrushSize = 5;
@@ -123,6 +139,28 @@ void TGXScratchEraserTool::UpdateControls() {
 
 void TGXScratchEraserTool::Localize() {
     LocalizeButton(2050, "Scratch Eraser");
+}
+
+void TGXScratchEraserTool::LoadSettings(TGXSDFReader& Reader) {
+    if (!Reader.EnterNode(1, kSettingsGuid))
+        return;
+    ReadBrushSettings(Reader);
+    std::int32_t value = 0;
+    if (Reader.ReadInteger(kNoiseValue, value))
+        SetBackgroundNoise(std::clamp(value, std::int32_t{0}, kMaxNoise));
+    bool trial = FTrialMode;
+    if (Reader.ReadBoolean(kTrialModeValue, trial))
+        SetTrialMode(trial);
+    Reader.LeaveNode();
+}
+
+void TGXScratchEraserTool::SaveSettings(TGXSDFWriter& Writer) {
+    Writer.BeginNode(1, kSettingsGuid);
+    WriteBrushSettings(Writer);
+    // A measured value beyond the track bar's end is kept as its end.
+    Writer.WriteInteger(kNoiseValue, std::clamp(FBackgroundNoise, std::int32_t{0}, kMaxNoise));
+    Writer.WriteBoolean(kTrialModeValue, FTrialMode);
+    Writer.EndNode();
 }
 
 void TGXScratchEraserTool::RegisterScriptNames(IGXDemoRegistry& Names) {

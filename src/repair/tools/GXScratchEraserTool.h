@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxl/core/GXGuid.h"
 #include "repair/tools/GXDrawTool.h"
 
 class TGXScratchEraserFrame;
@@ -13,7 +14,10 @@ class TGXScratchEraserTool : public TGXBrushTool {
     Q_OBJECT
 
 public:
+    static const TGXGuid kSettingsGuid;
     static constexpr std::int32_t kDefaultNoise = 6;
+    // The Background Noise track bar's range.
+    static constexpr std::int32_t kMaxNoise = 100;
 
     TGXScratchEraserTool();
 
@@ -35,6 +39,9 @@ public:
     void DrawRect(const TGXRect& Rect) override;
     void UpdateControls() override;
     void Localize() override;
+    // The brush, the Background Noise and Trial Mode.
+    void LoadSettings(TGXSDFReader& Reader) override;
+    void SaveSettings(TGXSDFWriter& Writer) override;
 
 protected:
     // Besides the brush's: the background noise and the three modes.

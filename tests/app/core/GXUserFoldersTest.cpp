@@ -76,3 +76,82 @@ TEST_F(GXUserFoldersProbe, ASettingsFileThatCantBeWrittenIsFoundOutWithoutWritin
         EXPECT_EQ(GXProbeWritableFile((FFolder / "folder/settings.cfg").string()), EACCES);
     }
 }
+
+TEST(GXUserFolders, TheHomeFolderIsAnAbsolutePathOrNone) {
+    EXPECT_EQ(GXHomeFolder("/home/u", "/home/account"), "/home/u");
+    EXPECT_EQ(GXHomeFolder(nullptr, "/home/account"), "/home/account");
+    EXPECT_EQ(GXHomeFolder("relative", "/home/account"), "/home/account");
+    EXPECT_EQ(GXHomeFolder("", "relative"), "");
+    EXPECT_EQ(GXHomeFolder(nullptr, ""), "");
+}
+
+class GXUserFoldersPictures : public TTempFolderTest {};
+
+TEST_F(GXUserFoldersPictures, TheDesktopsNameForItOrHomesPictures) {
+    struct TCase {
+        const char* Name;
+        const char* Lines; // of user-dirs.dirs; null: no such file
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"no file", nullptr, "/home/u/Pictures"},
+        {"the usual line", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/u/Pictures"},
+        {"a translated name",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         "/home/u/Bilder"},
+        {"an absolute path", "XDG_PICTURES_DIR=\"/data/photos/\"\r\n", "/data/photos"},
+        {"indented, the last counts",
+         "  XDG_PICTURES_DIR=\"$HOME/a\"\n\tXDG_PICTURES_DIR=\"$HOME/b\"  \n", "/home/u/b"},
+        {"the home itself", "XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
+        {"unquoted or relative lines are passed over",
+         "XDG_PICTURES_DIR=$HOME/x\nXDG_PICTURES_DIR=\"relative\"\n#XDG_PICTURES_DIR=\"/c\"\n",
+         "/home/u/Pictures"},
+        {"another name", "XDG_PICTURES_DIRS=\"/other\"\n", "/home/u/Pictures"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(FFolder / "user-dirs.dirs");
+        if (c.Lines)
+            std::ofstream(FFolder / "user-dirs.dirs", std::ios::binary) << c.Lines;
+        EXPECT_EQ(GXPicturesFolder(FFolder.string(), "/home/u"), c.Expected);
+    }
+    EXPECT_EQ(GXPicturesFolder(FFolder.string(), ""), "");
+    EXPECT_EQ(GXPicturesFolder("", "/home/u"), "/home/u/Pictures");
+}
+
+class GXUserFoldersDialog : public TTempFolderTest {};
+
+TEST_F(GXUserFoldersDialog, BesideThePictureElseInPicturesElseAtHomeNeverHere) {
+    namespace fs = std::filesystem;
+    fs::create_directories(FFolder / "home/Pictures");
+    fs::create_directories(FFolder / "photos");
+    std::ofstream(FFolder / "file") << "x";
+    const auto at = [this](const char* Path) {
+        return *Path ? (FFolder / Path).string() : std::string();
+    };
+    struct TCase {
+        const char* Picture;
+        const char* Pictures;
+        const char* Home;
+        const char* Expected; // empty: none
+    };
+    const TCase cases[] = {
+        {"photos/beach.jpg", "home/Pictures", "home", "photos"},
+        {"photos/missing.jpg", "home/Pictures", "home", "photos"}, // the folder counts
+        {"", "home/Pictures", "home", "home/Pictures"},
+        {"gone/beach.jpg", "home/Pictures", "home", "home/Pictures"},
+        {"gone/beach.jpg", "home/Bilder", "home", "home"},
+        {"", "", "home", "home"},
+        {"", "file", "home", "home"}, // a file is no folder
+        {"gone/beach.jpg", "gone", "gone", ""},
+        {"", "", "", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GXFileDialogFolder(at(c.Picture), at(c.Pictures), at(c.Home)), at(c.Expected))
+            << c.Picture << " | " << c.Pictures << " | " << c.Home;
+    // Relative names would be read from the current folder: they count as none.
+    EXPECT_EQ(GXFileDialogFolder("beach.jpg", "Pictures", "."), "");
+    EXPECT_EQ(GXFileDialogFolder("photos/beach.jpg", at("home/Pictures"), "."),
+              at("home/Pictures"));
+}

@@ -44,6 +44,47 @@ TEST_F(GXHelpPages, ContextNumbersOpenTheirPageInTheLanguageOrInEnglish) {
     EXPECT_EQ(TGXHelpPages::Locate((FFolder / "missing").string(), 1033, 0), "");
 }
 
+TEST_F(GXHelpPages, APageShownFollowsAChangeOfLanguageOrFallsBackToEnglish) {
+    namespace fs = std::filesystem;
+    for (const char* file : {"en/index.html", "en/concealer.html", "en/sub/page.html",
+                             "de/index.html", "de/sub/page.html", "ru/index.html"}) {
+        fs::create_directories((FFolder / file).parent_path());
+        std::ofstream(FFolder / file) << "<html></html>";
+    }
+    const std::string folder = FFolder.string();
+    struct TCase {
+        const char* Shown; // relative to the help folder
+        std::uint16_t LangId;
+        const char* Expected; // relative to the help folder; empty: none
+    };
+    const TCase cases[] = {
+        {"en/index.html", 1031, "de/index.html"},
+        {"de/index.html", 1033, "en/index.html"},
+        {"de/index.html", 1049, "ru/index.html"},
+        {"ru/index.html", 1031, "de/index.html"},
+        {"en/index.html", 1033, "en/index.html"},
+        {"en/concealer.html", 1031, "en/concealer.html"}, // no German page: English
+        {"de/sub/page.html", 1049, "en/sub/page.html"},
+        {"en/sub/page.html", 1031, "de/sub/page.html"},
+        {"en/./sub/../index.html", 1031, "de/index.html"},
+        {"en/missing.html", 1031, ""},
+        {"index.html", 1031, ""}, // in no language's folder
+        {"../index.html", 1031, ""},
+        {"en", 1031, ""},
+    };
+    for (const TCase& c : cases) {
+        const std::string expected = *c.Expected ? (FFolder / c.Expected).string() : "";
+        EXPECT_EQ(TGXHelpPages::SamePageIn(folder, (FFolder / c.Shown).string(), c.LangId),
+                  expected)
+            << c.Shown << " " << c.LangId;
+        // The folder named with a final separator.
+        EXPECT_EQ(TGXHelpPages::SamePageIn(folder + "/", (FFolder / c.Shown).string(), c.LangId),
+                  expected)
+            << c.Shown << " " << c.LangId;
+    }
+    EXPECT_EQ(TGXHelpPages::SamePageIn(folder, "/elsewhere/en/index.html", 1031), "");
+}
+
 TEST_F(GXHelpPages, OnlyRegularFilesInsideTheHelpFolderAreRead) {
     namespace fs = std::filesystem;
     using TError = TGXHelpPages::TReadError;
