@@ -1,18 +1,24 @@
 // The brushes on a 24-megapixel picture: one stamp (mask and paint), the undo step of a long
-// stroke, and repainting the brush outline as the pointer moves, at fit zoom and at 100 %.
-// Runs on Qt's offscreen platform.
+// stroke, repainting the brush outline as the pointer moves, at fit zoom and at 100 %, and a drag
+// of the scratch eraser, the concealer and the undo brush, per pointer report. Runs on Qt's
+// offscreen platform.
 #include "app/GXApplication.h"
 #include "app/core/GXLocalizer.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "gxl/core/GXBrushes.h"
 #include "repair/engine/ScratchStamp.h"
+#include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXDrawTool.h"
 #include "repair/tools/GXDrawToolControl.h"
+#include "repair/tools/GXScratchEraserTool.h"
+#include "repair/tools/GXUndoBrushTool.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -96,6 +102,9 @@ struct TStage {
         GXLocalizer = Localizer.get();
         Application = std::make_unique<TGXApplication>();
         Application->CreateModule(Brush);
+        Application->CreateModule(Scratch);
+        Application->CreateModule(Concealer);
+        Application->CreateModule(Undo);
         TGXPixelBuffer picture;
         picture.SetFormat(fmtBGR24);
         if (!picture.Reallocate(TGXRect::FromSize(0, 0, kWidth, kHeight)))
@@ -107,6 +116,16 @@ struct TStage {
         View->DocumentView().SetVisible(true);
         Brush->AttachView(View.get());
         Control = static_cast<TGXBrushToolControl*>(Brush->Controls(0));
+        for (TGXBrushTool* tool : RepairBrushes())
+            tool->AttachView(View.get());
+        // A change since the picture was opened, for the undo brush to take back: the picture
+        // and its before-image differ from the original everywhere.
+        for (TGXPixels* p :
+             {Document.GetImagePixels(), static_cast<TGXPixels*>(&Document.BeforeImage())})
+            for (std::int32_t y = 0; Ready && p && y < kHeight; ++y)
+                for (std::int32_t x = 0; x < kWidth; ++x)
+                    p->Pixel(x, y) = {std::uint8_t(y * 5), std::uint8_t(x * 3),
+                                      std::uint8_t(x + y)};
         View->show();
         // Exposed, so that repaints really paint.
         for (int i = 0; i < 10; ++i)
@@ -128,9 +147,23 @@ struct TStage {
         View->repaint();
     }
 
+    // Only Tool takes the pointer.
+    void Use(TGXBrushTool& Tool) {
+        std::vector<TGXBrushTool*> tools = RepairBrushes();
+        tools.push_back(Brush);
+        for (TGXBrushTool* tool : tools)
+            if (tool != &Tool)
+                tool->Deactivate();
+        Tool.Activate();
+    }
+    std::vector<TGXBrushTool*> RepairBrushes() const { return {Scratch, Concealer, Undo}; }
+
     std::unique_ptr<TGXLocalizer> Localizer;
     std::unique_ptr<TGXApplication> Application;
     TGXBrushTool* Brush = nullptr;
+    TGXScratchEraserTool* Scratch = nullptr;
+    TGXConcealerTool* Concealer = nullptr;
+    TGXUndoBrushTool* Undo = nullptr;
     TGXGraphicsDocument Document;
     std::unique_ptr<TGXGraphicsView> View;
     TGXBrushToolControl* Control = nullptr;
@@ -163,6 +196,60 @@ void OutlineRepaint(benchmark::State& State) {
     State.SetLabel(fit ? "fit zoom" : "100 %");
 }
 BENCHMARK(OutlineRepaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A drag of 1,000 picture pixels (0.8 across, 0.6 down) at 100 %, the pointer reporting every
+// Step pixels (26: a quick drag at fit zoom; 100: moves the window merged): the time of one
+// report, with the stamps laid along its way and the repaint of what they changed. The press, the
+// release (the last stamp and the undo step) and taking the drag back are untimed.
+void Drag(benchmark::State& State) {
+    if (!Stage->Ready)
+        State.SkipWithError("no memory");
+    TGXBrushTool& tool = *Stage->RepairBrushes()[std::size_t(State.range(0))];
+    const auto size = static_cast<std::int32_t>(State.range(1));
+    const auto step = static_cast<std::int32_t>(State.range(2));
+    Stage->Zoom(1, 1);
+    Stage->Use(tool);
+    tool.SetBrushSize(size);
+    auto& control = *static_cast<TGXBrushToolControl*>(tool.Controls(0));
+    const TGXPoint start{kWidth / 2 - 400, kHeight / 2 - 300};
+    const auto at = [&](double Distance) {
+        const QPoint p = Stage->View->ImageToView(
+            {start.X + static_cast<std::int32_t>(std::lround(Distance * 0.8)),
+             start.Y + static_cast<std::int32_t>(std::lround(Distance * 0.6))});
+        return TGXPoint{p.x(), p.y()};
+    };
+    const int reports = (1000 + step - 1) / step;
+    int report = 0;
+    const auto press = [&] {
+        control.MouseMove({}, at(0));
+        control.MouseDown(Qt::LeftButton, {}, {});
+        QCoreApplication::processEvents();
+        report = 0;
+    };
+    press();
+    for (auto _ : State) {
+        control.MouseMove({}, at(std::min((report + 1) * step, 1000)));
+        QCoreApplication::processEvents();
+        if (++report == reports) {
+            State.PauseTiming();
+            control.MouseUp(Qt::LeftButton, {}, {});
+            QCoreApplication::processEvents();
+            (void)Stage->Document.History().Undo();
+            press();
+            State.ResumeTiming();
+        }
+    }
+    control.MouseUp(Qt::LeftButton, {}, {});
+    (void)Stage->Document.History().Undo();
+    Stage->Use(*Stage->Brush);
+    State.counters["stamps"] = double(step) / tool.StampSpacing();
+    const char* names[] = {"scratch eraser", "concealer", "undo brush"};
+    State.SetLabel(names[State.range(0)]);
+}
+BENCHMARK(Drag)
+    ->ArgNames({"tool", "size", "step"})
+    ->ArgsProduct({{0, 1, 2}, {25, 50}, {26, 100}})
+    ->Unit(benchmark::kMillisecond);
 
 // For comparison: what repainting the whole view would cost at each move.
 void WholeViewRepaint(benchmark::State& State) {

@@ -179,8 +179,9 @@ void HandStep(benchmark::State& State) {
 }
 BENCHMARK(HandStep)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// One stamp of a stroke (the pointer moves 3 pixels) with the repaint of its square; a stroke
-// ends and a new one starts every 200 stamps, untimed.
+// One stamp of a stroke with the repaint of its square: the pointer moves on by the stamp
+// spacing (12 pixels at size 50), so that each move makes one stamp; a stroke ends and a new one
+// starts every 50 stamps, untimed.
 void StrokeStamp(benchmark::State& State) {
     TGXBrushTool* tools[] = {Stage->Scratch, Stage->Concealer, Stage->Undo};
     TGXBrushTool& tool = *tools[State.range(0)];
@@ -197,10 +198,11 @@ void StrokeStamp(benchmark::State& State) {
         stamp = 0;
     };
     begin();
+    const std::int32_t spacing = tool.StampSpacing();
     for (auto _ : State) {
-        control.MouseMove({}, Stage->At(start.X + 3 * stamp, start.Y + stamp % 7));
+        control.MouseMove({}, Stage->At(start.X + spacing * (stamp + 1), start.Y));
         QCoreApplication::processEvents();
-        if (++stamp == 200) {
+        if (++stamp == 50) {
             State.PauseTiming();
             control.MouseUp(Qt::LeftButton, {}, {});
             Stage->Editor->Undo();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Scripted runs of the real program under a virtual X server (lumivex --play): a script opens a
 # picture, moves to a point of it, clicks the zoom buttons with the real pointer and saves; the
-# click shows on the screen; a script with an unknown target fails with its line of the file on
-# the error stream; a script that would click outside the program's windows is stopped before
-# the press; Escape, the window's close box and SIGTERM stop a run (status 2); a path with a
-# control character names no file; files that are no scripts are refused; UTF-16 scripts and
-# UTF-8 ones without the byte order mark play with their texts read right; a
-# save that can't keep a picture's transparency says so.
+# click shows on the screen; a quick played drag of the scratch eraser leaves no piece of a
+# scratch; a script with an unknown target fails with its line of the file on the error stream;
+# a script that would click outside the program's windows is stopped before the press; Escape,
+# the window's close box and SIGTERM stop a run (status 2); a path with a control character names
+# no file; files that are no scripts are refused; UTF-16 scripts and UTF-8 ones without the byte
+# order mark play with their texts read right; a save that can't keep a picture's transparency
+# says so.
 set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
@@ -35,6 +36,18 @@ play "$(script save "ImageOpen \"$photo\"" 'MouseSpeed 20' 'MouseMove Image, 40,
 [[ -s $work/out.jpg ]] || fail "IMAGESAVEAS wrote no file"
 identify "$work/out.jpg" | grep -q 'JPEG 240x180' || fail "the saved file is not the picture"
 grep -q 'note:' "$work/stderr" && fail "a save that lost nothing noted: $(cat "$work/stderr")"
+
+# A quick played drag of the scratch eraser along a scratch leaves no piece of it: the pointer
+# reports only now and then, and the stamps go along its way in between, as in a drawn stroke.
+convert -size 180x240 gradient:'rgb(80,110,140)-rgb(140,170,200)' -rotate 90 \
+    -fill 'rgb(15,15,15)' -draw 'rectangle 0,90 239,91' "$work/scratch.png"
+play "$(script scratch "ImageOpen \"$work/scratch.png\"" 'MouseSpeed 200' 'MouseClick ScratchEraser' \
+    'ScratchEraserTrialMode 0' 'ScratchEraserSize 10' 'MouseMove Image, 20, 90' 'MouseDown' \
+    'MouseMove Image, 220, 90' 'MouseUp' "ImageSaveAs \"$work/scratch-out.png\"")"
+[[ $status -eq 0 ]] || fail "the scratch script ended with $status: $(cat "$work/stderr")"
+darkest=$(convert "$work/scratch-out.png" -crop 181x2+30+90 +repage -colorspace Gray \
+    -format '%[fx:int(255*minima)]' info:)
+[[ $darkest -gt 50 ]] || fail "the played drag left pieces of the scratch (darkest $darkest)"
 
 # A half transparent picture: a PNG keeps its transparency, a JPEG can't, and says so.
 convert -size 40x30 'xc:rgba(255,0,0,0.5)' "PNG32:$work/clear.png"

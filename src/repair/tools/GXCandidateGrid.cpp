@@ -74,8 +74,8 @@ void TGXCandidateGrid::mousePressEvent(QMouseEvent* Event) {
 void TGXCandidateGrid::wheelEvent(QWheelEvent* Event) {
     FWheel += Event->angleDelta().y();
     while (FWheel >= 120 || FWheel <= -120) {
-        const int step = FWheel > 0 ? -1 : 1;
-        FWheel += step * 120;
+        const int step = FWheel > 0 ? 1 : -1;
+        FWheel -= step * 120;
         emit WheelTurned(step);
     }
     Event->accept();

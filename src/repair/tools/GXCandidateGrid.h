@@ -33,7 +33,8 @@ public:
 signals:
     // The user chose a cell.
     void CellSelected(int Index);
-    // The wheel over the grid: +1 a turn towards the user, −1 away.
+    // The wheel over the grid, a notch at a time, signed as the picture view's wheel steps: +1
+    // up (away from the user), −1 down.
     void WheelTurned(int Step);
 
 protected:

@@ -171,8 +171,10 @@ void TGXMaskDrawTool::DrawAt(const TGXRect& Rect) {
     // The stamp lands on Rect for the drawing, then goes back where it was.
     const std::int32_t left = FBrushMask.Left(), top = FBrushMask.Top();
     FBrushMask.SetOrigin(Rect.Left, Rect.Top);
-    // Without memory for a bigger stroke mask the stroke goes on with what it has.
-    if (FAccumulateStroke)
+    // Without memory for a bigger stroke mask the stroke goes on with what it has. A stamp wholly
+    // off the picture adds nothing: a drag far outside does not grow the mask.
+    TGXRect inside;
+    if (FAccumulateStroke && FDocument && IntersectRect(inside, Rect, FDocument->GetImageRect()))
         (void)FStrokeMask.Merge(FBrushMask);
     TGXDrawTool::DrawAt(Rect);
     FBrushMask.SetOrigin(left, top);

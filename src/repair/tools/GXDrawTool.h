@@ -3,6 +3,7 @@
 #include "editor/GXGraphicsTool.h"
 #include "gxl/core/GXBrushes.h"
 #include "gxl/core/GXPixels.h"
+#include "gxl/core/GXStrokeSpacer.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -25,7 +26,7 @@ class TGXDrawTool : public TGXGraphicsTool {
 public:
     // How a stroke is made of stamps.
     enum class TStrokeMode : std::uint8_t {
-        Drag = 0,    // a stamp at every move while pressed
+        Drag = 0,    // stamps along the pointer's way while pressed
         Press = 1,   // one stamp at the press
         Release = 2, // one stamp at the release
     };
@@ -47,6 +48,9 @@ public:
     virtual void DrawRect(const TGXRect& /*Rect*/) {}
     // The stroke's end: one undo step for what it changed.
     virtual void EndDraw();
+    // How far apart a drag's stamps lie along the pointer's way, in picture pixels; 0 stamps only
+    // where the pointer is reported.
+    virtual std::int32_t StampSpacing() const { return GXStampSpacing(FBrushSize); }
 
     // Binds a track bar to a setting: its range, ticks and position follow the tool and moving
     // it changes the setting. Null binds nothing.

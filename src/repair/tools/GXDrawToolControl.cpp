@@ -41,6 +41,30 @@ void TGXMaskDrawToolControl::SetBrushPosition(const TGXPoint& Point) {
     InvalidateArea();
 }
 
+void TGXMaskDrawToolControl::StampAt(const TGXPoint& Point) {
+    DrawTool().DrawAt(GXBrushRect(Point, DrawTool().BrushSize()));
+}
+
+void TGXMaskDrawToolControl::ContinueStroke() {
+    if (!FStroking) {
+        FStroking = true;
+        FStroke.Start(FBrushPosition);
+        StampAt(FBrushPosition);
+        return;
+    }
+    FStroke.MoveTo(FBrushPosition, DrawTool().StampSpacing(), FStamps);
+    for (const TGXPoint& point : FStamps)
+        StampAt(point);
+}
+
+void TGXMaskDrawToolControl::EndStroke() {
+    TGXPoint last;
+    if (FStroking && FStroke.Finish(last))
+        StampAt(last);
+    FStroking = false;
+    TGXDrawToolControl::EndStroke();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TGXBrushToolControl
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "editor/GXGraphicsTool.h"
+#include "gxl/core/GXStrokeSpacer.h"
+
+#include <vector>
 
 class TGXDrawTool;
 class TGXMaskDrawTool;
@@ -14,7 +17,7 @@ public:
     TGXDrawTool& DrawTool() const;
     // Refused while a stroke is in progress, or when the tool refuses.
     bool BeginStroke(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
-    // A stamp where the brush is.
+    // A stamp where the brush is (a brush that follows the pointer stamps the way it went).
     virtual void ContinueStroke();
     virtual void EndStroke();
     bool Drawing() const { return FDrawing; }
@@ -35,8 +38,22 @@ public:
     void SetBrushPosition(const TGXPoint& Point);
     const TGXPoint& BrushPosition() const { return FBrushPosition; }
 
+    // The stroke's first stamp where the brush is; after that, stamps along the way the brush
+    // went since (the tool's stamp spacing apart), so that a drag is continuous however seldom
+    // the pointer reports.
+    void ContinueStroke() override;
+    // A last stamp where the brush is, when the stamps stopped short of it.
+    void EndStroke() override;
+
 protected:
     TGXPoint FBrushPosition;
+
+private:
+    void StampAt(const TGXPoint& Point);
+
+    TGXStrokeSpacer FStroke;
+    bool FStroking = false; // the stroke's first stamp is down
+    std::vector<TGXPoint> FStamps;
 };
 
 // The round brush of the repair tools: an outline that inverts what it lies on replaces the

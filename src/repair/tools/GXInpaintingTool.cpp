@@ -693,7 +693,8 @@ bool TGXInpaintingToolControl::MouseWheel(Qt::KeyboardModifiers Shift, int Delta
     if (!FActive)
         return false;
     if (Inpainting().Browsing()) {
-        Inpainting().SelectCandidateAndSync(Delta > 0 ? CandidateSelect::Next
+        // As the panel's arrows and the arrow keys: down (towards the user) is the next one.
+        Inpainting().SelectCandidateAndSync(Delta < 0 ? CandidateSelect::Next
                                                       : CandidateSelect::Previous);
         return true;
     }

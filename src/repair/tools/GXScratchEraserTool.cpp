@@ -110,6 +110,10 @@ void TGXScratchEraserTool::DrawAt(const TGXRect& Rect) {
     TGXBrushTool::DrawAt(Rect);
 }
 
+std::int32_t TGXScratchEraserTool::StampSpacing() const {
+    return FTrialMode || FDrawButton == Qt::RightButton ? 0 : TGXBrushTool::StampSpacing();
+}
+
 void TGXScratchEraserTool::DrawRect(const TGXRect& Rect) {
     const TGXPixels* source = FCumulativeEffect ? FBeforeImage : FOriginalPixels;
     TScratchStamp stamp;

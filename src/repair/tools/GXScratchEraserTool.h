@@ -37,6 +37,9 @@ public:
                    Qt::KeyboardModifiers Shift) override;
     void DrawAt(const TGXRect& Rect) override;
     void DrawRect(const TGXRect& Rect) override;
+    // A trial stroke keeps only its latest stamp, and a measuring one only the latest value:
+    // stamps where the pointer is, none between.
+    std::int32_t StampSpacing() const override;
     void UpdateControls() override;
     void Localize() override;
     // The brush, the Background Noise and Trial Mode.

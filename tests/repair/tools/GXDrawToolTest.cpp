@@ -186,8 +186,9 @@ TEST_F(GXDrawTool, EachStrokeModeStampsWhereItShouldAndMakesOneUndoStep) {
         TGXDrawTool::TStrokeMode Mode;
         std::size_t StampsAfterPress, StampsAtEnd;
     };
+    // A drag stamps every 2 pixels (a quarter of size 10) along its way from 50 to 70.
     const TCase cases[] = {
-        {TGXDrawTool::TStrokeMode::Drag, 1, 3},
+        {TGXDrawTool::TStrokeMode::Drag, 1, 11},
         {TGXDrawTool::TStrokeMode::Press, 1, 1},
         {TGXDrawTool::TStrokeMode::Release, 0, 1},
     };
@@ -256,19 +257,53 @@ TEST_F(GXDrawTool, AnAccumulatedStrokeKeepsTheLargerCoverage) {
     Brush->SetAccumulateStroke(true);
     Brush->SetHardness(0); // soft: overlapping rims differ from a sum
     Brush->SetMode(TGXDrawTool::TStrokeMode::Drag);
+    // Size 16: stamps 4 pixels apart, so a move of 4 makes exactly one more.
+    Brush->SetBrushSize(16);
     TGXPixelMask stamp;
-    ASSERT_TRUE(GXBuildSoftDisc(stamp, 10, 255, 0));
+    ASSERT_TRUE(GXBuildSoftDisc(stamp, 16, 255, 0));
     std::uint8_t atOverlap = 0;
     // Watch the stroke mask while the stroke is on.
     Move(50, 50);
     Press();
     Move(54, 50);
+    ASSERT_EQ(Brush->Stamps.size(), 2u);
     atOverlap = *Brush->StrokeMask().ValueAddress(52, 50);
     // At x = 52: two pixels right of the first centre and two left of the second.
     EXPECT_EQ(atOverlap, *stamp.ValueAddress(2, 0));
-    EXPECT_EQ(Brush->StrokeMask().GetBounds(), (TGXRect{45, 45, 60, 56}));
+    EXPECT_EQ(Brush->StrokeMask().GetBounds(), (TGXRect{42, 42, 63, 59}));
     Release();
     EXPECT_TRUE(Brush->StrokeMask().GetBounds().IsEmpty()) << "emptied when the stroke ends";
+}
+
+// The pointer reports a drag only now and then: the stamps still lie a quarter of the brush
+// apart all along its way, the last one where it ends, and the line they paint has no gap.
+TEST_F(GXDrawTool, ASparseDragIsStampedAllAlongItsWay) {
+    Brush->SetMode(TGXDrawTool::TStrokeMode::Drag);
+    Brush->SetBrushSize(20); // stamps 5 pixels apart
+    Brush->SetHardness(255);
+    const int steps = UndoSteps();
+    Move(20, 30);
+    Press();
+    Move(46, 30);
+    Move(100, 30);  // a long jump, as when the window merges moves
+    Move(100, 122); // a turn
+    Release();
+    std::vector<TGXPoint> centres;
+    for (const TGXRect& r : Brush->Stamps)
+        centres.push_back({(r.Left + r.Right - 1) / 2, (r.Top + r.Bottom - 1) / 2});
+    std::vector<TGXPoint> expected;
+    for (std::int32_t x = 20; x <= 100; x += 5)
+        expected.push_back({x, 30});
+    for (std::int32_t y = 35; y <= 120; y += 5)
+        expected.push_back({100, y});
+    expected.push_back({100, 122});
+    EXPECT_EQ(centres, expected);
+    for (std::int32_t x = 20; x <= 100; ++x)
+        EXPECT_FALSE(Untouched(x, 30)) << "gap at " << x;
+    for (std::int32_t y = 30; y <= 122; ++y)
+        EXPECT_FALSE(Untouched(100, y)) << "gap at " << y;
+    EXPECT_TRUE(Untouched(60, 60));
+    EXPECT_EQ(UndoSteps(), steps + 1) << "the drag is one step";
 }
 
 TEST_F(GXDrawTool, TheWheelAndKeysSizeTheBrushButNotDuringAStroke) {

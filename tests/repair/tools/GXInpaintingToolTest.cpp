@@ -5,8 +5,10 @@
 
 #include "gxl/core/GXProperties.h"
 #include "gxl/imaging/GXGPUtils.h"
+#include "repair/tools/GXCandidateGrid.h"
 #include "repair/tools/GXHandInpaintingFrame.h"
 #include "repair/tools/GXHandInpaintingTool.h"
+#include "repair/tools/GXInpaintingFrame.h"
 #include "support/PixelChecks.h"
 #include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
@@ -90,6 +92,57 @@ TEST_F(GXInpainting, BrowsingEveryCandidateThenCancellingLeavesThePictureAsItWas
     EXPECT_TRUE(SamePixels(Image(), Original));
     EXPECT_TRUE(SamePixels(Document().BeforeImage(), Original));
     EXPECT_EQ(Steps(), 0);
+}
+
+// The wheel steps through the candidates as the panel's arrows do, over the picture and over the
+// grid alike: a notch down (towards the user) goes where the Next arrow goes, so the first turn
+// from the best candidate shows the second; a notch up goes back as the Previous arrow does.
+TEST_F(GXInpainting, TheWheelStepsThroughTheCandidatesAsThePanelsArrowsDo) {
+    Show();
+    auto& control = ControlOf<TGXInpaintingToolControl>(*Tool);
+    Click(control, 120, 90);
+    ASSERT_TRUE(Tool->Browsing());
+    ASSERT_GT(Tool->Correlator()->CandidateCount(), 3);
+    TGXInpaintingFrame& frame = *Tool->InpaintingFrame();
+    frame.HideCheckBox->setChecked(false); // the grid shown (it starts hidden)
+    Application().DoIdle();
+    ASSERT_TRUE(frame.Grid->isEnabled());
+    const auto current = [this] {
+        return Tool->Correlator()->CurrentIndex();
+    };
+    const struct {
+        const char* Name;
+        QWidget* Target;
+        QPoint At;
+    } targets[] = {
+        {"picture", View, View->ImageToView({120, 90})},
+        {"grid", frame.Grid, {2, 2}},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.Name);
+        const auto wheel = [&](int Delta) {
+            QWheelEvent event(t.At, t.Target->mapToGlobal(t.At), {}, {0, Delta}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(t.Target, &event);
+            Application().DoIdle();
+        };
+        Tool->SelectCandidateAndSync(0);
+        frame.NextAction->trigger();
+        const int next = current();
+        ASSERT_EQ(next, 1);
+        Tool->SelectCandidateAndSync(0);
+        wheel(-120);
+        EXPECT_EQ(current(), next) << "the first notch down is the Next arrow";
+        wheel(-120);
+        EXPECT_EQ(current(), 2);
+        frame.PreviousAction->trigger();
+        const int previous = current();
+        frame.NextAction->trigger();
+        wheel(120);
+        EXPECT_EQ(current(), previous) << "a notch up is the Previous arrow";
+        EXPECT_EQ(frame.Grid->Current(), current()) << "the grid's frame follows";
+    }
+    EXPECT_EQ(Steps(), 1) << "each candidate replaces the one before";
 }
 
 TEST_F(GXInpainting, ASecondClickAcceptsAndDeletingTheLastCandidateCancels) {

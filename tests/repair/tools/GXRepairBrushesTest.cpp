@@ -10,6 +10,8 @@
 
 #include <QColorDialog>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,12 +34,22 @@ protected:
         ShowWithPicture(120, 80);
         ASSERT_NE(View, nullptr);
         Editor->Zoom().ActualSize();
+        Paint(Line, 0);
+    }
+    // The picture, its before-image and its original become the gradient with Texture added (a
+    // fixed pattern of up to ± Texture), and the line.
+    void Paint(bool Line, int Texture) {
         for (std::int32_t y = 0; y < 80; ++y)
             for (std::int32_t x = 0; x < 120; ++x) {
                 const bool dark = Line && (y == 40 || y == 41);
-                const TBGRPixel p = dark ? TBGRPixel{15, 15, 15}
-                                         : TBGRPixel{std::uint8_t(60 + x), std::uint8_t(90 + y),
-                                                     std::uint8_t(120 + (x + y) / 3)};
+                const int grain =
+                    Texture == 0
+                        ? 0
+                        : int((x * 7919u + y * 104729u) % 97u) % (2 * Texture + 1) - Texture;
+                const TBGRPixel p =
+                    dark ? TBGRPixel{15, 15, 15}
+                         : TBGRPixel{std::uint8_t(60 + x + grain), std::uint8_t(90 + y + grain),
+                                     std::uint8_t(120 + (x + y) / 3 + grain)};
                 Image().Pixel(x, y) = Document().BeforeImage().Pixel(x, y) =
                     Document().GetOriginalPixels()->Pixel(x, y) = p;
             }
@@ -50,6 +62,19 @@ protected:
     TGXPoint At(std::int32_t X, std::int32_t Y) const {
         const QPoint p = View->ImageToView({X, Y});
         return {p.x(), p.y()};
+    }
+    // A drag as the pointer reports a quick one: from X0 to X1 along row Y, a report every 26
+    // pixels (and at X1).
+    void SparseDrag(TGXBrushToolControl& Control, std::int32_t X0, std::int32_t X1,
+                    std::int32_t Y) {
+        Control.MouseMove({}, At(X0, Y));
+        Control.MouseDown(Qt::LeftButton, {}, {});
+        for (std::int32_t x = X0 + 26;; x += 26) {
+            Control.MouseMove({}, At(std::min(x, X1), Y));
+            if (x >= X1)
+                break;
+        }
+        Control.MouseUp(Qt::LeftButton, {}, {});
     }
     // A stroke through the points, with Button.
     void Stroke(TGXBrushToolControl& Control, std::initializer_list<TGXPoint> Points,
@@ -91,6 +116,71 @@ TEST_F(GXRepairBrushes, TheScratchEraserRemovesALineAndTrialModeKeepsOnlyTheLast
     EXPECT_EQ(Steps(), 1);
 }
 
+// A quick drag along a scratch, the pointer reporting every 26 pixels: not one pixel of the
+// scratch is left along the way, on a smooth picture or a grainy one, at either end of the
+// eraser's sizes; the drag is one step.
+TEST_F(GXRepairBrushes, AQuickDragOfTheScratchEraserLeavesNoPieceOfTheScratch) {
+    Show();
+    auto& control = ControlOf(*Scratch);
+    for (const int texture : {0, 6})
+        for (const std::int32_t size : {10, 25, 50}) {
+            SCOPED_TRACE(testing::Message() << "texture " << texture << ", size " << size);
+            Paint(true, texture);
+            Scratch->SetBrushSize(size);
+            SparseDrag(control, 10, 110, 40);
+            EXPECT_EQ(Steps(), 1);
+            for (std::int32_t y = 40; y <= 41; ++y)
+                for (std::int32_t x = 10; x <= 110; ++x) {
+                    const TBGRPixel p = Image().Pixel(x, y);
+                    // The line is 15 everywhere; the picture around it is at least 60 - 6.
+                    ASSERT_GT(std::min({p.B, p.G, p.R}), 40) << "left at " << x << ", " << y;
+                    ASSERT_NEAR(p.G, 90 + y, 12 + texture) << "at " << x << ", " << y;
+                }
+            Editor->Undo();
+        }
+}
+
+// Quick drags of the concealer and of the undo brush paint a line without a gap: black at full
+// coverage, or the original restored, all along the way.
+TEST_F(GXRepairBrushes, QuickDragsOfTheConcealerAndTheUndoBrushLeaveNoGap) {
+    Show(false);
+    // A committed change for the undo brush to take back: the picture darkened.
+    for (std::int32_t y = 0; y < 80; ++y)
+        for (std::int32_t x = 0; x < 120; ++x)
+            Image().Pixel(x, y) = Document().BeforeImage().Pixel(x, y) = {0, 0, 0};
+    Colour->SetColor({250, 250, 250});
+    Concealer->SetConcealerMode(0);
+    struct TCase {
+        const char* Name;
+        TGXBrushTool* Tool;
+        std::function<TBGRPixel(std::int32_t X, std::int32_t Y)> Expected;
+    };
+    const TCase cases[] = {
+        {"concealer", Concealer,
+         [](std::int32_t, std::int32_t) {
+             return TBGRPixel{250, 250, 250};
+         }},
+        {"undo brush", Undo,
+         [this](std::int32_t X, std::int32_t Y) {
+             return Start.Pixel(X, Y);
+         }},
+    };
+    // Stamps 1, 2 and 12 pixels apart.
+    for (const TCase& c : cases)
+        for (const std::int32_t size : {1, 10, 50}) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", size " << size);
+            c.Tool->SetBrushSize(size);
+            c.Tool->SetOpacity(255);
+            c.Tool->SetHardness(255);
+            auto& control = ControlOf(*c.Tool);
+            SparseDrag(control, 5, 115, 30);
+            EXPECT_EQ(Steps(), 1);
+            for (std::int32_t x = 5; x <= 115; ++x)
+                ASSERT_EQ(Image().Pixel(x, 30), c.Expected(x, 30)) << "gap at " << x;
+            Editor->Undo();
+        }
+}
+
 TEST_F(GXRepairBrushes, ARightStrokeOfTheScratchEraserOnlyMeasuresTheNoise) {
     Show();
     auto& control = ControlOf(*Scratch);
@@ -99,6 +189,20 @@ TEST_F(GXRepairBrushes, ARightStrokeOfTheScratchEraserOnlyMeasuresTheNoise) {
     EXPECT_FALSE(Changed(60, 40));
     // The line's edges are strong: the measured noise is far above the slider's end, and kept.
     EXPECT_GT(Scratch->BackgroundNoise(), 100);
+
+    // A measuring drag measures where the pointer reports, not between: one recorded value for
+    // the press and one for each of the two moves, the last one of the smooth picture away from
+    // the line.
+    ASSERT_TRUE(Demo->Playback().StartRecording(-1));
+    GXTakeRecordedLines(*Demo);
+    Stroke(control, {{30, 40}, {60, 40}, {60, 15}}, Qt::RightButton);
+    const QStringList lines = GXTakeRecordedLines(*Demo);
+    Demo->Playback().StopRecording();
+    EXPECT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("ScratchEraserBackgroundNoise ")) << line.toStdString();
+    EXPECT_LT(Scratch->BackgroundNoise(), 100);
+    EXPECT_EQ(Steps(), 0);
 }
 
 TEST_F(GXRepairBrushes, WithoutCumulativeEffectTheStampReadsTheOriginal) {
