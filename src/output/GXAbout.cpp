@@ -101,8 +101,11 @@ QString TGXAboutForm::LabelText(const TGXLabelSpec& Spec) const {
         return QString::fromLatin1(qVersion());
     case 0:
         return Spec.BuiltIn;
-    default:
-        return LocalPlainText(Spec.Text);
+    default: {
+        // A language text, else the label's own words (a language file without the text).
+        const QString text = LocalPlainText(Spec.Text);
+        return text.isEmpty() ? Spec.BuiltIn : text;
+    }
     }
 }
 

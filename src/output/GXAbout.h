@@ -30,7 +30,7 @@ struct TGXLabelSpec {
     static constexpr int kQtVersion = -4;
 
     int Text = 0;    // a language text number, or one of the codes above, or 0 with BuiltIn
-    QString BuiltIn; // used when Text is 0
+    QString BuiltIn; // used when Text is 0, or when the language has no text Text
     std::uint32_t Flags = 0;
     int Left = 0, Top = 0, Width = 0, Height = 0; // pixels of the logo; 0 automatic
     double Spacing = 0;                           // lines before the label

@@ -50,16 +50,16 @@ std::vector<TGXLabelSpec> AboutLabels() {
     return {
         {156, {}, L::Bold, 16, 90, 0, 0, 0, -1},
         {L::kVersion, {}, L::Bold | L::SameLine, 0, 0, 0, 0, 0, -1},
-        {54, {}, L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 0},
+        {54, {}, L::Colon | L::RightAligned, 16, 126, 90, 0, 0, 0},
         {0, QString::fromLatin1(kProductWebsite), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
-        {56, {}, L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 0},
+        {56, {}, L::Colon | L::RightAligned, 16, 0, 90, 0, 0.5, 0},
         {0, QString::fromLatin1(kProductSupport), L::Link | L::SameLine, 0, 0, 0, 0, 0, 0},
-        {1201, {}, L::Colon | L::RightAligned, 16, 126, 75, 0, 0, 1},
+        {1201, {}, L::Colon | L::RightAligned, 16, 126, 90, 0, 0, 1},
         {L::kSystem, {}, L::SameLine, 0, 0, 0, 0, 0, 1},
-        {0, QStringLiteral("Qt"), L::Colon | L::RightAligned, 16, 0, 75, 0, 0.5, 1},
+        {0, QStringLiteral("Qt"), L::Colon | L::RightAligned, 16, 0, 90, 0, 0.5, 1},
         {L::kQtVersion, {}, L::SameLine, 0, 0, 0, 0, 0, 1},
-        {0, licence, L::WordWrap, 16, 110, 467, 150, 0, 2},
-        {0, notice, 0, 16, 275, 0, 0, 0, -1},
+        {1321, licence, L::WordWrap, 16, 110, 467, 150, 0, 2},
+        {1320, notice, 0, 16, 275, 0, 0, 0, -1},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/GXPaths.h"
+#include "app/GXQtTranslations.h"
 #include "app/core/GXLocalizer.h"
 #include "demo/GXAddLanguageForm.h"
 #include "demo/GXDemoEditor.h"
@@ -173,7 +174,8 @@ void MenuTexts(const QMenu& Menu, const QMenu* Skip, QStringList& Texts) {
 bool LooksUntranslated(const QString& Text, std::uint16_t Language) {
     static const QStringList same = {"OK",      "JPEG",    "Lumivex", "Qt", "PDF",
                                      "English", "Deutsch", "Русский", "Esc"};
-    static const QStringList german = {"Original", "Standard", "Auto"};
+    static const QStringList german = {"Original", "Standard", "Auto",
+                                       "Version",  "Website:", "Support:"};
     if (Language == 1031 && german.contains(QString(Text).remove(QLatin1Char('&')).trimmed()))
         return false;
     QString words = Text;
@@ -181,7 +183,7 @@ bool LooksUntranslated(const QString& Text, std::uint16_t Language) {
     int letters = 0;
     for (const QChar c : words)
         letters += c.isLetter() && c.unicode() < 128;
-    return letters >= 3 && !same.contains(words.trimmed()) && !words.startsWith("http");
+    return letters >= 3 && !same.contains(words.trimmed()) && !words.contains("http");
 }
 
 std::string Describe(const std::vector<TCut>& Cuts) {
@@ -204,7 +206,10 @@ class TLayout : public TTempFolderTest {
 protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
-        FLocalizer = std::make_unique<TGXLocalizer>(LUMIVEX_SOURCE_LANGUAGES, 1033);
+        // Qt's own dialogs (the file dialog) follow the language as in the program.
+        FLocalizer = std::make_unique<TGXLocalizer>(
+            LUMIVEX_SOURCE_LANGUAGES, 1033,
+            [this](std::uint16_t Language) { FQtTexts.Load(Language); });
         GXLocalizer = FLocalizer.get();
         FApplication = std::make_unique<TGXApplication>();
         FApplication->CreateForm(Module);
@@ -301,7 +306,27 @@ protected:
         Look(*dialog, State, {}, Translated);
     }
 
+    // Triggers Open, which shows a modal dialog, and looks at the dialog before closing it.
+    void LookAtModal(QAction* Open, const QString& State) {
+        ASSERT_NE(Open, nullptr);
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || seen)
+                return;
+            seen = true;
+            Look(*dialog, State);
+            dialog->close();
+        });
+        poll.start(100);
+        Open->trigger();
+        poll.stop();
+        EXPECT_TRUE(seen) << State.toStdString() << ": no dialog opened";
+    }
+
     std::map<QString, QStringList> FEnglish;
+    TGXQtTranslations FQtTexts;
     std::unique_ptr<TGXLocalizer> FLocalizer;
     std::unique_ptr<TGXApplication> FApplication;
 };
@@ -340,23 +365,32 @@ TEST_F(TLayout, TheWindowAndEveryToolPanelShowTheirTextsWhole) {
 }
 
 TEST_F(TLayout, EveryDialogShowsItsTextsWhole) {
+    const QString picture = QString::fromStdString((FFolder / "photo.png").string());
     TGXPixelBuffer photo;
     fixtures::FillPattern(photo, 4272, 2848);
+    ASSERT_TRUE(GXSavePicture(photo, picture.toStdString(), gxsPNG, 0, nullptr));
+    TGXDocument* document = nullptr;
+    ASSERT_TRUE(GXGraphicsEditor()->OpenFile(picture, document, false));
+    TGXHelp* help = FApplication->FindInterface<TGXHelp>();
+    ASSERT_NE(help, nullptr);
     for (const std::uint16_t language : kLanguages) {
         FLocalizer->SetLanguage(language);
-        LookAtDialog([] { return new TGXJPEGOptionsForm(MainForm); }, "jpeg-options");
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        LookAtDialog([&] { return new TGXGraphicsPrintForm(MainForm, photo, 72, 72, printer); },
-                     "print");
-        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, "add-language", false);
-        LookAtDialog([] { return new TGXDemoEditorForm(MainForm); }, "demo-editor", false);
+        LookAtModal(GXGraphicsEditor()->OpenMenuItem, "open");
+        LookAtModal(FApplication->FindInterface<TGXGraphicsPrintModule>()->PrintMenuItem, "print");
+        LookAtModal(FApplication->FindInterface<TGXAbout>()->AboutMenuItem, "about");
+        LookAtDialog([] { return GXCreateOwned<TGXJPEGOptionsForm>(MainForm); }, "jpeg-options");
         LookAtDialog(
             [] {
-                return new TGXDemonstrationForm(MainForm, GXDataFolder(QStringLiteral("Images")), 0,
-                                                true);
+                return GXCreateOwned<TGXDemonstrationForm>(
+                    MainForm, GXDataFolder(QStringLiteral("Images")), 0, true);
             },
             "demonstrations");
+        ASSERT_TRUE(help->ShowHelp(0));
+        Look(*help->Window(), "help");
+        help->Window()->close();
+        LookAtDialog([] { return new TGXAddLanguageForm(MainForm); }, "add-language", false);
+        LookAtDialog([] { return GXCreateOwned<TGXDemoEditorForm>(MainForm); }, "demo-editor",
+                     false);
     }
 }
 
