@@ -8,6 +8,7 @@
 #include "output/GXHelpBrowser.h"
 #include "program/Model.h"
 #include "support/GuiTestSupport.h"
+#include "support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -55,31 +56,22 @@ TEST(GXFirstStart, OneDialogOverTheMainWindowWhoseGettingStartedButtonOpensThePa
         bool Centred = false;
     };
     std::optional<TSeen> seen;
-    QTimer watcher;
-    int waited = 0;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            // Nothing came: give up rather than wait for ever.
-            if (++waited > 500)
-                watcher.stop();
-            return;
-        }
-        watcher.stop();
-        const QList<QWidget*> windows = OtherWindows();
-        seen = TSeen{int(windows.size()), qobject_cast<TGXDemonstrationForm*>(modal) != nullptr,
-                     modal->parentWidget() == MainForm, modal->isModal(),
-                     MainForm->frameGeometry().contains(modal->frameGeometry().center())};
-        auto* button = modal->findChild<QPushButton*>(QStringLiteral("GettingStartedButton"));
-        if (button)
-            button->click();
-        else
-            modal->close();
-    });
-    watcher.start(10);
-    for (int i = 0; i < 20 && application.QueuedCallCount() > 0; ++i)
-        QCoreApplication::sendPostedEvents(MainForm, GXQueuedCallEvent);
-    watcher.stop();
+    {
+        const TModalWatcher watcher([&](QWidget& Modal) {
+            const QList<QWidget*> windows = OtherWindows();
+            seen =
+                TSeen{int(windows.size()), qobject_cast<TGXDemonstrationForm*>(&Modal) != nullptr,
+                      Modal.parentWidget() == MainForm, Modal.isModal(),
+                      MainForm->frameGeometry().contains(Modal.frameGeometry().center())};
+            auto* button = Modal.findChild<QPushButton*>(QStringLiteral("GettingStartedButton"));
+            if (button)
+                button->click();
+            else
+                Modal.close();
+        });
+        for (int i = 0; i < 20 && application.QueuedCallCount() > 0; ++i)
+            QCoreApplication::sendPostedEvents(MainForm, GXQueuedCallEvent);
+    }
 
     ASSERT_TRUE(seen.has_value()) << "no dialog opened at the first start";
     EXPECT_EQ(seen->Windows, 1);

@@ -11,6 +11,7 @@
 #include "gxl/imaging/GXGPUtils.h"
 #include "program/Model.h"
 #include "support/GuiTestSupport.h"
+#include "support/ModalWatcher.h"
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
@@ -39,22 +40,11 @@ protected:
     // The class name of the modal dialog Link opens (closed again at once), or empty.
     QString DialogOpenedBy(const QString& Link) {
         QString opened;
-        QTimer watcher;
-        int waited = 0;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) {
-                if (++waited > 500)
-                    watcher.stop();
-                return;
-            }
-            watcher.stop();
-            opened = QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
+        const TModalWatcher watcher([&](QWidget& Modal) {
+            opened = QString::fromLatin1(Modal.metaObject()->className());
+            Modal.close();
         });
-        watcher.start(10);
         emit Hint->Label()->linkActivated(Link);
-        watcher.stop();
         return opened;
     }
 

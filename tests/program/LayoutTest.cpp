@@ -18,6 +18,7 @@
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
 #include "program/Model.h"
+#include "support/ModalWatcher.h"
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
@@ -309,20 +310,12 @@ protected:
     // Triggers Open, which shows a modal dialog, and looks at the dialog before closing it.
     void LookAtModal(QAction* Open, const QString& State) {
         ASSERT_NE(Open, nullptr);
-        bool seen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || seen)
-                return;
-            seen = true;
-            Look(*dialog, State);
-            dialog->close();
+        const TModalWatcher watcher([&](QWidget& Dialog) {
+            Look(Dialog, State);
+            Dialog.close();
         });
-        poll.start(100);
         Open->trigger();
-        poll.stop();
-        EXPECT_TRUE(seen) << State.toStdString() << ": no dialog opened";
+        EXPECT_TRUE(watcher.Saw()) << State.toStdString() << ": no dialog opened";
     }
 
     std::map<QString, QStringList> FEnglish;
