@@ -406,7 +406,7 @@ bool TGXDemonstrationModule::PlayScript(const TGXDemoScript& Script) {
     QString reason;
     if (dynamic_cast<TGXScreenDemoDevice*>(FDevice.get()) &&
         !TGXScreenDemoDevice::Available(&reason)) {
-        const QString text = QStringLiteral("Demonstrations can't run here: %1.").arg(reason);
+        const QString text = LocalText(1330, "Demonstrations can't run here: %1.").arg(reason);
         if (FScripted)
             EndScriptedRun(RunFailed, text);
         else

@@ -1,5 +1,6 @@
 #include "demo/GXScreenDemoDevice.h"
 
+#include "app/GXLocalText.h"
 #include "demo/GXBalloon.h"
 
 #include <QApplication>
@@ -51,10 +52,10 @@ bool TGXScreenDemoDevice::Available(QString* Reason) {
     if (dpy && XTestQueryExtension(dpy, &event, &error, &major, &minor))
         return true;
     if (Reason)
-        *Reason = dpy ? QStringLiteral("the X server has no test extension (XTEST)")
-                      : QStringLiteral("they need the X Window System (under Wayland, start the "
-                                       "program with QT_QPA_PLATFORM=xcb to run it through "
-                                       "XWayland)");
+        *Reason = dpy ? LocalText(1331, "the X server has no test extension (XTEST)")
+                      : LocalText(1332, "they need the X Window System (under Wayland, start the "
+                                        "program with QT_QPA_PLATFORM=xcb to run it through "
+                                        "XWayland)");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "app/GXPlatformApplication.h"
 #include "app/GXQtTranslations.h"
 #include "app/core/GXCommandLine.h"
+#include "app/core/GXDisplayChoice.h"
 #include "app/core/GXLocalizer.h"
 #include "app/core/GXUserFolders.h"
 #include "program/Model.h"
@@ -21,6 +22,22 @@ int main(int argc, char* argv[]) {
     if (GXParseCommandLine(arguments).Help) {
         std::fputs(GXCommandLineUsage(), stdout);
         return 0;
+    }
+    switch (GXChooseDisplay()) {
+    case TGXDisplayChoice::NoDisplay:
+        std::fputs("lumivex: no graphical session is running (DISPLAY and WAYLAND_DISPLAY are "
+                   "not set); the program needs one. lumivex-repair repairs pictures without "
+                   "one.\n",
+                   stderr);
+        return 1;
+    case TGXDisplayChoice::XWayland:
+        // Under Wayland a program may neither move the pointer (demonstrations) nor shape its
+        // windows; through XWayland it can, as other painting programs do. The user can still
+        // ask for Wayland itself with QT_QPA_PLATFORM=wayland.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        break;
+    case TGXDisplayChoice::AsIs:
+        break;
     }
     // HOME can be unset (a service, a clean environment): Qt would then take "/" for the home
     // folder. The user database knows the right one.

@@ -195,4 +195,21 @@ kill "$listener"
 [[ $status -eq 1 ]] || fail "a click outside ended with $status"
 grep -q 'outside the program' "$work/stderr" || fail "no reason given: $(cat "$work/stderr")"
 if grep -q ButtonPress "$work/presses"; then fail "the script pressed a button outside"; fi
+
+# A Wayland session with an X display (the Wayland socket missing here): the program goes
+# through XWayland and a script plays to its end.
+status=0
+XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=lumivex-no-such-socket timeout 60 "$exe" --play \
+    "$(script wayland "ImageOpen \"$photo\"" 'MouseMove Image, 20, 20' 'MouseClick ZoomIn' \
+        "ImageSaveAs \"$work/wayland.png\"")" 2>"$work/stderr" || status=$?
+[[ $status -eq 0 ]] || fail "in a Wayland session the script ended with $status: $(cat "$work/stderr")"
+[[ -s $work/wayland.png ]] || fail "in a Wayland session the script saved nothing"
+
+# No graphical session at all: one line says so, status 1.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$exe" "$photo" \
+    2>"$work/stderr" || status=$?
+[[ $status -eq 1 ]] || fail "without a display the program ended with $status"
+[[ $(wc -l <"$work/stderr") -eq 1 ]] && grep -q 'graphical session' "$work/stderr" ||
+    fail "without a display it said: $(cat "$work/stderr")"
 exit 0
