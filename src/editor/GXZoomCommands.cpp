@@ -76,12 +76,20 @@ void TGXZoomCommands::AttachView(TGXGraphicsView& View) {
     connect(&View, &TGXGraphicsView::ImageSizeChanged, this, [this, &View] { Refit(View); });
 }
 
+namespace {
+
+// Keys, buttons and scripts zoom about the middle of the view.
+QPoint Middle(const TGXGraphicsView& View) {
+    const QRect client = View.ClientRect();
+    return {client.width() / 2, client.height() / 2};
+}
+
+} // namespace
+
 void TGXZoomCommands::SetZoom(TGXGraphicsView* View, std::int32_t Numerator,
                               std::int32_t Denominator) {
-    if (!View)
-        return;
-    const QRect client = View->ClientRect();
-    SetZoomAt(*View, {Numerator, Denominator}, {client.width() / 2, client.height() / 2});
+    if (View)
+        SetZoomAt(*View, {Numerator, Denominator}, Middle(*View));
 }
 
 void TGXZoomCommands::SetZoomAt(TGXGraphicsView& View, const TGXZoomStep& Zoom,
@@ -127,17 +135,13 @@ void TGXZoomCommands::ZoomStepAt(TGXGraphicsView& View, int Step, const QPoint& 
 }
 
 void TGXZoomCommands::ZoomIn() {
-    if (TGXGraphicsView* view = FEditor.CurrentView()) {
-        const QRect client = view->ClientRect();
-        ZoomStepAt(*view, 1, {client.width() / 2, client.height() / 2});
-    }
+    if (TGXGraphicsView* view = FEditor.CurrentView())
+        ZoomStepAt(*view, 1, Middle(*view));
 }
 
 void TGXZoomCommands::ZoomOut() {
-    if (TGXGraphicsView* view = FEditor.CurrentView()) {
-        const QRect client = view->ClientRect();
-        ZoomStepAt(*view, -1, {client.width() / 2, client.height() / 2});
-    }
+    if (TGXGraphicsView* view = FEditor.CurrentView())
+        ZoomStepAt(*view, -1, Middle(*view));
 }
 
 void TGXZoomCommands::ActualSize() {

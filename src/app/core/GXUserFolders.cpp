@@ -23,8 +23,8 @@ std::string GXConfigHome(const char* XdgConfigHome, const char* Home,
                          const std::string& AccountHome) {
     if (IsAbsolute(XdgConfigHome))
         return XdgConfigHome;
-    const std::string home = IsAbsolute(Home) ? std::string(Home) : AccountHome;
-    if (home.empty() || home[0] != '/')
+    const std::string home = GXHomeFolder(Home, AccountHome);
+    if (home.empty())
         return {};
     // Joined as a path: a home of "/" gives "/.config", not "//.config".
     return (std::filesystem::path(home) / ".config").lexically_normal().string();

@@ -26,9 +26,6 @@ public:
     // elsewhere (at most Spacing short of it).
     bool Finish(TGXPoint& Stamp);
 
-    const TGXPoint& Pointer() const { return FPointer; }
-    const TGXPoint& LastStamp() const { return FLastStamp; }
-
 private:
     TGXPoint FPointer;
     TGXPoint FLastStamp;
