@@ -72,6 +72,9 @@ void TGXOriginalImageTool::RegisterScriptNames(IGXDemoRegistry& Names) {
                 Point = GXControlCenter(*button);
             return button != nullptr;
         });
+    for (const char* name : {"OriginalImageButton", "OriginalImage"})
+        Names.RegisterTargetControl(QLatin1String(name),
+                                    [this]() -> QObject* { return ButtonWidget(); });
 }
 
 void TGXOriginalImageTool::UpdateControls() {

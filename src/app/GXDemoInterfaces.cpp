@@ -1,7 +1,11 @@
 #include "app/GXDemoInterfaces.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -45,4 +49,28 @@ QPoint GXToolbarItemCenter(const QAction& Action) {
                 button && button->isVisible())
                 return GXControlCenter(*button);
     return {};
+}
+
+bool GXControlUnder(const QObject& Control, const QPoint& Global) {
+    QWidget* under = QApplication::widgetAt(Global);
+    if (!under)
+        return false;
+    if (const auto* widget = qobject_cast<const QWidget*>(&Control))
+        return widget->isVisible() && (under == widget || widget->isAncestorOf(under));
+    const auto* action = qobject_cast<const QAction*>(&Control);
+    if (!action)
+        return false;
+    const QObjectList shown = action->associatedObjects();
+    for (QWidget* widget = under; widget; widget = widget->parentWidget()) {
+        if (!shown.contains(widget))
+            continue;
+        if (const auto* menu = qobject_cast<QMenu*>(widget))
+            return menu->actionAt(menu->mapFromGlobal(Global)) == action;
+        if (const auto* bar = qobject_cast<QMenuBar*>(widget))
+            return bar->actionAt(bar->mapFromGlobal(Global)) == action;
+        // A tool button showing the action; not a window that only holds it for its shortcut.
+        if (qobject_cast<QAbstractButton*>(widget))
+            return true;
+    }
+    return false;
 }

@@ -61,6 +61,10 @@ public:
     virtual void
     RegisterScriptPoint(const QString& Name,
                         std::function<bool(const TGXCustomProperties&, QPoint&)> Where) = 0;
+    // The control a target registered with RegisterPoint stands for (a widget, or an action shown
+    // by a button, menu or menu bar), or null when it has none now: before a press at the
+    // target, the control must be under the pointer.
+    virtual void RegisterTargetControl(const QString& Name, std::function<QObject*()> Control) = 0;
     // Where script lines go while a demonstration is being recorded; null when none is.
     virtual IGXScriptRecorder* ActiveRecorder() = 0;
     // Plays the program's demonstration Name (the tool panels' links) when there is one and
@@ -74,3 +78,7 @@ public:
 QPoint GXControlCenter(const QWidget& Control);
 // The middle of the button that shows Action on a toolbar; (0, 0) when no toolbar shows it.
 QPoint GXToolbarItemCenter(const QAction& Action);
+// Whether a click at Global (screen point) lands on Control as the window system stacks the
+// windows: the widget there is Control or inside it, or for an action a button that shows it or
+// its item in a menu or menu bar.
+bool GXControlUnder(const QObject& Control, const QPoint& Global);

@@ -6,9 +6,36 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
-TGXBalloon::TGXBalloon()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+namespace {
+
+bool GShapesForcedOff = false;
+
+} // namespace
+
+bool TGXBalloon::ShapesAvailable() {
+    if (GShapesForcedOff)
+        return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* dpy = x11 ? x11->display() : nullptr;
+    int event = 0, error = 0;
+    return dpy && XShapeQueryExtension(dpy, &event, &error);
+}
+
+void TGXBalloon::SetShapesForcedOff(bool Value) {
+    GShapesForcedOff = Value;
+}
+
+TGXBalloon::TGXBalloon() : TGXBalloon(ShapesAvailable()) {}
+
+TGXBalloon::TGXBalloon(bool Shaped)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FShaped(Shaped) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -25,13 +52,23 @@ void TGXBalloon::ShowBalloon(int X, int Y, int Corner, const QString& Text) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const TGXBalloonShape shape =
-        GXBalloonShape(measured.width(), measured.height(), {X, Y},
-                       TGXRect::FromSize(area.x(), area.y(), area.width(), area.height()), Corner);
+    const TGXBalloonShape shape = GXBalloonShape(
+        measured.width(), measured.height(), {X, Y},
+        TGXRect::FromSize(area.x(), area.y(), area.width(), area.height()), Corner, FShaped);
     FCorner = shape.Corner;
     FTextRect = QRect(shape.TextRect.Left, shape.TextRect.Top, shape.TextRect.Width(),
                       shape.TextRect.Height());
 
+    setGeometry(shape.Position.X, shape.Position.Y, shape.Width, shape.Height);
+    if (!FShaped) {
+        // The whole window: its rim is the frame.
+        FRegion = QRegion(0, 0, shape.Width, shape.Height);
+        clearMask();
+        show();
+        raise();
+        update();
+        return;
+    }
     // The body with its 16 × 16 corner ellipses, and the tail: one region, filled by winding.
     QPainterPath body;
     body.addRoundedRect(
@@ -41,8 +78,6 @@ void TGXBalloon::ShowBalloon(int X, int Y, int Corner, const QString& Text) {
         tail << QPoint(p.X, p.Y);
     FRegion =
         QRegion(body.toFillPolygon().toPolygon(), Qt::WindingFill) + QRegion(tail, Qt::WindingFill);
-
-    setGeometry(shape.Position.X, shape.Position.Y, shape.Width, shape.Height);
     setMask(FRegion);
     show();
     raise();

@@ -123,6 +123,47 @@ void TGXDemonstrationModule::ConnectPlayer() {
     player.OnRunning = [this](bool Value) {
         Running(Value);
     };
+    player.OnInterrupted = [this](const std::string& Message) {
+        Interrupted(Message);
+    };
+    player.OnTargetAt = [this](const TGXDemoScriptParams& Params, const TGXPoint& Point,
+                               TGXTargetHit& Hit) {
+        TargetAt(Params, Point, Hit);
+    };
+    player.OnPointerProblem = [](const TGXPointerProblem& Problem) {
+        const TGXPoint& e = Problem.Expected;
+        const TGXPoint& a = Problem.Actual;
+        QString text;
+        switch (Problem.Kind) {
+        case TGXPointerProblem::TKind::Missed:
+            text = LocalText(1350, "The pointer did not go where the demonstration sent it (%1, "
+                                   "%2): it is at %3, %4. The window system puts it elsewhere, so "
+                                   "every click would miss its target; the demonstration was "
+                                   "stopped.")
+                       .arg(e.X)
+                       .arg(e.Y)
+                       .arg(a.X)
+                       .arg(a.Y);
+            break;
+        case TGXPointerProblem::TKind::Moved:
+            text = LocalText(1351, "The pointer was moved during the demonstration (from %1, %2 to "
+                                   "%3, %4), so the demonstration was stopped.")
+                       .arg(e.X)
+                       .arg(e.Y)
+                       .arg(a.X)
+                       .arg(a.Y);
+            break;
+        case TGXPointerProblem::TKind::NotOnTarget:
+            text = LocalText(1352, "\"%1\" is not under the pointer (%2, %3): it is hidden or "
+                                   "covered, so the demonstration did not click it and was "
+                                   "stopped.")
+                       .arg(Text(Problem.Target))
+                       .arg(a.X)
+                       .arg(a.Y);
+            break;
+        }
+        return text.toStdString();
+    };
 }
 
 void TGXDemonstrationModule::SetDevice(std::unique_ptr<IGXDemoDevice> Device) {
@@ -229,6 +270,12 @@ void TGXDemonstrationModule::RegisterCheckedScriptCommand(
                          }});
 }
 
+void TGXDemonstrationModule::RegisterTargetControl(const QString& Name,
+                                                   std::function<QObject*()> Control) {
+    if (Control)
+        FTargetControls.push_back({Name.toUpper(), std::move(Control)});
+}
+
 IGXScriptRecorder* TGXDemonstrationModule::ActiveRecorder() {
     return FPlayback->IsRecording() ? FRecorder.get() : nullptr;
 }
@@ -277,6 +324,40 @@ void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, boo
         Handled = true;
         return;
     }
+}
+
+void TGXDemonstrationModule::TargetAt(const TGXDemoScriptParams& Params, const TGXPoint& Point,
+                                      TGXTargetHit& Hit) {
+    // The entry ResolvePoint took: the first of the name that gives a point.
+    const QString name = Text(GXTextParam(Params, 0)).toUpper();
+    QObject* control = nullptr;
+    bool found = false;
+    for (const TComponent& entry : FComponents) {
+        if (entry.Name != name)
+            continue;
+        QPoint point;
+        if (entry.Where) {
+            if (!entry.Where(Params, point))
+                continue;
+            // A worked-out point stands for a control only when its module says which.
+            for (const TTargetControl& target : FTargetControls)
+                if (target.Name == name && (control = target.Control()))
+                    break;
+            found = true;
+        } else if (qobject_cast<QWidget*>(entry.Component.data()) ||
+                   qobject_cast<QAction*>(entry.Component.data())) {
+            control = entry.Component.data();
+            found = true;
+        }
+        if (found)
+            break;
+    }
+    if (!control) {
+        Hit = TGXTargetHit::NoControl;
+        return;
+    }
+    Hit = GXControlUnder(*control, QPoint(Point.X, Point.Y)) ? TGXTargetHit::Under
+                                                             : TGXTargetHit::Elsewhere;
 }
 
 QPoint TGXDemonstrationModule::ControlCenter(const QWidget& Control) {
@@ -556,6 +637,18 @@ void TGXDemonstrationModule::Error(const std::string& Message, bool& Abort,
         return;
     }
     Say(Text(Message) + '\n' + Text(Line), GXMessageBox::OK | GXMessageBox::IconError);
+    ReopenBrowserAfterRun();
+}
+
+void TGXDemonstrationModule::Interrupted(const std::string& Message) {
+    RestoreTitle();
+    if (FScripted) {
+        FRunStatus = RunStopped;
+        std::fprintf(stderr, "lumivex: %s, line %d: %s\n", FScriptFile.toLocal8Bit().constData(),
+                     FPlayback->FileLineNumber(), Printable(Message).c_str());
+        return;
+    }
+    Say(Text(Message), GXMessageBox::OK | GXMessageBox::IconInformation);
     ReopenBrowserAfterRun();
 }
 

@@ -57,6 +57,7 @@ public:
     void
     RegisterScriptPoint(const QString& Name,
                         std::function<bool(const TGXCustomProperties&, QPoint&)> Where) override;
+    void RegisterTargetControl(const QString& Name, std::function<QObject*()> Control) override;
     IGXScriptRecorder* ActiveRecorder() override;
     void PlayDemoWhenIdle(const QString& Name) override;
 
@@ -109,6 +110,8 @@ public:
     void DispatchUserCommand(const std::string& Command, bool& Handled,
                              TGXDemoScriptUserAction& Action, const TGXDemoScriptParams& Params);
     void ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point);
+    // Whether the control of the target ResolvePoint finds for Params is under Point.
+    void TargetAt(const TGXDemoScriptParams& Params, const TGXPoint& Point, TGXTargetHit& Hit);
 
     void Start() override;
     void Localize() override;
@@ -131,6 +134,10 @@ private:
         QPointer<QObject> Component;
         std::function<bool(const TGXCustomProperties&, QPoint&)> Where;
     };
+    struct TTargetControl {
+        QString Name;
+        std::function<QObject*()> Control;
+    };
     class TRecorder;
 
     // The player's events go to the module's handlers.
@@ -141,6 +148,8 @@ private:
     void StopQuery(bool& Stop);
     void Finished();
     void Error(const std::string& Message, bool& Abort, const std::string& Line);
+    // The user took the pointer: the run stops without asking.
+    void Interrupted(const std::string& Message);
     void Running(bool Value);
     void TickOnce();
     void RestoreTitle();
@@ -159,6 +168,7 @@ private:
     std::unique_ptr<TGXDemoPlayback> FPlayback;
     std::unique_ptr<TRecorder> FRecorder;
     std::vector<TComponent> FComponents;
+    std::vector<TTargetControl> FTargetControls;
     std::vector<TCommand> FCommands;
     QTimer FTicker;
     QString FDemoFolder;

@@ -64,6 +64,10 @@ void TGXEditorScriptCommands::RegisterUndo(IGXDemoRegistry& Names, TGXEditor& Ed
             Point = GXControlCenter(*widget);
             return true;
         });
+    for (const auto& [name, button] : {std::pair{"Undo", &TGXEditor::UndoToolButton},
+                                       std::pair{"Redo", &TGXEditor::RedoToolButton}})
+        Names.RegisterTargetControl(QLatin1String(name),
+                                    [&Editor, button]() -> QObject* { return Editor.*button; });
 }
 
 void TGXEditorScriptCommands::Register(IGXDemoRegistry& Names) const {
@@ -95,6 +99,8 @@ void TGXEditorScriptCommands::Register(IGXDemoRegistry& Names) const {
             Point = GXToolbarItemCenter(*button);
             return true;
         });
+    for (const auto& [name, button] : buttons)
+        Names.RegisterTargetControl(QLatin1String(name), [button]() -> QObject* { return button; });
     Names.RegisterScriptPoint(QStringLiteral("Image"),
                               [commands](const TGXCustomProperties& Params, QPoint& Point) {
                                   return commands.ImagePoint(Params, Point);

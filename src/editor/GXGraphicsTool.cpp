@@ -47,6 +47,7 @@ void TGXGraphicsTool::RegisterScriptNames(IGXDemoRegistry& Names) {
             }
         return false;
     });
+    Names.RegisterTargetControl(FScriptName, [this]() -> QObject* { return FButton; });
 }
 
 IGXScriptRecorder* TGXGraphicsTool::Recorder() const {

@@ -159,6 +159,69 @@ TEST_F(GXDemonstration, RegisteredControlsAndTheEditorsButtonsAreAimedAtTheirMid
     EXPECT_EQ(Resolve("Unknown"), std::nullopt);
 }
 
+TEST_F(GXDemonstration, AControlIsUnderThePointerOnlyWhereItIsSeen) {
+    auto* button = new QPushButton("Here", Form);
+    button->setGeometry(40, 60, 81, 21);
+    button->show();
+    Demo->RegisterComponent("Here", button);
+    const auto hit = [&](const char* Name, const QPoint& At) {
+        TGXDemoScriptParams params;
+        params.SetString(0, Name);
+        TGXTargetHit result = TGXTargetHit::NoControl;
+        Demo->TargetAt(params, {At.x(), At.y()}, result);
+        return result;
+    };
+    const QPoint centre = button->mapToGlobal(QPoint(40, 10));
+    EXPECT_EQ(hit("Here", centre), TGXTargetHit::Under);
+    EXPECT_EQ(hit("here", centre + QPoint(0, 30)), TGXTargetHit::Elsewhere) << "beside it";
+    // The editor's toolbar buttons stand for their actions; worked-out points without a control
+    // (the picture's) are no control.
+    const QPoint zoom = TGXDemonstrationModule::ToolbarItemCenter(*Editor->Zoom().ZoomInButton);
+    EXPECT_EQ(hit("ZoomIn", zoom), TGXTargetHit::Under);
+    EXPECT_EQ(hit("ZoomOut", zoom), TGXTargetHit::Elsewhere);
+    Demo->RegisterPoint("Spot", [](QPoint& Point) {
+        Point = {5, 5};
+        return true;
+    });
+    EXPECT_EQ(hit("Spot", centre), TGXTargetHit::NoControl);
+    EXPECT_EQ(hit("Unknown", centre), TGXTargetHit::NoControl);
+
+    // Another of the program's windows over it.
+    QWidget cover(nullptr, Qt::Tool);
+    cover.setGeometry(QRect(centre - QPoint(20, 20), QSize(40, 40)));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    EXPECT_EQ(hit("Here", centre), TGXTargetHit::Elsewhere);
+    cover.hide();
+    EXPECT_EQ(hit("Here", centre), TGXTargetHit::Under);
+
+    // Hidden: a played click stops before the press and names the control.
+    button->hide();
+    EXPECT_EQ(hit("Here", centre), TGXTargetHit::Elsewhere);
+    Play("MouseClick Here\nZoomIn\n");
+    EXPECT_TRUE(Pointer->Presses.empty());
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].startsWith(QStringLiteral("\"Here\" is not under the pointer")))
+        << Said[0].toStdString();
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+}
+
+TEST_F(GXDemonstration, APointerMovedByTheUserEndsTheRunWithTheReason) {
+    // The user's hand between two moves: stopped, and said (not "complete").
+    TGXDemoScript script;
+    script.LoadFromBytes("[Script]\nMouseTo 500, 300\nMouseTo 10, 10\n");
+    ASSERT_TRUE(Demo->PlayScript(script));
+    Demo->Playback().Tick();
+    Pointer->Pointer = {450, 320};
+    for (int i = 0; i < 100 && Demo->Playback().Tick(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+    EXPECT_EQ(Said, QStringList{QStringLiteral("The pointer was moved during the demonstration "
+                                               "(from 500, 300 to 450, 320), so the "
+                                               "demonstration was stopped.")});
+    EXPECT_EQ(Pointer->Pointer, (TGXPoint{450, 320})) << "left where the user put it";
+}
+
 TEST_F(GXDemonstration, ANameThatDeclinesLeavesTheLineOrTargetToTheNext) {
     // A command reading its own argument takes only numbers; the next of its name the rest.
     QStringList calls;

@@ -3,11 +3,11 @@
 # picture, moves to a point of it, clicks the zoom buttons with the real pointer and saves; the
 # click shows on the screen; a quick played drag of the scratch eraser leaves no piece of a
 # scratch; a script with an unknown target fails with its line of the file on the error stream;
-# a script that would click outside the program's windows is stopped before the press; Escape,
-# the window's close box and SIGTERM stop a run (status 2); a path with a control character names
-# no file; files that are no scripts are refused; UTF-16 scripts and UTF-8 ones without the byte
-# order mark play with their texts read right; a save that can't keep a picture's transparency
-# says so.
+# a script that would click outside the program's windows is stopped before the press; a run
+# whose pointer another client moves, Escape, the window's close box and SIGTERM stop a run
+# (status 2); a path with a control character names no file; files that are no scripts are
+# refused; UTF-16 scripts and UTF-8 ones without the byte order mark play with their texts read
+# right; a save that can't keep a picture's transparency says so.
 set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
@@ -195,6 +195,30 @@ kill "$listener"
 [[ $status -eq 1 ]] || fail "a click outside ended with $status"
 grep -q 'outside the program' "$work/stderr" || fail "no reason given: $(cat "$work/stderr")"
 if grep -q ButtonPress "$work/presses"; then fail "the script pressed a button outside"; fi
+
+# Another client takes the pointer during a slow move: the run is stopped (status 2) with the
+# reason, never played on to "complete".
+rm -f "$work/taken.png"
+timeout 60 "$exe" --play "$(script taken 'MouseTo 20, 20' 'MouseSpeed 1' 'MouseMove 620, 420' \
+    "ImageSaveAs \"$work/taken.png\"")" 2>"$work/stderr" &
+pid=$!
+# Once the pointer is on its way, a hand moves it (twice, should a step overwrite the first).
+for _ in $(seq 200); do
+    eval "$(xdotool getmouselocation --shell)"
+    [[ $X -gt 25 && $X -lt 600 ]] && break
+    sleep 0.05
+done
+[[ $X -gt 25 && $X -lt 600 ]] || fail "the slow move did not start: $(cat "$work/stderr")"
+xdotool mousemove 5 700
+sleep 0.2
+xdotool mousemove 8 690
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 2 ]] || fail "a run whose pointer was taken ended with $status: $(cat "$work/stderr")"
+grep -q 'pointer was moved during the demonstration' "$work/stderr" ||
+    fail "no reason given: $(cat "$work/stderr")"
+[[ ! -e $work/taken.png ]] || fail "the run went on after the pointer was taken"
 
 # A Wayland session with an X display (the Wayland socket missing here): the program goes
 # through XWayland and a script plays to its end.

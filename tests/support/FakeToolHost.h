@@ -88,6 +88,9 @@ public:
         Points << Name.toUpper();
         FPoints.emplace(Name.toUpper(), std::move(Where));
     }
+    void RegisterTargetControl(const QString& Name, std::function<QObject*()> Control) override {
+        FControls.emplace(Name.toUpper(), std::move(Control));
+    }
     IGXScriptRecorder* ActiveRecorder() override { return Recorder; }
     void PlayDemoWhenIdle(const QString&) override {}
 
@@ -120,6 +123,12 @@ public:
         return Resolve(params, Point);
     }
 
+    // The control a target stands for (RegisterTargetControl); null when none.
+    QObject* TargetControl(const QString& Name) const {
+        const auto it = FControls.find(Name.toUpper());
+        return it != FControls.end() ? it->second() : nullptr;
+    }
+
     std::map<QString, QObject*> Components;
     QStringList Points;
     QStringList Refusals;
@@ -129,6 +138,7 @@ private:
     std::map<QString, std::function<void(const QString&)>> FCommands;
     std::map<QString, std::function<void(const TGXCustomProperties&)>> FScriptCommands;
     std::map<QString, std::function<bool(const TGXCustomProperties&, QPoint&)>> FPoints;
+    std::map<QString, std::function<QObject*()>> FControls;
 };
 
 // The same names as a module of the application, where the editor finds them.

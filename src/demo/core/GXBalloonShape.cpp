@@ -1,7 +1,7 @@
 #include "demo/core/GXBalloonShape.h"
 
 TGXBalloonShape GXBalloonShape(int TextWidth, int TextHeight, const TGXPoint& Anchor,
-                               const TGXRect& Screen, int Corner) {
+                               const TGXRect& Screen, int Corner, bool Shaped) {
     constexpr int m = TGXBalloonShape::kMargin;
     TGXBalloonShape shape;
     const int w = TextWidth + m, h = TextHeight + m;
@@ -13,6 +13,15 @@ TGXBalloonShape GXBalloonShape(int TextWidth, int TextHeight, const TGXPoint& An
     }
     shape.Corner = Corner;
     shape.Body = {0, 0, w, h};
+    if (!Shaped) {
+        shape.Tip = {Corner % 2 == 0 ? w - 1 : 0, Corner <= 2 ? 0 : h - 1};
+        shape.Tail = {{shape.Tip, shape.Tip, shape.Tip}};
+        shape.TextRect = TGXRect::FromSize(m / 2, m / 2, TextWidth, TextHeight);
+        shape.Position = {Anchor.X - shape.Tip.X, Anchor.Y - shape.Tip.Y};
+        shape.Width = w;
+        shape.Height = h;
+        return shape;
+    }
     TGXPoint textOffset{m * 3 / 4, 8};
     switch (Corner) {
     case 1:

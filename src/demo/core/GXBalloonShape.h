@@ -25,6 +25,8 @@ struct TGXBalloonShape {
 };
 
 // The balloon for text measured as TextWidth × TextHeight, its tip at Anchor on Screen (all in
-// screen pixels); Corner 1 to 4, or 0 to choose.
+// screen pixels); Corner 1 to 4, or 0 to choose. Without Shaped (a window system that can't cut
+// windows to shape) the window is the body alone, a rectangle whose corner at the tail's side
+// touches the anchor; the tail is its tip.
 TGXBalloonShape GXBalloonShape(int TextWidth, int TextHeight, const TGXPoint& Anchor,
-                               const TGXRect& Screen, int Corner);
+                               const TGXRect& Screen, int Corner, bool Shaped = true);

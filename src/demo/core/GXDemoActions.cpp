@@ -90,12 +90,16 @@ IGXDemoDevice& TGXDemoScriptAction::Device() {
 }
 
 TGXPoint TGXDemoScriptAction::TargetPoint() {
+    FPlayback.SetMoveTarget(nullptr);
     if (FParams.Count() == 0)
         return FPlayback.GetPointer();
     TGXPoint point;
     bool found = GXNumericParam(FParams, 0, point.X) && GXNumericParam(FParams, 1, point.Y);
-    if (!found && FPlayback.OnGetPoint)
+    if (!found && FPlayback.OnGetPoint) {
         FPlayback.OnGetPoint(FParams, found, point);
+        if (found)
+            FPlayback.SetMoveTarget(&FParams);
+    }
     if (!found) {
         FPlayback.ReportError("Invalid arguments.");
         return FPlayback.GetPointer();
@@ -221,7 +225,7 @@ void TGXDemoScriptPauseAction::Step() {
     FElapsed = FDuration - FElapsed < passed ? FDuration : FElapsed + passed;
     FLastTick = now;
     // The pointer stays where the script put it, whatever the user does with the mouse.
-    FPlayback.SetPointer(FPlayback.GetPointer());
+    FPlayback.HoldPointer();
 }
 
 void TGXDemoScriptPauseAction::Resume() {
@@ -299,8 +303,11 @@ void TGXDemoScriptButtonAction::Step() {
     if (Device().ButtonsSwapped())
         physical = FButton == IGXDemoDevice::TButton::Left ? IGXDemoDevice::TButton::Right
                                                            : IGXDemoDevice::TButton::Left;
+    // A release is always let through, so that no button stays down.
+    if (FDown && !FPlayback.ReadyToPress())
+        return;
     std::string error;
-    if (!Device().SendButton(physical, FDown, error))
+    if (!FPlayback.SendButton(physical, FDown, error))
         FPlayback.ReportError(error);
 }
 

@@ -1,7 +1,41 @@
 #include "demo/core/GXDemoPlayback.h"
 
+#include "demo/core/GXScriptParams.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+
+namespace {
+
+bool Near(const TGXPoint& A, const TGXPoint& B) {
+    return std::abs(std::int64_t(A.X) - B.X) <= TGXDemoPlayback::kPointerTolerance &&
+           std::abs(std::int64_t(A.Y) - B.Y) <= TGXDemoPlayback::kPointerTolerance;
+}
+
+std::string PointText(const TGXPoint& Point) {
+    return std::to_string(Point.X) + ", " + std::to_string(Point.Y);
+}
+
+} // namespace
+
+std::string GXPointerProblemText(const TGXPointerProblem& Problem) {
+    switch (Problem.Kind) {
+    case TGXPointerProblem::TKind::Missed:
+        return "The pointer did not go where the demonstration sent it (" +
+               PointText(Problem.Expected) + "): it is at " + PointText(Problem.Actual) +
+               ". The window system puts it elsewhere, so every click would miss its target; the "
+               "demonstration was stopped.";
+    case TGXPointerProblem::TKind::Moved:
+        return "The pointer was moved during the demonstration (from " +
+               PointText(Problem.Expected) + " to " + PointText(Problem.Actual) +
+               "), so the demonstration was stopped.";
+    case TGXPointerProblem::TKind::NotOnTarget:
+        break;
+    }
+    return "\"" + Problem.Target + "\" is not under the pointer (" + PointText(Problem.Actual) +
+           "): it is hidden or covered, so the demonstration did not click it and was stopped.";
+}
 
 TGXDemoPlayback::TGXDemoPlayback(IGXDemoDevice& Device) : FDevice(Device) {}
 
@@ -23,6 +57,9 @@ bool TGXDemoPlayback::Play(int StartIndex) {
     FState = TState::Playing;
     FLineIndex = std::max(StartIndex, 0);
     FPointer = FDevice.PointerPosition();
+    FPointerPlaced = false;
+    FTargetNamed = false;
+    FButtonsDown.clear();
     FRunning = true;
     if (OnRunning)
         OnRunning(true);
@@ -62,6 +99,9 @@ void TGXDemoPlayback::Resume() {
         return;
     if (OnResume)
         OnResume();
+    // Meanwhile the user had the mouse (a question answered, another window used): the pointer
+    // is theirs until the player places it again.
+    FPointerPlaced = false;
     if (FAction)
         FAction->Resume();
     FState = TState::Playing;
@@ -131,17 +171,105 @@ bool TGXDemoPlayback::StepLine() {
     return wait;
 }
 
+void TGXDemoPlayback::Interrupt(const std::string& Message) {
+    if (!IsPlaying())
+        return;
+    Suspend();
+    if (OnInterrupted)
+        OnInterrupted(Message);
+    FState = TState::Stopped;
+}
+
 void TGXDemoPlayback::EndRun() {
     if (!FRunning)
         return;
     FRunning = false;
+    // A run that ends in the middle of a drag must not leave the button held for the user.
+    const std::vector<IGXDemoDevice::TButton> down = std::exchange(FButtonsDown, {});
+    for (const IGXDemoDevice::TButton button : down) {
+        std::string ignored;
+        FDevice.SendButton(button, false, ignored);
+    }
     if (OnRunning)
         OnRunning(false);
 }
 
-void TGXDemoPlayback::SetPointer(const TGXPoint& Point) {
-    FPointer = Point;
-    FDevice.MovePointer(Point);
+std::string TGXDemoPlayback::ProblemText(const TGXPointerProblem& Problem) const {
+    return OnPointerProblem ? OnPointerProblem(Problem) : GXPointerProblemText(Problem);
+}
+
+bool TGXDemoPlayback::PointerStayed() {
+    if (!FPointerPlaced)
+        return true;
+    const TGXPoint actual = FDevice.PointerPosition();
+    if (Near(actual, FPointer))
+        return true;
+    Interrupt(ProblemText({TGXPointerProblem::TKind::Moved, FPointer, actual, {}}));
+    return false;
+}
+
+bool TGXDemoPlayback::MoveAndCheck(const TGXPoint& Point) {
+    // The pointer stops at the screens' edge: a curve bowing beyond it is no miss.
+    TGXPoint target = Point;
+    const TGXRect screens = FDevice.ScreenBounds();
+    if (!screens.IsEmpty()) {
+        target.X = std::clamp(target.X, screens.Left, screens.Right - 1);
+        target.Y = std::clamp(target.Y, screens.Top, screens.Bottom - 1);
+    }
+    FPointer = target;
+    FDevice.MovePointer(target);
+    const TGXPoint actual = FDevice.PointerPosition();
+    if (!Near(actual, target)) {
+        FPointerPlaced = false;
+        ReportError(ProblemText({TGXPointerProblem::TKind::Missed, target, actual, {}}));
+        return IsPlaying();
+    }
+    FPointerPlaced = true;
+    return true;
+}
+
+bool TGXDemoPlayback::SetPointer(const TGXPoint& Point) {
+    if (!PointerStayed())
+        return false;
+    return MoveAndCheck(Point);
+}
+
+bool TGXDemoPlayback::HoldPointer() {
+    return MoveAndCheck(FPointer);
+}
+
+void TGXDemoPlayback::SetMoveTarget(const TGXDemoScriptParams* Params) {
+    FTargetNamed = Params != nullptr;
+    if (Params)
+        FTarget.Assign(*Params);
+    else
+        FTarget.Clear();
+}
+
+bool TGXDemoPlayback::ReadyToPress() {
+    if (!PointerStayed())
+        return false;
+    if (!FTargetNamed || !OnTargetAt)
+        return true;
+    const TGXPoint actual = FDevice.PointerPosition();
+    TGXTargetHit hit = TGXTargetHit::NoControl;
+    OnTargetAt(FTarget, actual, hit);
+    if (hit != TGXTargetHit::Elsewhere)
+        return true;
+    ReportError(ProblemText(
+        {TGXPointerProblem::TKind::NotOnTarget, FPointer, actual, GXTextParam(FTarget, 0)}));
+    return IsPlaying();
+}
+
+bool TGXDemoPlayback::SendButton(IGXDemoDevice::TButton Button, bool Down, std::string& Error) {
+    if (!FDevice.SendButton(Button, Down, Error))
+        return false;
+    const auto held = std::find(FButtonsDown.begin(), FButtonsDown.end(), Button);
+    if (Down && held == FButtonsDown.end())
+        FButtonsDown.push_back(Button);
+    else if (!Down && held != FButtonsDown.end())
+        FButtonsDown.erase(held);
+    return true;
 }
 
 bool TGXDemoPlayback::StartRecording(int Index) {

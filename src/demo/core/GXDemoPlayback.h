@@ -7,6 +7,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+// What the player found wrong with the pointer: it did not land where the player sent it, it was
+// moved by someone else since the player put it there, or the control a press is meant for is
+// not under it.
+struct TGXPointerProblem {
+    enum class TKind : std::uint8_t { Missed, Moved, NotOnTarget };
+    TKind Kind = TKind::Missed;
+    TGXPoint Expected;  // where the player put the pointer
+    TGXPoint Actual;    // where it is
+    std::string Target; // the control's name (NotOnTarget)
+};
+// The English text of a problem, for owners without texts of their own.
+std::string GXPointerProblemText(const TGXPointerProblem& Problem);
+
+// Whether a script's target is under a point: it is no control (nothing to check), it is, or it
+// is not (hidden, covered, somewhere else).
+enum class TGXTargetHit : std::uint8_t { NoControl, Under, Elsewhere };
 
 // Plays a demonstration script line by line: each line becomes an action that is stepped once
 // per tick until it is done. The owner ticks it (every 10 ms after the tick before ended, on the
@@ -60,9 +78,28 @@ public:
     // The speed of moves: 50 pixels a second per unit (the low 16 bits of Value).
     void SetSpeed(std::uint32_t Value) { FSpeed = static_cast<std::uint16_t>(Value); }
     std::uint16_t Speed() const { return FSpeed; }
-    // Where the script put the pointer; setting it moves the system pointer there.
+    // The pointer may be off by so many pixels (rounding of scaled screens) and still be where
+    // the player put it.
+    static constexpr int kPointerTolerance = 1;
+    // Where the script put the pointer.
     const TGXPoint& GetPointer() const { return FPointer; }
-    void SetPointer(const TGXPoint& Point);
+    // Moves the system pointer to Point (taken to the screens' edge). It must still be where the
+    // player put it last (else the user has taken it: the run stops, OnInterrupted) and must land
+    // there (else the window system puts it elsewhere and every click would miss: the run
+    // fails). False when the run is over.
+    bool SetPointer(const TGXPoint& Point);
+    // Puts the pointer back where the script put it, whatever the user did with the mouse (a
+    // pause holds it); it must land there.
+    bool HoldPointer();
+    // Before a button is pressed: the pointer where the player put it, and the control the last
+    // move went to (a named one) under it (OnTargetAt). False when the run is over.
+    bool ReadyToPress();
+    // The last move's target: its line's arguments when it was named, else null.
+    void SetMoveTarget(const TGXDemoScriptParams* Params);
+    // Presses or releases a physical button; a button still down when the run ends is released.
+    bool SendButton(IGXDemoDevice::TButton Button, bool Down, std::string& Error);
+    // The run ends at the next tick because the user took over (OnInterrupted says why).
+    void Interrupt(const std::string& Message);
 
     // Recording: lines go in at the recording position, which moves past them.
     bool StartRecording(int Index);
@@ -82,6 +119,13 @@ public:
     IGXDemoDevice& Device() const { return FDevice; }
 
     std::function<void(const std::string& Message, bool& Abort, const std::string& Line)> OnError;
+    // The run was stopped without asking: the user moved the pointer.
+    std::function<void(const std::string& Message)> OnInterrupted;
+    // The text the user reads for a pointer problem (GXPointerProblemText without it).
+    std::function<std::string(const TGXPointerProblem& Problem)> OnPointerProblem;
+    // Whether the named target of Params is under Point (screen pixels).
+    std::function<void(const TGXDemoScriptParams& Params, const TGXPoint& Point, TGXTargetHit& Hit)>
+        OnTargetAt;
     std::function<void(bool& Cancel)> OnBeforePlay;
     std::function<void(bool& Stop)> OnStopQuery;
     std::function<void()> OnFinished;
@@ -101,6 +145,10 @@ public:
 
 private:
     void EndRun();
+    std::string ProblemText(const TGXPointerProblem& Problem) const;
+    // Whether the pointer is still where the player put it; else the run is interrupted.
+    bool PointerStayed();
+    bool MoveAndCheck(const TGXPoint& Point);
     // Makes the current line's action and steps it; false when the next line may start in the
     // same tick.
     bool StepLine();
@@ -114,6 +162,12 @@ private:
     std::unique_ptr<TGXDemoScriptAction> FAction;
     std::uint16_t FSpeed = kDefaultSpeed;
     TGXPoint FPointer;
+    // The player has put the pointer somewhere since the run started or went on after a
+    // suspend: from then on nobody else moves it.
+    bool FPointerPlaced = false;
+    bool FTargetNamed = false;
+    TGXDemoScriptParams FTarget;
+    std::vector<IGXDemoDevice::TButton> FButtonsDown;
     bool FRecordMessages = true;
     bool FRunning = false;
     std::uint16_t FCurrentLangId = 1033;

@@ -36,4 +36,26 @@ TEST(GXBalloonShape, TheTailTouchesTheAnchorAndTheBodyFacesTheMiddle) {
     EXPECT_EQ(asked.TextRect.Top, 8);
 }
 
+TEST(GXBalloonShape, WithoutShapesTheBodyAloneHasItsCornerAtTheAnchor) {
+    struct TCase {
+        int Corner;
+        TGXPoint Tip;
+    };
+    // The body is the window (116 × 46): no room for a tail above or below it.
+    const TCase cases[] = {{1, {0, 0}}, {2, {115, 0}}, {3, {0, 45}}, {4, {115, 45}}};
+    for (const TCase& c : cases) {
+        const TGXBalloonShape shape = GXBalloonShape(100, 30, {500, 400}, kScreen, c.Corner, false);
+        EXPECT_EQ(shape.Tip, c.Tip) << c.Corner;
+        EXPECT_EQ((TGXPoint{shape.Position.X + shape.Tip.X, shape.Position.Y + shape.Tip.Y}),
+                  (TGXPoint{500, 400}))
+            << c.Corner;
+        EXPECT_EQ(shape.Width, 116);
+        EXPECT_EQ(shape.Height, 46);
+        EXPECT_EQ(shape.Body, (TGXRect{0, 0, 116, 46}));
+        EXPECT_EQ(shape.TextRect, TGXRect::FromSize(8, 8, 100, 30)) << "in the middle";
+    }
+    EXPECT_EQ(GXBalloonShape(100, 30, {1000, 700}, kScreen, 0, false).Corner, 4)
+        << "the same automatic corner";
+}
+
 } // namespace

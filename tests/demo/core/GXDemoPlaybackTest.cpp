@@ -2,6 +2,9 @@
 // pauses, buttons, messages, suspending, errors, and the run's end.
 #include "demo/core/GXDemoPlayback.h"
 
+#include "demo/core/GXScriptParams.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -11,6 +14,8 @@ class TScreen : public IGXDemoDevice {
 public:
     std::uint32_t Now = 1000;
     TGXPoint Pointer{100, 100};
+    // Where the window system puts the pointer against where it was sent.
+    TGXPoint Offset{0, 0};
     TGXRect Screens{0, 0, 1920, 1080};
     bool Swapped = false;
     std::vector<std::string> Events;
@@ -19,7 +24,9 @@ public:
 
     std::uint32_t TickCount() override { return Now; }
     TGXPoint PointerPosition() override { return Pointer; }
-    void MovePointer(const TGXPoint& Point) override { Pointer = Point; }
+    void MovePointer(const TGXPoint& Point) override {
+        Pointer = {Point.X + Offset.X, Point.Y + Offset.Y};
+    }
     TGXRect ScreenBounds() override { return Screens; }
     bool SendButton(TButton Button, bool Down, std::string&) override {
         Events.push_back(std::string(Button == TButton::Left ? "left" : "right") +
@@ -44,6 +51,9 @@ protected:
         };
         Player.OnFinished = [this] {
             ++Finished;
+        };
+        Player.OnInterrupted = [this](const std::string& Message) {
+            Interrupted.push_back(Message);
         };
         Player.OnUserCommand = [this](const std::string& Command, bool& Handled,
                                       TGXDemoScriptUserAction&, const TGXDemoScriptParams&) {
@@ -72,7 +82,7 @@ protected:
 
     TScreen Screen;
     TGXDemoPlayback Player{Screen};
-    std::vector<std::string> Errors, Commands;
+    std::vector<std::string> Errors, Commands, Interrupted;
     int Finished = 0;
 };
 
@@ -346,6 +356,203 @@ TEST_F(GXDemoPlayback, RecordedLinesGoInAtTheRecordingPosition) {
     EXPECT_FALSE(Player.Play(0)) << "not while recording";
     Player.StopRecording();
     EXPECT_EQ(Player.Script().Lines(), (TGXDemoScript::TLines{"A", "X", "Y", "B"}));
+}
+
+// How a run with the pointer ended.
+enum class TEnd { Finished, Failed, Stopped };
+
+// A player whose targets include the button "Send" at 800..879 × 400..423 (its middle 840, 412)
+// and the picture point "Image, x, y" (no control), both answered as the window layer would.
+class GXDemoPlaybackPointer : public GXDemoPlayback {
+protected:
+    void SetUp() override {
+        GXDemoPlayback::SetUp();
+        Player.OnGetPoint = [this](const TGXDemoScriptParams& Params, bool& Handled,
+                                   TGXPoint& Point) {
+            const std::string name = GXTextParam(Params, 0);
+            if (name == "Send") {
+                Point = {840, 412};
+                Handled = true;
+            } else if (name == "Image") {
+                Handled = GXNumericParam(Params, 1, Point.X) && GXNumericParam(Params, 2, Point.Y);
+            }
+        };
+        Player.OnTargetAt = [this](const TGXDemoScriptParams& Params, const TGXPoint& Point,
+                                   TGXTargetHit& Hit) {
+            Asked.push_back(GXTextParam(Params, 0));
+            if (GXTextParam(Params, 0) != "Send")
+                return;
+            const bool inside = Point.X >= 800 && Point.X < 880 && Point.Y >= 400 && Point.Y < 424;
+            Hit = inside && !Covered ? TGXTargetHit::Under : TGXTargetHit::Elsewhere;
+        };
+    }
+    TEnd End() const {
+        EXPECT_EQ(int(!Errors.empty()) + int(!Interrupted.empty()) + Finished, 1) << "one end";
+        return !Errors.empty()        ? TEnd::Failed
+               : !Interrupted.empty() ? TEnd::Stopped
+                                      : TEnd::Finished;
+    }
+    // Runs to the end; Between runs before every tick after the first (someone else's hand).
+    void Run(const std::function<void(int Tick)>& Between = {}) {
+        Tick();
+        for (int tick = 1; tick < 100000 && Player.IsPlaying(); ++tick) {
+            if (Between)
+                Between(tick);
+            Tick(10);
+        }
+    }
+
+    bool Covered = false; // another window lies over the button
+    std::vector<std::string> Asked;
+};
+
+TEST_F(GXDemoPlaybackPointer, ThePointerMustLandWhereItWasSentAndStayThere) {
+    struct TCase {
+        const char* Name;
+        const char* Lines;
+        TGXPoint Offset;
+        int MovedAtTick; // someone else moves the pointer before this tick (0: nobody)
+        TEnd End;
+        std::vector<std::string> Presses;
+    };
+    const std::vector<std::string> click{"left down", "left up"};
+    const TCase cases[] = {
+        {"exact", "MouseMove 500, 300\nMouseClick Send\n", {0, 0}, 0, TEnd::Finished, click},
+        {"1 px off", "MouseMove 500, 300\nMouseClick Send\n", {1, -1}, 0, TEnd::Finished, click},
+        {"2 px off", "MouseMove 500, 300\nMouseClick Send\n", {2, 0}, 0, TEnd::Failed, {}},
+        {"6 left, 27 up", "MouseMove 500, 300\nMouseClick Send\n", {-6, -27}, 0, TEnd::Failed, {}},
+        {"jump 6 left, 27 up",
+         "MouseTo Send\nMouseDown\nMouseUp\n",
+         {-6, -27},
+         0,
+         TEnd::Failed,
+         {}},
+        {"curved, 6 left, 27 up",
+         "MouseCurvedMove Image, 300, 200\n",
+         {-6, -27},
+         0,
+         TEnd::Failed,
+         {}},
+        {"moved during a move",
+         "MouseMove 1500, 900\nMouseClick Send\n",
+         {0, 0},
+         20,
+         TEnd::Stopped,
+         {}},
+        {"moved before a jump", "MouseTo 10, 10\nMouseTo 20, 20\n", {0, 0}, 1, TEnd::Stopped, {}},
+        {"moved before a press",
+         "MouseTo 500, 300\nMouseDown\nMouseUp\n",
+         {0, 0},
+         1,
+         TEnd::Stopped,
+         {}},
+        // A pause (and a message) holds the pointer whatever the hand does: no stop.
+        {"moved during a pause",
+         "MouseMove 500, 300\nPause 1\nMouseClick Send\n",
+         {0, 0},
+         220,
+         TEnd::Finished,
+         click},
+    };
+    for (const TCase& c : cases) {
+        Errors.clear();
+        Interrupted.clear();
+        Finished = 0;
+        Screen.Events.clear();
+        Screen.Pointer = {100, 100};
+        Screen.Offset = c.Offset;
+        Load(c.Lines);
+        Run([&](int Tick) {
+            if (Tick == c.MovedAtTick)
+                Screen.Pointer = {Screen.Pointer.X + 40, Screen.Pointer.Y - 30};
+        });
+        EXPECT_EQ(End(), c.End) << c.Name;
+        EXPECT_EQ(Screen.Events, c.Presses) << c.Name;
+        EXPECT_FALSE(Player.IsPlaying()) << c.Name;
+    }
+    // The messages say what happened, with the points.
+    Screen.Offset = {-6, -27};
+    Errors.clear();
+    Load("MouseTo 500, 300\n");
+    Run();
+    EXPECT_EQ(Errors,
+              std::vector<std::string>{
+                  "The pointer did not go where the demonstration sent it (500, 300): it is at "
+                  "494, 273. The window system puts it elsewhere, so every click would miss its "
+                  "target; the demonstration was stopped. | MouseTo 500, 300"});
+    Screen.Offset = {};
+    Interrupted.clear();
+    Load("MouseTo 500, 300\nMouseTo 10, 10\n");
+    Tick();
+    Screen.Pointer = {7, 9};
+    Player.OnPointerProblem = [](const TGXPointerProblem& Problem) {
+        return Problem.Kind == TGXPointerProblem::TKind::Moved ? "moved" : "other";
+    };
+    Run();
+    EXPECT_EQ(Interrupted, std::vector<std::string>{"moved"});
+}
+
+TEST_F(GXDemoPlaybackPointer, APressOnANamedControlNeedsTheControlUnderThePointer) {
+    struct TCase {
+        const char* Name;
+        const char* Lines;
+        bool Covered;
+        TEnd End;
+        std::vector<std::string> Asked;
+    };
+    const TCase cases[] = {
+        {"free", "MouseClick Send\n", false, TEnd::Finished, {"Send"}},
+        {"covered", "MouseClick Send\n", true, TEnd::Failed, {"Send"}},
+        {"pressed later",
+         "MouseMove Send\nPause 0.1\nMouseDown\nMouseUp\n",
+         true,
+         TEnd::Failed,
+         {"Send"}},
+        {"double click", "MouseDblClick Send\n", false, TEnd::Finished, {"Send", "Send"}},
+        // A picture point or numbers are no control: nothing to ask.
+        {"picture point", "MouseClick Image, 30, 40\n", true, TEnd::Finished, {"Image"}},
+        {"numbers", "MouseMove Send\nMouseClick 700, 500\n", true, TEnd::Finished, {}},
+    };
+    for (const TCase& c : cases) {
+        Errors.clear();
+        Finished = 0;
+        Asked.clear();
+        Screen.Events.clear();
+        Covered = c.Covered;
+        Load(c.Lines);
+        Run();
+        EXPECT_EQ(End(), c.End) << c.Name;
+        EXPECT_EQ(Asked, c.Asked) << c.Name;
+        if (c.End == TEnd::Failed) {
+            EXPECT_TRUE(Screen.Events.empty()) << c.Name << ": no press";
+            ASSERT_EQ(Errors.size(), 1u) << c.Name;
+            EXPECT_EQ(Errors[0].rfind("\"Send\" is not under the pointer (840, 412)", 0), 0u)
+                << Errors[0];
+        }
+    }
+}
+
+TEST_F(GXDemoPlaybackPointer, ABreakGivesThePointerToTheUserAndARunNeverEndsWithAButtonDown) {
+    // The program went to the background and the user used the mouse: the run goes on.
+    Load("MouseMove 500, 300\nMouseMove 900, 300\n");
+    Tick();
+    Tick(500);
+    Player.Suspend();
+    Screen.Pointer = {3, 4};
+    Player.Resume();
+    Run();
+    EXPECT_EQ(End(), TEnd::Finished);
+    EXPECT_EQ(Screen.Pointer, (TGXPoint{900, 300}));
+    // A drag the user breaks into: stopped, and the button let go.
+    Finished = 0;
+    Screen.Events.clear();
+    Load("MouseMove 500, 300\nMouseDrag 900, 600\n");
+    Run([&](int Tick) {
+        if (Tick == 250) // dragging
+            Screen.Pointer = {1, 1};
+    });
+    EXPECT_EQ(End(), TEnd::Stopped);
+    EXPECT_EQ(Screen.Events, (std::vector<std::string>{"left down", "left up"}));
 }
 
 } // namespace
