@@ -4,10 +4,11 @@
 # click shows on the screen; a quick played drag of the scratch eraser leaves no piece of a
 # scratch; a script with an unknown target fails with its line of the file on the error stream;
 # a script that would click outside the program's windows is stopped before the press; a run
-# whose pointer another client moves, Escape, the window's close box and SIGTERM stop a run
-# (status 2); a path with a control character names no file; files that are no scripts are
-# refused; UTF-16 scripts and UTF-8 ones without the byte order mark play with their texts read
-# right; a save that can't keep a picture's transparency says so.
+# whose pointer does not land where it was sent fails; a run whose pointer another client moves,
+# Escape, the window's close box and SIGTERM stop a run (status 2); a path with a control
+# character names no file; files that are no scripts are refused; UTF-16 scripts and UTF-8 ones
+# without the byte order mark play with their texts read right; a save that can't keep a
+# picture's transparency says so.
 set -euo pipefail
 exe=$(realpath "$1")
 photo=$(realpath "$2")
@@ -219,6 +220,25 @@ pid=
 grep -q 'pointer was moved during the demonstration' "$work/stderr" ||
     fail "no reason given: $(cat "$work/stderr")"
 [[ ! -e $work/taken.png ]] || fail "the run went on after the pointer was taken"
+
+# A window system that puts the pointer elsewhere (here another client holds it in a corner):
+# the first move does not land, the run fails (status 1) before any click, and says why.
+rm -f "$work/ready"
+"$support/confine_pointer.py" "$work/ready" &
+holder=$!
+for _ in $(seq 100); do
+    [[ -s $work/ready ]] && break
+    sleep 0.05
+done
+[[ -s $work/ready ]] || fail "the pointer could not be held"
+play "$(script held "ImageOpen \"$photo\"" 'MouseMove Image, 40, 30' 'MouseClick ZoomIn' \
+    "ImageSaveAs \"$work/held.png\"")"
+kill "$holder"
+wait "$holder" || true
+[[ $status -eq 1 ]] || fail "a run whose pointer did not land ended with $status: $(cat "$work/stderr")"
+grep -q 'did not go where the demonstration sent it' "$work/stderr" ||
+    fail "no reason given: $(cat "$work/stderr")"
+[[ ! -e $work/held.png ]] || fail "the run went on after the pointer missed"
 
 # A Wayland session with an X display (the Wayland socket missing here): the program goes
 # through XWayland and a script plays to its end.

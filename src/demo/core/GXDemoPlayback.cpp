@@ -256,9 +256,10 @@ bool TGXDemoPlayback::ReadyToPress() {
     OnTargetAt(FTarget, actual, hit);
     if (hit != TGXTargetHit::Elsewhere)
         return true;
+    // Even when the owner lets the run go on, this press would go to something else.
     ReportError(ProblemText(
         {TGXPointerProblem::TKind::NotOnTarget, FPointer, actual, GXTextParam(FTarget, 0)}));
-    return IsPlaying();
+    return false;
 }
 
 bool TGXDemoPlayback::SendButton(IGXDemoDevice::TButton Button, bool Down, std::string& Error) {

@@ -92,7 +92,7 @@ public:
     // pause holds it); it must land there.
     bool HoldPointer();
     // Before a button is pressed: the pointer where the player put it, and the control the last
-    // move went to (a named one) under it (OnTargetAt). False when the run is over.
+    // move went to (a named one) under it (OnTargetAt). False when the press must not be made.
     bool ReadyToPress();
     // The last move's target: its line's arguments when it was named, else null.
     void SetMoveTarget(const TGXDemoScriptParams* Params);
