@@ -186,7 +186,7 @@ void TGXDemoScriptMouseMoveAction::Step() {
         FElapsed += passed;
         FLastTick += passed;
     }
-    FPlayback.SetPointer(point);
+    FPlayback.SetPointer(point, FDone);
 }
 
 void TGXDemoScriptMouseMoveAction::Resume() {

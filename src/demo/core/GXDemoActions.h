@@ -62,7 +62,8 @@ public:
 protected:
     // Where a move goes: (argument 0, argument 1) when both are numbers, the pointer without
     // arguments, else what the target resolver answers (an error and the pointer when nobody
-    // does); a point beyond the screens is taken to their edge.
+    // does); a point beyond the screens is taken to their edge. A target the resolver answered
+    // (a name) is the one a later press checks is under the pointer.
     TGXPoint TargetPoint();
     IGXDemoDevice& Device();
 

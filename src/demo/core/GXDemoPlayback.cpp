@@ -202,13 +202,13 @@ bool TGXDemoPlayback::PointerStayed() {
     if (!FPointerPlaced)
         return true;
     const TGXPoint actual = FDevice.PointerPosition();
-    if (Near(actual, FPointer))
+    if (Near(actual, FLanded))
         return true;
-    Interrupt(ProblemText({TGXPointerProblem::TKind::Moved, FPointer, actual, {}}));
+    Interrupt(ProblemText({TGXPointerProblem::TKind::Moved, FLanded, actual, {}}));
     return false;
 }
 
-bool TGXDemoPlayback::MoveAndCheck(const TGXPoint& Point) {
+bool TGXDemoPlayback::MoveAndCheck(const TGXPoint& Point, bool Final) {
     // The pointer stops at the screens' edge: a curve bowing beyond it is no miss.
     TGXPoint target = Point;
     const TGXRect screens = FDevice.ScreenBounds();
@@ -218,24 +218,23 @@ bool TGXDemoPlayback::MoveAndCheck(const TGXPoint& Point) {
     }
     FPointer = target;
     FDevice.MovePointer(target);
-    const TGXPoint actual = FDevice.PointerPosition();
-    if (!Near(actual, target)) {
-        FPointerPlaced = false;
-        ReportError(ProblemText({TGXPointerProblem::TKind::Missed, target, actual, {}}));
-        return IsPlaying();
-    }
+    FLanded = FDevice.PointerPosition();
     FPointerPlaced = true;
-    return true;
+    if (Near(FLanded, target) || !Final)
+        return true;
+    FPointerPlaced = false;
+    ReportError(ProblemText({TGXPointerProblem::TKind::Missed, target, FLanded, {}}));
+    return IsPlaying();
 }
 
-bool TGXDemoPlayback::SetPointer(const TGXPoint& Point) {
+bool TGXDemoPlayback::SetPointer(const TGXPoint& Point, bool Final) {
     if (!PointerStayed())
         return false;
-    return MoveAndCheck(Point);
+    return MoveAndCheck(Point, Final);
 }
 
 bool TGXDemoPlayback::HoldPointer() {
-    return MoveAndCheck(FPointer);
+    return MoveAndCheck(FPointer, true);
 }
 
 void TGXDemoPlayback::SetMoveTarget(const TGXDemoScriptParams* Params) {

@@ -83,11 +83,13 @@ public:
     static constexpr int kPointerTolerance = 1;
     // Where the script put the pointer.
     const TGXPoint& GetPointer() const { return FPointer; }
-    // Moves the system pointer to Point (taken to the screens' edge). It must still be where the
-    // player put it last (else the user has taken it: the run stops, OnInterrupted) and must land
-    // there (else the window system puts it elsewhere and every click would miss: the run
-    // fails). False when the run is over.
-    bool SetPointer(const TGXPoint& Point);
+    // Moves the system pointer to Point (taken to the screens' edge). It must still be where it
+    // landed when the player placed it last (else the user has taken it: the run stops,
+    // OnInterrupted) and, Final, must land on Point (else the window system puts it elsewhere and
+    // every click would miss: the run fails). A step on the way of an animated move is not final:
+    // it may cross a gap between screens, where the X server keeps the pointer on the nearest
+    // one. False when the run is over.
+    bool SetPointer(const TGXPoint& Point, bool Final = true);
     // Puts the pointer back where the script put it, whatever the user did with the mouse (a
     // pause holds it); it must land there.
     bool HoldPointer();
@@ -148,7 +150,7 @@ private:
     std::string ProblemText(const TGXPointerProblem& Problem) const;
     // Whether the pointer is still where the player put it; else the run is interrupted.
     bool PointerStayed();
-    bool MoveAndCheck(const TGXPoint& Point);
+    bool MoveAndCheck(const TGXPoint& Point, bool Final);
     // Makes the current line's action and steps it; false when the next line may start in the
     // same tick.
     bool StepLine();
@@ -163,8 +165,9 @@ private:
     std::uint16_t FSpeed = kDefaultSpeed;
     TGXPoint FPointer;
     // The player has put the pointer somewhere since the run started or went on after a
-    // suspend: from then on nobody else moves it.
+    // suspend: from then on nobody else moves it from where it landed.
     bool FPointerPlaced = false;
+    TGXPoint FLanded;
     bool FTargetNamed = false;
     TGXDemoScriptParams FTarget;
     std::vector<IGXDemoDevice::TButton> FButtonsDown;

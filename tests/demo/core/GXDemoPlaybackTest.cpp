@@ -17,6 +17,8 @@ public:
     // Where the window system puts the pointer against where it was sent.
     TGXPoint Offset{0, 0};
     TGXRect Screens{0, 0, 1920, 1080};
+    // Where no screen is (beside a smaller one): the pointer stays just above.
+    TGXRect Gap;
     bool Swapped = false;
     std::vector<std::string> Events;
     int Hidden = 0;
@@ -26,6 +28,9 @@ public:
     TGXPoint PointerPosition() override { return Pointer; }
     void MovePointer(const TGXPoint& Point) override {
         Pointer = {Point.X + Offset.X, Point.Y + Offset.Y};
+        if (Pointer.X >= Gap.Left && Pointer.X < Gap.Right && Pointer.Y >= Gap.Top &&
+            Pointer.Y < Gap.Bottom)
+            Pointer.Y = Gap.Top - 1;
     }
     TGXRect ScreenBounds() override { return Screens; }
     bool SendButton(TButton Button, bool Down, std::string&) override {
@@ -490,6 +495,21 @@ TEST_F(GXDemoPlaybackPointer, ThePointerMustLandWhereItWasSentAndStayThere) {
     };
     Run();
     EXPECT_EQ(Interrupted, std::vector<std::string>{"moved"});
+}
+
+TEST_F(GXDemoPlaybackPointer, AMoveMayCrossAGapBetweenScreensButMustEndWhereItWasSent) {
+    Screen.Gap = {0, 501, 400, 1080};
+    Load("MouseTo 100, 400\nMouseMove 900, 700\n");
+    bool crossed = false;
+    Run([&](int) { crossed = crossed || (Screen.Pointer.X < 400 && Screen.Pointer.Y == 500); });
+    EXPECT_TRUE(crossed) << "some step was kept out of the gap";
+    EXPECT_EQ(End(), TEnd::Finished);
+    EXPECT_EQ(Screen.Pointer, (TGXPoint{900, 700}));
+    Finished = 0;
+    Load("MouseMove 100, 400\nMouseMove 300, 700\n");
+    Run();
+    EXPECT_EQ(End(), TEnd::Failed) << "its end in the gap";
+    EXPECT_EQ(Screen.Pointer, (TGXPoint{300, 500}));
 }
 
 TEST_F(GXDemoPlaybackPointer, APressOnANamedControlNeedsTheControlUnderThePointer) {
