@@ -43,7 +43,16 @@ pixels) that the repair touched are compressed anew, with INPUT's quantisation t
 JPEG OUTPUTs are compressed at quality 95.
 
 Options:
-  --grow N        widen every damaged area by N pixels first (default 3), so that the ring
+  --mode M        how areas are filled:
+                    search  from the best place elsewhere in the picture, as described
+                            above (the default)
+                    smooth  by continuing each area's surroundings into it (lines and edges
+                            carried across, shading smoothly): best for scratches, hairs,
+                            dust specks and small spots
+                    auto    thin areas (an inscribed radius up to 5.5 pixels) smooth, first;
+                            the others by the search
+  --grow N        widen every damaged area by N pixels first (default 3 for the search, 0
+                  otherwise: the smooth fill wants the damage as it is), so that the ring
                   the search compares lies on undamaged pixels
   --candidate N   apply the N-th best candidate, counting from 0 (default 0); an area with
                   fewer candidates is left unchanged
@@ -51,6 +60,7 @@ Options:
                   (the areas are still named on the error stream)
   --list          print every area and its candidates:
                     region <i> rect <left> <top> <width> <height> rim <n> interior <n>
+                        radius <inscribed radius> route <thin|medium|large> fill <search|smooth>
                     <x> <y> <orientation> <score>
   --quality Q     compress a JPEG OUTPUT anew as a whole at quality Q (0-100), also when
                   INPUT is a JPEG
@@ -75,7 +85,7 @@ constexpr int kExitUnrepairedAreas = 3;
 
 struct TArguments {
     std::string Input, Mask, Output;
-    int Grow = kDefaultGrow;
+    int Grow = -1; // --grow; -1: the mode's default
     TRepairJob::TOptions Job;
     bool List = false;
     bool Timing = false;
@@ -114,6 +124,17 @@ TArguments ParseArguments(int argc, char* argv[]) {
             std::exit(0);
         } else if (option == "--grow") {
             arguments.Grow = NonNegativeNumber("--grow", value), ++i;
+        } else if (option == "--mode") {
+            const std::string mode = value ? value : "";
+            if (mode == "search")
+                arguments.Job.Mode = TRepairJob::TMode::Search;
+            else if (mode == "smooth")
+                arguments.Job.Mode = TRepairJob::TMode::Smooth;
+            else if (mode == "auto")
+                arguments.Job.Mode = TRepairJob::TMode::Auto;
+            else
+                Fail("--mode takes search, smooth or auto");
+            ++i;
         } else if (option == "--candidate") {
             arguments.Job.Candidate = NonNegativeNumber("--candidate", value), ++i;
         } else if (option == "--quality") {
@@ -355,7 +376,10 @@ int main(int argc, char* argv[]) {
         Fail("the mask is " + std::to_string(maskImage.Width()) + "x" +
              std::to_string(maskImage.Height()) + " but the picture is " +
              std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
-    const std::vector<TDamageRegion> regions = ToMask(maskImage, arguments.Grow).Regions();
+    const int grow = arguments.Grow >= 0                               ? arguments.Grow
+                     : arguments.Job.Mode == TRepairJob::TMode::Search ? kDefaultGrow
+                                                                       : 0;
+    const std::vector<TDamageRegion> regions = ToMask(maskImage, grow).Regions();
     maskImage.Clear();
     // The repair works on the colours; the opacity goes along unchanged where the output keeps
     // it. Where it can't, the picture is repaired as it will show: on white.
@@ -374,8 +398,11 @@ int main(int argc, char* argv[]) {
     if (arguments.List) {
         for (std::size_t i = 0; i < job.Reports().size(); ++i) {
             const TRepairJob::TRegionReport& r = job.Reports()[i];
-            std::printf("region %zu rect %d %d %d %d rim %d interior %d\n", i, r.Rect.Left,
-                        r.Rect.Top, r.Rect.Width(), r.Rect.Height(), r.RimCount, r.InteriorCount);
+            std::printf("region %zu rect %d %d %d %d rim %d interior %d radius %.3f route %s fill "
+                        "%s\n",
+                        i, r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height(), r.RimCount,
+                        r.InteriorCount, r.Radius, RouteName(r.Route),
+                        r.Smoothed ? "smooth" : "search");
             for (const TRepairJob::TCandidate& c : r.Candidates)
                 std::printf("%d %d %d %.9g\n", c.Position.X, c.Position.Y, c.Orientation,
                             double(c.Score));

@@ -1,6 +1,7 @@
 #include "repair/engine/RepairJob.h"
 
 #include "gxl/core/GXParallel.h"
+#include "repair/engine/SmoothFill.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,34 @@ constexpr int kRimRadiusSq = 2;
 constexpr int kGridStep = 4;
 constexpr double kOutlierShare = 0.2;
 constexpr int kDegree = 2;
+
+// Region widened by a disc of Radius pixels, within Bounds; pixels in row order.
+TDamageRegion GrownRegion(const TDamageRegion& Region, std::int32_t Radius, const TGXRect& Bounds) {
+    TDamageRegion grown;
+    if (!IntersectRect(grown.Rect, InflateRect(Region.Rect, Radius), Bounds))
+        return Region;
+    const std::int32_t w = grown.Rect.Width();
+    std::vector<std::uint8_t> marks(std::size_t(w) * std::size_t(grown.Rect.Height()), 0);
+    for (const TGXPoint& p : Region.Pixels)
+        for (std::int32_t dy = -Radius; dy <= Radius; ++dy)
+            for (std::int32_t dx = -Radius; dx <= Radius; ++dx) {
+                const std::int32_t x = p.X + dx, y = p.Y + dy;
+                if (dx * dx + dy * dy <= Radius * Radius && grown.Rect.Contains(x, y))
+                    marks[std::size_t(y - grown.Rect.Top) * std::size_t(w) +
+                          std::size_t(x - grown.Rect.Left)] = 1;
+            }
+    TGXRect used;
+    for (std::int32_t y = grown.Rect.Top; y < grown.Rect.Bottom; ++y)
+        for (std::int32_t x = grown.Rect.Left; x < grown.Rect.Right; ++x)
+            if (marks[std::size_t(y - grown.Rect.Top) * std::size_t(w) +
+                      std::size_t(x - grown.Rect.Left)]) {
+                grown.Pixels.push_back({x, y});
+                used = used.IsEmpty() ? TGXRect{x, y, x + 1, y + 1}
+                                      : UnionRect(used, {x, y, x + 1, y + 1});
+            }
+    grown.Rect = used;
+    return grown;
+}
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -153,24 +182,79 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
                                          std::min(bounds.Bottom, top + kRowsPerBand)};
                       before.CopyRect(rows.Left, rows.Top, FPicture, rows);
                   });
+    TDamageMask damage;
+    if (!damage.SetSize(FPicture.Width(), FPicture.Height()))
+        return false;
     for (const TDamageRegion& region : Regions)
-        if (!RepairRegion(region, before, bad))
+        for (const TGXPoint& p : region.Pixels)
+            if (bounds.Contains(p.X, p.Y))
+                damage.At(p.X - bounds.Left, p.Y - bounds.Top) = 1;
+
+    // Reports in the regions' order, whatever order they are repaired in.
+    FReports.assign(Regions.size(), {});
+    std::vector<std::size_t> order(Regions.size());
+    for (std::size_t i = 0; i < Regions.size(); ++i) {
+        order[i] = i;
+        TRegionReport& report = FReports[i];
+        report.Rect = Regions[i].Rect;
+        report.Outcome = TOutcome::NoSource;
+        report.Radius = InscribedRadius(damage, Regions[i]);
+        if (report.Radius < 0)
             return false;
+        report.Route = RouteFor(report.Radius, FThresholds);
+    }
+    // Thin areas first, then medium and large: each repaired one is a source for the next.
+    if (FOptions.Mode == TMode::Auto)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t A, std::size_t B) {
+            return FReports[A].Route < FReports[B].Route;
+        });
+    for (const std::size_t i : order) {
+        const TDamageRegion& region = Regions[i];
+        TRegionReport& report = FReports[i];
+        const bool smooth = FOptions.Mode == TMode::Smooth ||
+                            (FOptions.Mode == TMode::Auto && report.Route == TRepairRoute::Thin);
+        if (smooth) {
+            SmoothRegion(region, damage, before, report);
+        } else if (FOptions.Mode == TMode::Auto && FOptions.SearchGrow > 0) {
+            if (!RepairRegion(GrownRegion(region, FOptions.SearchGrow, bounds), before, bad,
+                              report))
+                return false;
+        } else if (!RepairRegion(region, before, bad, report)) {
+            return false;
+        }
+        for (const TGXPoint& p : region.Pixels)
+            if (bounds.Contains(p.X, p.Y))
+                damage.At(p.X - bounds.Left, p.Y - bounds.Top) = 0;
+    }
     return true;
 }
 
-bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before,
-                              TBadRegion& Bad) {
+void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
+                              TGXPixelBuffer& Before, TRegionReport& Report) {
+    const auto start = std::chrono::steady_clock::now();
+    Report.Smoothed = true;
+    Report.InteriorCount = static_cast<std::int32_t>(Region.Pixels.size());
+    Report.RimCount = 0;
+    if (SmoothFill(FPicture, Damage, Region, Report.Radius)) {
+        Report.Outcome = TOutcome::Filled;
+        Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
+    } else {
+        Report.Outcome = TOutcome::NoSurroundings;
+    }
+    FTransferSeconds += SecondsSince(start);
+}
+
+bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad,
+                              TRegionReport& Report) {
     TAreaCorrelator correlator(Region.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
     for (const TGXPoint& p : Region.Pixels)
         correlator.SetDefectPixel(p.X, p.Y, 1);
     correlator.BuildAreas();
 
-    TRegionReport report{Region.Rect,
-                         correlator.Rim().Count(),
-                         correlator.Interior().Count(),
-                         {},
-                         TOutcome::NoSource};
+    TRegionReport& report = Report;
+    report.RimCount = correlator.Rim().Count();
+    report.InteriorCount = correlator.Interior().Count();
+    report.Outcome = TOutcome::NoSource;
     const auto searchStart = std::chrono::steady_clock::now();
     if (!correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
         return false;
@@ -201,6 +285,5 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
         report.Outcome = TOutcome::FewerCandidates;
     }
     FTransferSeconds += SecondsSince(transferStart);
-    FReports.push_back(std::move(report));
     return true;
 }

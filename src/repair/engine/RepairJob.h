@@ -2,6 +2,7 @@
 
 #include "gxl/core/GXPixels.h"
 #include "repair/engine/AreaCorrelator.h"
+#include "repair/engine/DamageRouting.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,12 +41,20 @@ private:
     std::vector<std::uint8_t> FData;
 };
 
-// Repairs the damaged regions of a picture one after the other, each as one click of the
-// inpainting tool would: search, rim clean-up, and the per-channel corrected transfer with
-// feathering; the picture then becomes the source for the next region.
+// Repairs the damaged regions of a picture one after the other; a repaired region is a source
+// for the ones after it. Search repairs every region as one click of the inpainting tool would:
+// search, rim clean-up, and the per-channel corrected transfer with feathering. Smooth continues
+// every region's surroundings into it (SmoothFill). Auto routes by the regions' inscribed
+// radius: thin ones first, smoothly; then medium and large ones by the search.
 class TRepairJob {
 public:
+    enum class TMode : std::uint8_t { Search, Auto, Smooth };
+
     struct TOptions {
+        TMode Mode = TMode::Search;
+        // In Auto, how far the regions the search repairs are widened first, so that the ring
+        // it compares lies on undamaged pixels (thin regions are filled as given).
+        int SearchGrow = 3;
         int Candidate = 0; // which candidate to apply; a region with fewer stays as it is
         int Threads = 0;   // 0: every core
         TAreaCorrelator::TSearchMethod Method = TAreaCorrelator::TSearchMethod::Fast;
@@ -74,6 +83,9 @@ public:
         std::int32_t InteriorCount;
         std::vector<TCandidate> Candidates;
         TOutcome Outcome;
+        double Radius = 0; // inscribed radius
+        TRepairRoute Route = TRepairRoute::Medium;
+        bool Smoothed = false; // filled by SmoothFill rather than by a candidate
         bool Applied() const { return Outcome == TOutcome::Filled; }
     };
 
@@ -90,10 +102,14 @@ public:
     const TCandidateSearch::TStatistics& SearchStatistics() const { return FStatistics; }
 
 private:
-    bool RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad);
+    bool RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad,
+                      TRegionReport& Report);
+    void SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
+                      TGXPixelBuffer& Before, TRegionReport& Report);
 
     TGXPixelBuffer& FPicture;
     TOptions FOptions;
+    TRouteThresholds FThresholds;
     std::vector<TRegionReport> FReports;
     double FSearchSeconds = 0;
     double FTransferSeconds = 0;

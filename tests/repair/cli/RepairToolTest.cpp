@@ -134,6 +134,58 @@ TEST_F(RepairTool, PlainAndFastSearchListTheSameCandidates) {
     EXPECT_EQ(fast.Out, plain.Out);
 }
 
+// A thin scratch goes to the smooth fill, the discs to the search; the search mode is the
+// default's result, bit for bit.
+TEST_F(RepairTool, ModesRouteAreasByTheirWidth) {
+    QImage damaged(Path("in.png")), mask(Path("mask.png"));
+    {
+        QPainter paint(&damaged), marks(&mask);
+        paint.setPen(QPen(Qt::red, 2)), marks.setPen(QPen(Qt::white, 2));
+        paint.drawLine(10, 10, 150, 30), marks.drawLine(10, 10, 150, 30);
+    }
+    ASSERT_TRUE(damaged.save(Path("scratched.png")));
+    ASSERT_TRUE(mask.save(Path("scratch-mask.png")));
+    const auto run = [&](const QString& Output, const QStringList& Mode) {
+        return RunTool(
+            QStringList{Path("scratched.png"), Path("scratch-mask.png"), Path(Output), "--list"} +
+            Mode);
+    };
+    const TRun automatic = run("auto.png", {"--mode", "auto"});
+    ASSERT_EQ(automatic.ExitCode, 0) << automatic.Err.toStdString();
+    const QStringList regions = automatic.Out.split('\n').filter(QRegularExpression("^region "));
+    ASSERT_EQ(regions.size(), 3);
+    EXPECT_TRUE(regions[0].contains(QRegularExpression(" route thin fill smooth$")))
+        << regions[0].toStdString();
+    EXPECT_TRUE(
+        regions[1].contains(QRegularExpression(" radius [0-9.]+ route medium fill search$")))
+        << regions[1].toStdString();
+
+    // The scratch continues the texture around it (its 6-pixel cells change by up to 30 levels
+    // a pixel; a red line left behind would be off by a hundred).
+    const QImage repaired = QImage(Path("auto.png")).convertToFormat(QImage::Format_RGB888);
+    double error = 0;
+    int count = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < 160; ++x)
+            if (qGray(mask.pixel(x, y)) >= 128 && y < 36) {
+                const QRgb a = repaired.pixel(x, y), b = FOriginal.pixel(x, y);
+                error += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                         std::abs(qBlue(a) - qBlue(b));
+                count += 3;
+            }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(error / count, 10.0);
+
+    const TRun smooth = run("smooth.png", {"--mode", "smooth"});
+    ASSERT_EQ(smooth.ExitCode, 0);
+    EXPECT_EQ(smooth.Out.count(" fill smooth"), 3);
+    const TRun search = run("search.png", {"--mode", "search"});
+    const TRun plain = run("default.png", {});
+    ASSERT_EQ(search.ExitCode, 0);
+    EXPECT_EQ(search.Out, plain.Out);
+    EXPECT_EQ(QImage(Path("search.png")), QImage(Path("default.png")));
+}
+
 // An area left as it was is a failure unless the user accepts partial repairs: each is named with
 // its rectangle and reason, and without --partial nothing is written.
 TEST_F(RepairTool, AreasLeftUnchangedAreNamedAndFailTheRun) {
@@ -348,6 +400,8 @@ TEST_F(RepairTool, BadInputFailsWithOneLineAndWritesNothing) {
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--threads", "100000"},
          "--threads needs a whole number from 0 to 256"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--bogus"}, "unknown option"},
+        {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--mode", "best"},
+         "--mode takes search, smooth or auto"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png"), "--kernel", "x"}, "--kernel takes"},
         {{Path("in.png"), Path("mask.png"), Path("keep.png/out.png")},
          "can't write the file (Not a directory)"},

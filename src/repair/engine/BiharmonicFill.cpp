@@ -1,0 +1,162 @@
+#include "repair/engine/BiharmonicFill.h"
+
+#include "repair/engine/RepairWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = TRepairWindow::kChannels;
+
+// The system's shape: which pixels are solved for, and where a Laplacian is counted.
+struct TSystem {
+    std::int32_t Width = 0, Height = 0;
+    std::vector<std::size_t> Unknowns;
+    std::vector<std::uint8_t> IsUnknown;
+    std::vector<std::size_t> Terms; // pixels whose Laplacian enters the energy
+
+    // Out = the 5-point Laplacian of In at the terms; Out's other entries are left alone (zero).
+    void Laplacian(const std::vector<double>& In, std::vector<double>& Out) const {
+        const auto w = std::size_t(Width);
+        for (const std::size_t p : Terms)
+            Out[p] = In[p - 1] + In[p + 1] + In[p - w] + In[p + w] - 4.0 * In[p];
+    }
+    // Out at the unknowns = the Laplacian's transpose applied to In (In zero off the terms).
+    void LaplacianTransposed(const std::vector<double>& In, std::vector<double>& Out) const {
+        const auto w = std::size_t(Width), h = std::size_t(Height);
+        for (std::size_t k = 0; k < Unknowns.size(); ++k) {
+            const std::size_t q = Unknowns[k];
+            const std::size_t x = q % w, y = q / w;
+            double sum = -4.0 * In[q];
+            if (x > 0)
+                sum += In[q - 1];
+            if (x + 1 < w)
+                sum += In[q + 1];
+            if (y > 0)
+                sum += In[q - w];
+            if (y + 1 < h)
+                sum += In[q + w];
+            Out[k] = sum;
+        }
+    }
+};
+
+bool BuildSystem(const TRepairWindow& Window, TSystem& System) {
+    const std::int32_t w = Window.Width(), h = Window.Height();
+    const auto& states = Window.States();
+    System.Width = w;
+    System.Height = h;
+    System.IsUnknown.assign(states.size(), 0);
+    // The area, and other damaged pixels within two of it (they share Laplacians with it).
+    for (const std::size_t i : Window.FillIndices())
+        System.IsUnknown[i] = 1;
+    for (const std::size_t i : Window.FillIndices()) {
+        const auto x = static_cast<std::int32_t>(i % std::size_t(w));
+        const auto y = static_cast<std::int32_t>(i / std::size_t(w));
+        for (std::int32_t dy = -2; dy <= 2; ++dy)
+            for (std::int32_t dx = -2; dx <= 2; ++dx) {
+                const std::int32_t nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const std::size_t n = std::size_t(ny) * std::size_t(w) + std::size_t(nx);
+                if (states[n] == TRepairWindow::Unknown)
+                    System.IsUnknown[n] = 1;
+            }
+    }
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (System.IsUnknown[i])
+            System.Unknowns.push_back(i);
+    // A Laplacian counts where its stencil lies in the window, touches an unknown and reads
+    // no damaged pixel left out of the system.
+    for (std::int32_t y = 1; y + 1 < h; ++y)
+        for (std::int32_t x = 1; x + 1 < w; ++x) {
+            const std::size_t p = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            const std::size_t stencil[5] = {p, p - 1, p + 1, p - std::size_t(w),
+                                            p + std::size_t(w)};
+            bool touches = false, clean = true;
+            for (const std::size_t s : stencil) {
+                touches |= System.IsUnknown[s] != 0;
+                clean &= System.IsUnknown[s] || states[s] == TRepairWindow::Known;
+            }
+            if (touches && clean)
+                System.Terms.push_back(p);
+        }
+    return true;
+}
+
+} // namespace
+
+bool BiharmonicFill(TRepairWindow& Window, std::int32_t MaxIterations) {
+    if (!Window.HasKnown())
+        return false;
+    TSystem system;
+    std::vector<double> grid, laplacian, x, r, p, ap;
+    try {
+        BuildSystem(Window, system);
+        const std::size_t count = Window.States().size(), n = system.Unknowns.size();
+        grid.resize(count);
+        laplacian.resize(count);
+        x.resize(n);
+        r.resize(n);
+        p.resize(n);
+        ap.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::size_t n = system.Unknowns.size();
+    std::vector<float>& colours = Window.Colours();
+    // A x = b with A = L^T L on the unknowns and b = -L^T L applied to the known values. The
+    // grids stay zero off the unknowns and the terms: only those entries are ever written.
+    auto apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
+        for (std::size_t k = 0; k < n; ++k)
+            grid[system.Unknowns[k]] = In[k];
+        system.Laplacian(grid, laplacian);
+        system.LaplacianTransposed(laplacian, Out);
+    };
+    for (int c = 0; c < kChannels; ++c) {
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            grid[i] = system.IsUnknown[i] ? 0.0 : colours[i * kChannels + std::size_t(c)];
+        system.Laplacian(grid, laplacian);
+        system.LaplacianTransposed(laplacian, r); // r = -b for now
+        std::fill(grid.begin(), grid.end(), 0.0);
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] = colours[system.Unknowns[k] * kChannels + std::size_t(c)];
+        apply(x, ap);
+        // r = b - A x
+        double bNorm = 0, rr = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            bNorm += r[k] * r[k];
+            r[k] = -r[k] - ap[k];
+            p[k] = r[k];
+            rr += r[k] * r[k];
+        }
+        // Converged when the residual is far below what one grey level would make.
+        const double tolerance = std::max(1e-12 * bNorm, 1e-6 * double(n));
+        for (std::int32_t iteration = 0; iteration < MaxIterations && rr > tolerance; ++iteration) {
+            apply(p, ap);
+            double pap = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                pap += p[k] * ap[k];
+            if (pap <= 0)
+                break;
+            const double alpha = rr / pap;
+            double next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                x[k] += alpha * p[k];
+                r[k] -= alpha * ap[k];
+                next += r[k] * r[k];
+            }
+            const double beta = next / rr;
+            rr = next;
+            for (std::size_t k = 0; k < n; ++k)
+                p[k] = r[k] + beta * p[k];
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            colours[system.Unknowns[k] * kChannels + std::size_t(c)] = static_cast<float>(x[k]);
+    }
+    return true;
+}
