@@ -3,6 +3,7 @@
 #include "repair/engine/CoherenceTransport.h"
 #include "repair/engine/DamageRouting.h"
 #include "repair/engine/DistanceTransform.h"
+#include "repair/engine/MembraneFill.h"
 #include "repair/engine/RepairJob.h"
 #include "repair/engine/RepairWindow.h"
 #include "support/RepairTestSupport.h"
@@ -226,6 +227,61 @@ TEST(SmoothFill, LeavesThePictureAsItWasWithNothingToFillFrom) {
     const TDamageMask all = MaskOf(8, 6, [](auto, auto) { return true; });
     EXPECT_FALSE(SmoothFill(*picture, all, all.Regions()[0]));
     EXPECT_EQ(Differences(*picture, *before), "");
+}
+
+bool Membrane(TGXPixels& Picture, const TDamageMask& Mask, const TDamageRegion& Region) {
+    TRepairWindow window;
+    if (!window.Load(Picture, Mask, Region, 2) || !MembraneFill(window))
+        return false;
+    window.Store(Picture, window.Colours());
+    return true;
+}
+
+// Harmonic functions are what the membrane is made of: it gives them back from their frame. At
+// the picture's edge it lies flat, so there only a function that does not change across the
+// edge comes back.
+TEST(MembraneFill, ReproducesHarmonicFunctionsFromTheirFrame) {
+    using TColour = std::function<TBGRPixel(std::int32_t, std::int32_t)>;
+    const TShape disc = [](auto x, auto y) {
+        return (x - 30) * (x - 30) + (y - 20) * (y - 20) <= 64;
+    };
+    const TShape atEdge = [](auto x, auto y) {
+        return x < 6 && y >= 10 && y < 30;
+    };
+    const TColour plane = [](auto x, auto y) {
+        return TBGRPixel{std::uint8_t(2 * x + y), std::uint8_t(100 + x - y), std::uint8_t(90)};
+    };
+    // x^2 - y^2 is harmonic on the grid too; the frame's rounding to whole levels stays.
+    const TColour saddle = [](auto x, auto y) {
+        const double v = 128 + ((x - 30) * (x - 30) - (y - 20) * (y - 20)) / 8.0;
+        const auto level = static_cast<std::uint8_t>(std::lround(v));
+        return TBGRPixel{level, level, level};
+    };
+    const TColour alongEdge = [](auto, auto y) {
+        return TBGRPixel{std::uint8_t(60 + 3 * y), std::uint8_t(200 - y), 7};
+    };
+    const struct {
+        const char* Name;
+        TShape Hole;
+        TColour Colour;
+        int Tolerance;
+    } cases[] = {{"plane in a disc", disc, plane, 0},
+                 {"saddle in a disc", disc, saddle, 1},
+                 {"ramp along the edge", atEdge, alongEdge, 0}};
+    for (const auto& c : cases) {
+        const TRepaired r = Repair(60, 44, c.Colour, c.Hole, Membrane);
+        ASSERT_TRUE(r.Filled) << c.Name;
+        for (std::int32_t y = 0; y < 44; ++y)
+            for (std::int32_t x = 0; x < 60; ++x)
+                for (std::uint8_t TBGRPixel::*channel :
+                     {&TBGRPixel::B, &TBGRPixel::G, &TBGRPixel::R})
+                    ASSERT_NEAR(r.Picture->Pixel(x, y).*channel, r.Original->Pixel(x, y).*channel,
+                                c.Tolerance)
+                        << c.Name << " at " << x << "," << y;
+    }
+    const TDamageMask all = MaskOf(8, 6, [](auto, auto) { return true; });
+    auto picture = MakePicture(8, 6, [](auto, auto) { return TBGRPixel{}; });
+    EXPECT_FALSE(Membrane(*picture, all, all.Regions()[0]));
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+#include "repair/engine/MembraneFill.h"
+
+#include "repair/engine/RepairWindow.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = TRepairWindow::kChannels;
+
+// The area's pixels with their neighbours inside the area and the known ones beside them.
+struct TGraph {
+    std::vector<std::size_t> Pixels;
+    std::vector<std::int32_t> Slot; // per window pixel: its place in Pixels, or -1
+    std::vector<std::uint8_t> Degree;
+    std::vector<std::int32_t> Neighbours;        // four per pixel, -1 for none in the area
+    std::vector<std::vector<std::size_t>> Known; // the known neighbours of each pixel
+};
+
+bool BuildGraph(const TRepairWindow& Window, TGraph& Graph) {
+    const std::int32_t w = Window.Width(), h = Window.Height();
+    const auto& states = Window.States();
+    Graph.Pixels = Window.FillIndices();
+    Graph.Slot.assign(states.size(), -1);
+    for (std::size_t k = 0; k < Graph.Pixels.size(); ++k)
+        Graph.Slot[Graph.Pixels[k]] = static_cast<std::int32_t>(k);
+    Graph.Degree.assign(Graph.Pixels.size(), 0);
+    Graph.Neighbours.assign(Graph.Pixels.size() * 4, -1);
+    Graph.Known.assign(Graph.Pixels.size(), {});
+    // Parts of the area not reaching a known pixel are left undetermined: found by a flood
+    // from the pixels that do.
+    std::vector<std::uint8_t> anchored(Graph.Pixels.size(), 0);
+    std::vector<std::size_t> stack;
+    for (std::size_t k = 0; k < Graph.Pixels.size(); ++k) {
+        const std::size_t i = Graph.Pixels[k];
+        const auto x = static_cast<std::int32_t>(i % std::size_t(w));
+        const auto y = static_cast<std::int32_t>(i / std::size_t(w));
+        const std::int32_t dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int d = 0; d < 4; ++d) {
+            const std::int32_t nx = x + dx[d], ny = y + dy[d];
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                continue;
+            const std::size_t n = std::size_t(ny) * std::size_t(w) + std::size_t(nx);
+            if (states[n] == TRepairWindow::Known) {
+                Graph.Known[k].push_back(n);
+                ++Graph.Degree[k];
+            } else if (Graph.Slot[n] >= 0) {
+                Graph.Neighbours[k * 4 + std::size_t(d)] = Graph.Slot[n];
+                ++Graph.Degree[k];
+            }
+        }
+        if (!Graph.Known[k].empty()) {
+            anchored[k] = 1;
+            stack.push_back(k);
+        }
+    }
+    while (!stack.empty()) {
+        const std::size_t k = stack.back();
+        stack.pop_back();
+        for (int d = 0; d < 4; ++d) {
+            const std::int32_t n = Graph.Neighbours[k * 4 + std::size_t(d)];
+            if (n >= 0 && !anchored[std::size_t(n)]) {
+                anchored[std::size_t(n)] = 1;
+                stack.push_back(std::size_t(n));
+            }
+        }
+    }
+    for (const std::uint8_t a : anchored)
+        if (!a)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool MembraneFill(TRepairWindow& Window, std::int32_t MaxIterations) {
+    TGraph graph;
+    std::vector<double> x, r, p, ap, b;
+    try {
+        if (!BuildGraph(Window, graph))
+            return false;
+        const std::size_t n = graph.Pixels.size();
+        x.resize(n), r.resize(n), p.resize(n), ap.resize(n), b.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::size_t n = graph.Pixels.size();
+    // A: each pixel's degree on the diagonal, -1 for each neighbour in the area (symmetric,
+    // positive definite once every part is anchored); b: the sum of the known neighbours.
+    auto apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
+        for (std::size_t k = 0; k < n; ++k) {
+            double sum = graph.Degree[k] * In[k];
+            for (int d = 0; d < 4; ++d) {
+                const std::int32_t m = graph.Neighbours[k * 4 + std::size_t(d)];
+                if (m >= 0)
+                    sum -= In[std::size_t(m)];
+            }
+            Out[k] = sum;
+        }
+    };
+    std::vector<float>& colours = Window.Colours();
+    for (int c = 0; c < kChannels; ++c) {
+        double bNorm = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            double sum = 0;
+            for (const std::size_t known : graph.Known[k])
+                sum += colours[known * kChannels + std::size_t(c)];
+            b[k] = sum;
+            bNorm += sum * sum;
+            x[k] = colours[graph.Pixels[k] * kChannels + std::size_t(c)];
+        }
+        apply(x, ap);
+        double rr = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            r[k] = b[k] - ap[k];
+            p[k] = r[k];
+            rr += r[k] * r[k];
+        }
+        const double tolerance = std::max(1e-14 * bNorm, 1e-8 * double(n));
+        for (std::int32_t iteration = 0; iteration < MaxIterations && rr > tolerance; ++iteration) {
+            apply(p, ap);
+            double pap = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                pap += p[k] * ap[k];
+            if (pap <= 0)
+                break;
+            const double alpha = rr / pap;
+            double next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                x[k] += alpha * p[k];
+                r[k] -= alpha * ap[k];
+                next += r[k] * r[k];
+            }
+            const double beta = next / rr;
+            rr = next;
+            for (std::size_t k = 0; k < n; ++k)
+                p[k] = r[k] + beta * p[k];
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            colours[graph.Pixels[k] * kChannels + std::size_t(c)] = static_cast<float>(x[k]);
+    }
+    return true;
+}
