@@ -41,6 +41,7 @@ public:
 
     // The colour at an image point; black outside the picture.
     TBGRPixel PixelAt(const TGXPoint& Point) const;
+    // Between picture points and view points (device pixels from the view's top left).
     TGXPoint ViewToImage(const QPoint& ClientPoint) const;
     QPoint ImageToView(const TGXPoint& ImagePoint) const;
 

@@ -1,5 +1,7 @@
 #include "gxl/view/GXViewControls.h"
 
+#include "gxl/view/GXNativeScreen.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -297,8 +299,9 @@ TEST(GXViewHiDpiTest, ActualSizeShowsOnePicturePixelPerDevicePixel) {
     view.UpdateScrolling();
     QApplication::processEvents();
     const double ratio = view.DeviceRatio();
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         ASSERT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()) << "scale not taken";
+    }
     const TGXRect all = view.DeviceBounds();
     EXPECT_EQ(all.Width(), static_cast<int>(std::ceil(160 * ratio - 1e-9)));
     // Centred in device pixels.
@@ -323,6 +326,11 @@ TEST(GXViewHiDpiTest, ActualSizeShowsOnePicturePixelPerDevicePixel) {
             const TGXPoint p = view.DevicePoint(QPointF((device + within) / ratio, y / ratio));
             ASSERT_EQ(map.ViewToImage(p).X, x) << within << " at ratio " << ratio;
         }
+    }
+    // The screen pixel a demonstration aims at for a device pixel maps back to that pixel.
+    for (std::int32_t d = -5; d < 80; ++d) {
+        const QPoint native = GXNativePixelOf(view, {d, d + 3});
+        ASSERT_EQ(GXWidgetDevicePixel(view, native), (TGXPoint{d, d + 3})) << d << " at " << ratio;
     }
 }
 
