@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 const TGXGuid TGXCropTool::kSettingsGuid =
     TGXGuid::FromString("{FA533C1A-B74B-486B-BB5E-7AEA47608D79}");
@@ -167,6 +168,10 @@ TGXRect TGXCropToolControl::DeviceSelection(const TGXMapMode& MapMode) const {
     return MapMode.ImageToViewRect(FSelection);
 }
 
+std::int32_t TGXCropToolControl::HandleSize() const {
+    return GXCropHandleSide(View().DeviceRatio());
+}
+
 void TGXCropToolControl::SetSelection(const TGXRect& Rect) {
     const TGXMapMode& map = View().MapMode();
     const TGXRect before = DeviceSelection(map);
@@ -175,9 +180,7 @@ void TGXCropToolControl::SetSelection(const TGXRect& Rect) {
     if (!(before == after)) {
         // The old and new frames with their handles.
         const TGXRect changed = UnionRect(before, after);
-        const std::int32_t m = kGXCropHandleSize;
-        View().update(changed.Left - m, changed.Top - m, changed.Width() + 2 * m,
-                      changed.Height() + 2 * m);
+        View().Invalidate(InflateRect(changed, HandleSize()));
     }
     static_cast<TGXCropTool&>(Tool()).ShowSelectionSize(FSelection);
 }
@@ -198,7 +201,7 @@ bool TGXCropToolControl::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers
         return true;
     }
     if (FState == Shown) {
-        const int handle = GXCropHitTest(DeviceSelection(map), Point);
+        const int handle = GXCropHitTest(DeviceSelection(map), Point, HandleSize());
         if (handle > 2) {
             FHandle = handle;
             FAnchor = at;
@@ -252,7 +255,7 @@ bool TGXCropToolControl::GetCursor(Qt::KeyboardModifiers, const TGXPoint& Point,
     }
     if (FState != Shown)
         return false;
-    switch (GXCropHitTest(DeviceSelection(View().MapMode()), Point)) {
+    switch (GXCropHitTest(DeviceSelection(View().MapMode()), Point, HandleSize())) {
     case chInside:
         Cursor = Qt::SizeAllCursor;
         return true;
@@ -280,7 +283,7 @@ bool TGXCropToolControl::GetCursor(Qt::KeyboardModifiers, const TGXPoint& Point,
 TGXRect TGXCropToolControl::GetOverlayRect(const TGXMapMode& MapMode) const {
     const TGXRect d = MapMode.ImageToViewRect(View().Document().GetImageRect());
     // The handles stick out of the picture.
-    const std::int32_t m = FState == Shown ? kGXCropHandleSize : 0;
+    const std::int32_t m = FState == Shown ? HandleSize() : 0;
     return {d.Left - m, d.Top - m, d.Right + m, d.Bottom + m};
 }
 
@@ -302,9 +305,10 @@ void TGXCropToolControl::PaintOverlay(TGXViewCanvas& Canvas) {
     if (FState == Shown)
         for (const int handle : {chTopLeft, chTop, chTopRight, chRight, chBottomLeft, chBottom,
                                  chBottomRight, chLeft}) {
-            // An inverted outline: the 9 square and the 7 square inside it, both inverted.
+            // An inverted outline: the handle's square and a smaller one inside it, both inverted.
             const TGXPoint p = GXCropHandlePoint(s, handle);
-            for (const std::int32_t n : {kGXCropHandleSize, kGXCropHandleSize - 2}) {
+            const std::int32_t side = HandleSize(), frame = side / kGXCropHandleSize;
+            for (const std::int32_t n : {side, side - 2 * std::max(frame, 1)}) {
                 const TGXRect r = GXCropHandleSquare(p, n);
                 painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::white);
             }

@@ -72,6 +72,8 @@ public:
 
 private:
     TGXRect DeviceSelection(const TGXMapMode& MapMode) const;
+    // The handles' side in view (device) pixels.
+    std::int32_t HandleSize() const;
     void SetSelection(const TGXRect& Rect);
 
     TGXRect FSelection;

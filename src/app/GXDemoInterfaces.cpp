@@ -38,8 +38,7 @@ QRect ClickRect(const QWidget& Control) {
 
 QPoint GXControlCenter(const QWidget& Control) {
     const QRect rect = ClickRect(Control);
-    return Control.mapToGlobal(
-        QPoint(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2));
+    return GXNativePoint(Control, QRectF(rect).center());
 }
 
 QPoint GXToolbarItemCenter(const QAction& Action) {

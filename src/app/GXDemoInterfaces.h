@@ -2,6 +2,8 @@
 
 // What a demonstration asks of the modules it drives: running script commands, finding the
 // screen points the pointer moves to, and recording the user's actions as script lines.
+#include "gxl/view/GXNativeScreen.h"
+
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -72,9 +74,13 @@ public:
     virtual void PlayDemoWhenIdle(const QString& Name) = 0;
 };
 
-// Where a script's pointer aims at a control: the middle of it on the screen (halves rounded
-// down); for a check box or radio button the middle of its box and caption, where it takes
-// clicks.
+// Screen points of demonstrations (the targets above, the player's pointer) are native pixels
+// of the screen (GXNativeScreen.h), device pixels rather than Qt's logical ones: at a scale
+// above 1 only they reach every pixel, and a script must be able to hit one picture pixel at
+// 100 %.
+
+// Where a script's pointer aims at a control, in native pixels: the middle of it on the screen;
+// for a check box or radio button the middle of its box and caption, where it takes clicks.
 QPoint GXControlCenter(const QWidget& Control);
 // The middle of the button that shows Action on a toolbar; (0, 0) when no toolbar shows it.
 QPoint GXToolbarItemCenter(const QAction& Action);

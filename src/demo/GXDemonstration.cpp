@@ -373,7 +373,7 @@ QPoint TGXDemonstrationModule::MenuItemCenter(QAction& Item) {
         if (auto* bar = qobject_cast<QMenuBar*>(object)) {
             const QRect r = bar->actionGeometry(&Item);
             if (r.isValid())
-                return bar->mapToGlobal(r.center());
+                return GXNativePoint(*bar, QRectF(r).center());
         } else if (auto* menu = qobject_cast<QMenu*>(object)) {
             owner = menu;
             if (menu->isVisible())
@@ -383,7 +383,7 @@ QPoint TGXDemonstrationModule::MenuItemCenter(QAction& Item) {
     QMenu* menu = shown ? shown : owner;
     if (!menu)
         return {};
-    return menu->mapToGlobal(menu->actionGeometry(&Item).center());
+    return GXNativePoint(*menu, QRectF(menu->actionGeometry(&Item)).center());
 }
 
 QPoint TGXDemonstrationModule::ToolbarItemCenter(QAction& Item) {

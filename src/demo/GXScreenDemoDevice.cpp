@@ -1,5 +1,6 @@
 #include "demo/GXScreenDemoDevice.h"
 
+#include "app/GXDemoInterfaces.h"
 #include "app/GXLocalText.h"
 #include "demo/GXBalloon.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <cmath>
 
 namespace {
 
@@ -63,22 +65,37 @@ std::uint32_t TGXScreenDemoDevice::TickCount() {
     return static_cast<std::uint32_t>(FClock.elapsed());
 }
 
+// The pointer, the screen and the targets (GXNativePosition) are in native pixels of the X
+// screen: at a scale above 1 Qt's logical positions reach only every second (or so) pixel.
 TGXPoint TGXScreenDemoDevice::PointerPosition() {
-    const QPoint p = QCursor::pos();
+    const QPoint p =
+        GXNativePointerPosition().value_or(GXLogicalToNative(QCursor::pos()).toPoint());
     return {p.x(), p.y()};
 }
 
 void TGXScreenDemoDevice::MovePointer(const TGXPoint& Point) {
-    if (QCursor::pos() != QPoint(Point.X, Point.Y))
-        QCursor::setPos(Point.X, Point.Y);
+    if (PointerPosition() == Point)
+        return;
+    if (Display* dpy = XDisplay()) {
+        XTestFakeMotionEvent(dpy, -1, Point.X, Point.Y, CurrentTime);
+        XFlush(dpy);
+        return;
+    }
+    QCursor::setPos(GXNativeToLogical(QPointF(Point.X, Point.Y)).toPoint());
 }
 
 TGXRect TGXScreenDemoDevice::ScreenBounds() {
+    if (Display* dpy = XDisplay()) {
+        const int screen = DefaultScreen(dpy);
+        return TGXRect::FromSize(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     const QRect all = screen->virtualGeometry();
-    return TGXRect::FromSize(all.x(), all.y(), all.width(), all.height());
+    const QPointF end = GXLogicalToNative(QPointF(all.x() + all.width(), all.y() + all.height()));
+    return {all.x(), all.y(), static_cast<std::int32_t>(end.x()),
+            static_cast<std::int32_t>(end.y())};
 }
 
 bool TGXScreenDemoDevice::PointerOverOwnWindow() const {
@@ -120,7 +137,11 @@ bool TGXScreenDemoDevice::ButtonsSwapped() {
 void TGXScreenDemoDevice::ShowBalloon(const TGXPoint& Anchor, int Corner, const std::string& Text) {
     if (!FBalloon)
         FBalloon = std::make_unique<TGXBalloon>();
-    FBalloon->ShowBalloon(Anchor.X, Anchor.Y, Corner, QString::fromStdString(Text));
+    // The balloon is a window: logical pixels.
+    const QPointF at = GXNativeToLogical(QPointF(Anchor.X, Anchor.Y));
+    FBalloon->ShowBalloon(static_cast<int>(std::floor(at.x())),
+                          static_cast<int>(std::floor(at.y())), Corner,
+                          QString::fromStdString(Text));
 }
 
 void TGXScreenDemoDevice::HideBalloon() {

@@ -8,10 +8,10 @@
 
 class TGXBalloon;
 
-// The real pointer, buttons and balloon of the X Window System: the pointer moves through Qt,
-// button events go through the X server's test extension, as if the user pressed them. A press
-// is only made over one of the program's own windows, so that a script never clicks into
-// another program.
+// The real pointer, buttons and balloon of the X Window System, in native pixels of the X
+// screen: pointer moves and button events go through the X server's test extension, as if the
+// user made them. A press is only made over one of the program's own windows, so that a script
+// never clicks into another program.
 class TGXScreenDemoDevice : public QObject, public IGXDemoDevice {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,12 @@ QString InvalidArguments() {
 // larger than it, at the memory's cost.
 QRect WorkArea() {
     return MainForm && MainForm->screen() ? MainForm->screen()->availableGeometry() : QRect();
+}
+
+// The same in device pixels, for the view's sizes: a picture sized to them is shown dot for dot.
+QRect DeviceWorkArea() {
+    const QRect area = WorkArea();
+    return MainForm ? QRect(area.topLeft(), area.size() * MainForm->devicePixelRatioF()) : area;
 }
 
 // The width and height at Position and Position + 1, each within Area.
@@ -119,7 +126,7 @@ QString TGXEditorScriptCommands::ImageOpen(const TGXCustomProperties& Params) co
         picture = name;
     const bool sized = Params.Count() == 3;
     std::int32_t width = 0, height = 0;
-    if (sized && !SizeAt(Params, 1, WorkArea(), width, height))
+    if (sized && !SizeAt(Params, 1, DeviceWorkArea(), width, height))
         return InvalidArguments();
     TGXDocument* document = nullptr;
     // A demonstration's picture stays out of Recent Files.
@@ -156,7 +163,7 @@ QString TGXEditorScriptCommands::SetMinWindowSize(const TGXCustomProperties& Par
 
 QString TGXEditorScriptCommands::SetMinViewSize(const TGXCustomProperties& Params) const {
     std::int32_t width = 0, height = 0;
-    if (Params.Count() != 2 || !SizeAt(Params, 0, WorkArea(), width, height))
+    if (Params.Count() != 2 || !SizeAt(Params, 0, DeviceWorkArea(), width, height))
         return InvalidArguments();
     EnsureViewSize(width, height);
     FEditor.Zoom().FitToView(FEditor.CurrentView());
@@ -170,10 +177,13 @@ bool TGXEditorScriptCommands::ImagePoint(const TGXCustomProperties& Params, QPoi
         return false;
     // Far beyond any screen (the player takes the point to the screen's edge), but not so far
     // that the window's place added to it overflows.
-    constexpr int kFar = 1 << 24;
-    const QPoint inView = view->ImageToView({x, y});
-    Point = view->mapToGlobal(
-        QPoint(std::clamp(inView.x(), -kFar, kFar), std::clamp(inView.y(), -kFar, kFar)));
+    constexpr std::int32_t kFar = 1 << 24;
+    // The middle device pixel of the picture pixel: at 100 % the pixel itself.
+    const TGXRect pixel = view->MapMode().ImageToViewRect({x, y, x + 1, y + 1});
+    const std::int32_t middleX = pixel.Left + std::max(pixel.Width() - 1, 0) / 2;
+    const std::int32_t middleY = pixel.Top + std::max(pixel.Height() - 1, 0) / 2;
+    Point = GXNativePixelOf(*view,
+                            {std::clamp(middleX, -kFar, kFar), std::clamp(middleY, -kFar, kFar)});
     return true;
 }
 
@@ -182,8 +192,13 @@ void TGXEditorScriptCommands::EnsureViewSize(std::int32_t Width, std::int32_t He
     if (!view || !MainForm)
         return;
     QRect frame = MainForm->geometry();
-    int width = frame.width() + std::max(0, Width - view->width());
-    int height = frame.height() + std::max(0, Height - view->height());
+    // The view's size counts in device pixels, the window's in logical ones.
+    const TGXRect device = view->DeviceBounds();
+    const double ratio = view->DeviceRatio();
+    int width =
+        frame.width() + static_cast<int>(std::ceil(std::max(0, Width - device.Width()) / ratio));
+    int height =
+        frame.height() + static_cast<int>(std::ceil(std::max(0, Height - device.Height()) / ratio));
     int left = frame.left(), top = frame.top();
     if (const QScreen* screen = MainForm->screen()) {
         const QRect area = screen->availableGeometry();

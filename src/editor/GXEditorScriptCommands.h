@@ -25,14 +25,16 @@ public:
 
     // The commands as a script line runs them: the error the script stops with, else empty.
     // ImageOpen NAME [, WIDTH, HEIGHT] opens NAME from the picture folder (else as given), with
-    // the view made at least WIDTH × HEIGHT and the picture fitted to it.
+    // the view made at least WIDTH × HEIGHT device pixels and the picture fitted to it.
     QString ImageOpen(const TGXCustomProperties& Params) const;
     QString SetMinWindowSize(const TGXCustomProperties& Params) const;
     QString SetMinViewSize(const TGXCustomProperties& Params) const;
-    // The screen point of the picture point (arguments 1 and 2); false without a picture or
+    // The screen point (native pixels) of the picture point (arguments 1 and 2): the one the
+    // view maps back to it, in the middle of it when it is zoomed in; false without a picture or
     // without two numbers.
     bool ImagePoint(const TGXCustomProperties& Params, QPoint& Point) const;
-    // Grows the main window so that the view is at least Width × Height, within the screen.
+    // Grows the main window so that the view is at least Width × Height device pixels, within
+    // the screen.
     void EnsureViewSize(std::int32_t Width, std::int32_t Height) const;
 
 private:

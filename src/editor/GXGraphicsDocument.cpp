@@ -129,8 +129,7 @@ void TGXGraphicsDocument::InvalidateImageRect(const TGXRect& Rect) {
     if (!HasView(widget))
         return;
     auto* view = static_cast<TGXGraphicsView*>(widget);
-    const TGXRect r = InvalidRect(view->MapMode(), Rect);
-    view->update(r.Left, r.Top, r.Width(), r.Height());
+    view->Invalidate(InvalidRect(view->MapMode(), Rect));
 }
 
 TGXRect TGXGraphicsDocument::InvalidRect(const TGXMapMode& MapMode, const TGXRect& Rect) {

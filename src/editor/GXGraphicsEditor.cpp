@@ -185,8 +185,8 @@ bool TGXGraphicsEditor::OpenFile(const QString& FileName, TGXDocument*& Document
                 recorder->InsertLine(QStringLiteral("Message \"Open Image\""));
             recorder->InsertLine(QStringLiteral("ImageOpen %1, %2, %3")
                                      .arg(QString::fromStdString(*name))
-                                     .arg(view->width())
-                                     .arg(view->height()));
+                                     .arg(view->DeviceBounds().Width())
+                                     .arg(view->DeviceBounds().Height()));
         }
     }
     return true;

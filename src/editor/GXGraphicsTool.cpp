@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCursor>
 #include <utility>
 
 TGXGraphicsTool::~TGXGraphicsTool() {
@@ -272,12 +271,10 @@ void TGXGraphicsToolControl::SetVisible(bool Value) {
 }
 
 TGXPoint TGXGraphicsToolControl::PointerPosition() const {
-    const QPoint p = FView.mapFromGlobal(QCursor::pos());
-    return {p.x(), p.y()};
+    return FView.PointerInView();
 }
 
 void TGXGraphicsToolControl::InvalidateArea() {
     const TGXRect r = GetPaintRect(FView.MapMode());
-    if (!r.IsEmpty())
-        FView.update(r.Left, r.Top, r.Width(), r.Height());
+    FView.Invalidate(r);
 }

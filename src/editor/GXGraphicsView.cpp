@@ -5,6 +5,7 @@
 #include "editor/GXGraphicsTool.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -111,8 +112,29 @@ void TGXGraphicsView::RecordPoint(const QString& Keyword, const TGXPoint& Point)
             QStringLiteral("%1 Image, %2, %3").arg(Keyword).arg(Point.X).arg(Point.Y));
 }
 
+QPoint TGXGraphicsView::EventPoint(const QPointF& Position) const {
+    const TGXPoint p = PointerDevicePoint(Position);
+    return {p.X, p.Y};
+}
+
+TGXPoint TGXGraphicsView::PointerInView() const {
+    if (FMouseInside)
+        return {FLastPointer.x(), FLastPointer.y()};
+    return PointerDevicePoint(mapFromGlobal(QCursor::pos()));
+}
+
+void TGXGraphicsView::RefreshPointer() {
+    if (!FMouseInside)
+        return;
+    ReportPointerAt(FLastPointer);
+    const TGXPoint point{FLastPointer.x(), FLastPointer.y()};
+    const Qt::KeyboardModifiers shift = QApplication::keyboardModifiers();
+    Offer([&](TGXGraphicsToolControl& C) { return C.MouseMove(shift, point); });
+    UpdateCursor();
+}
+
 void TGXGraphicsView::mousePressEvent(QMouseEvent* Event) {
-    const QPoint client = Event->position().toPoint();
+    const QPoint client = EventPoint(Event->position());
     const TGXPoint image = ViewToImage(client);
     const Qt::MouseButton button = Event->button();
     IGXScriptRecorder* recorder = GXEditor ? GXEditor->Recorder() : nullptr;
@@ -134,7 +156,7 @@ void TGXGraphicsView::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
-    const QPoint client = Event->position().toPoint();
+    const QPoint client = EventPoint(Event->position());
     const TGXPoint image = ViewToImage(client);
     if (FButtonDown && GXEditor && GXEditor->Recorder() && !(image == FLastRecordedPoint)) {
         RecordPoint(QStringLiteral("MouseTo"), image);
@@ -149,7 +171,7 @@ void TGXGraphicsView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TGXGraphicsView::mouseReleaseEvent(QMouseEvent* Event) {
-    const QPoint client = Event->position().toPoint();
+    const QPoint client = EventPoint(Event->position());
     const Qt::MouseButton button = Event->button();
     if (FButtonDown && GXEditor && GXEditor->Recorder() &&
         (button == Qt::LeftButton || button == Qt::RightButton)) {
@@ -169,7 +191,8 @@ void TGXGraphicsView::mouseReleaseEvent(QMouseEvent* Event) {
 void TGXGraphicsView::ReportPointerAt(const QPoint& Client) {
     FLastPointer = Client;
     const TGXPoint image = ViewToImage(Client);
-    if (ClientRect().contains(Client) && FDocument.GetImageRect().Contains(image.X, image.Y))
+    if (DeviceClientRect().Contains(Client.x(), Client.y()) &&
+        FDocument.GetImageRect().Contains(image.X, image.Y))
         emit PointerMoved(image, PixelAt(image));
     else
         emit PointerLeft();
@@ -182,7 +205,7 @@ void TGXGraphicsView::UpdateScrollBars(std::int32_t HExcess, std::int32_t VExces
 }
 
 void TGXGraphicsView::wheelEvent(QWheelEvent* Event) {
-    FLastPointer = Event->position().toPoint();
+    FLastPointer = EventPoint(Event->position());
     const int delta =
         Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     if (delta == 0) {
@@ -198,7 +221,7 @@ void TGXGraphicsView::wheelEvent(QWheelEvent* Event) {
     for (; std::abs(FWheelRemainder) >= kWheelNotch;
          FWheelRemainder -= FWheelRemainder > 0 ? kWheelNotch : -kWheelNotch) {
         stepped = true;
-        handled |= HandleWheel(Event->modifiers(), FWheelRemainder, Event->position().toPoint());
+        handled |= HandleWheel(Event->modifiers(), FWheelRemainder, FLastPointer);
     }
     if (handled || !stepped)
         Event->accept();
@@ -217,7 +240,7 @@ bool TGXGraphicsView::HandleWheel(Qt::KeyboardModifiers Shift, int Delta,
         emit ZoomStepRequested(step, ClientPoint);
         return true;
     }
-    std::int32_t dx = 0, dy = step * kWheelLines * kLineStep;
+    std::int32_t dx = 0, dy = step * kWheelLines * LineStep();
     if (Shift & Qt::ShiftModifier)
         std::swap(dx, dy);
     ClampScrollDelta(dx, dy);
@@ -249,8 +272,7 @@ void TGXGraphicsView::leaveEvent(QEvent* Event) {
 }
 
 void TGXGraphicsView::UpdateCursor() {
-    const QPoint client = mapFromGlobal(QCursor::pos());
-    const TGXPoint point{client.x(), client.y()};
+    const TGXPoint point = PointerInView();
     const Qt::KeyboardModifiers shift = QApplication::keyboardModifiers();
     Qt::CursorShape shape = Qt::ArrowCursor;
     Offer([&](TGXGraphicsToolControl& C) { return C.GetCursor(shift, point, shape); });

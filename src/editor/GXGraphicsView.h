@@ -27,14 +27,21 @@ public:
 
     // Takes ownership of a tool's control, which goes on top.
     TGXGraphicsToolControl& AddToolControl(std::unique_ptr<TGXGraphicsToolControl> Control);
-    // Offers (Shift, Delta of ±1, client point) to the tool controls, then zooms (with Ctrl) or
+    // Offers (Shift, Delta of ±1, view point) to the tool controls, then zooms (with Ctrl) or
     // scrolls a few lines.
     bool HandleWheel(Qt::KeyboardModifiers Shift, int Delta, const QPoint& ClientPoint);
     // Lets the controls choose the cursor for where the pointer is.
     void UpdateCursor();
+    // Where the pointer is, in view (device) pixels: as the last event over the view gave it,
+    // else from the system's (logical, so less exact) position.
+    TGXPoint PointerInView() const;
+    // After the picture moved under a pointer that stayed put (a zoom): the status bar and the
+    // tools see it over its new picture point, as after a move. Nothing when it is outside.
+    void RefreshPointer();
 
     // The colour at an image point; black outside the picture.
     TBGRPixel PixelAt(const TGXPoint& Point) const;
+    // Between picture points and view points (device pixels from the view's top left).
     TGXPoint ViewToImage(const QPoint& ClientPoint) const;
     QPoint ImageToView(const TGXPoint& ImagePoint) const;
 
@@ -58,7 +65,8 @@ signals:
     void PointerMoved(const TGXPoint& Point, const TBGRPixel& Colour);
     // The pointer left the picture (or the view).
     void PointerLeft();
-    // Ctrl with the wheel: one zoom step in (Step > 0) or out about the pointer, at ClientPoint.
+    // Ctrl with the wheel: one zoom step in (Step > 0) or out about the pointer, at ClientPoint
+    // (view pixels).
     void ZoomStepRequested(int Step, const QPoint& ClientPoint);
     // The view has its first real size and a fit was waiting for it.
     void FitRequested(TGXGraphicsView* View);
@@ -88,13 +96,15 @@ private:
     // and its colour, or nothing off the picture.
     void ReportPointerAt(const QPoint& Client);
     void RunPendingFit();
+    // The view (device) pixel under an event's position.
+    QPoint EventPoint(const QPointF& Position) const;
 
     TGXGraphicsDocument& FDocument;
     TGXGraphicDocumentView* FDocumentView;
     bool FButtonDown = false;
     TGXPoint FLastRecordedPoint;
     bool FMouseInside = false;
-    QPoint FLastPointer; // where the pointer was last seen, in view coordinates
+    QPoint FLastPointer; // where the pointer was last seen, in view (device) pixels
     bool FFitPending = false;
     // Wheel angle not yet turned into a step.
     int FWheelRemainder = 0;

@@ -8,7 +8,6 @@
 #include "editor/GXStatusPanels.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 #include <QToolBar>
 
@@ -80,8 +79,14 @@ namespace {
 
 // Keys, buttons and scripts zoom about the middle of the view.
 QPoint Middle(const TGXGraphicsView& View) {
-    const QRect client = View.ClientRect();
-    return {client.width() / 2, client.height() / 2};
+    const TGXRect client = View.DeviceClientRect();
+    return {client.Width() / 2, client.Height() / 2};
+}
+
+// Fits count in device pixels: a picture that fits them is shown dot for dot.
+QSize DeviceSize(const TGXGraphicsView& View) {
+    const TGXRect all = View.DeviceBounds();
+    return {all.Width(), all.Height()};
 }
 
 } // namespace
@@ -106,8 +111,7 @@ void TGXZoomCommands::SetZoomAt(TGXGraphicsView& View, const TGXZoomStep& Zoom,
     View.PlaceOrigin(x, y);
     FEditor.StatusPanels().SetZoom(Zoom.Numerator, Zoom.Denominator);
     // The status bar and the tools see the pointer over a new image point.
-    if (View.underMouse())
-        QCursor::setPos(QCursor::pos());
+    View.RefreshPointer();
     View.UpdateCursor();
 }
 
@@ -164,7 +168,8 @@ void TGXZoomCommands::BestFit() {
 
 void TGXZoomCommands::ApplyBestFit(TGXGraphicsView& View) {
     const TGXGraphicsDocument& document = View.Document();
-    const TGXZoomStep fit = GXBestFitZoom(View.width(), View.height(), document.Image().GetWidth(),
+    const QSize size = DeviceSize(View);
+    const TGXZoomStep fit = GXBestFitZoom(size.width(), size.height(), document.Image().GetWidth(),
                                           document.Image().GetHeight());
     SetZoom(&View, fit.Numerator, fit.Denominator);
 }
@@ -188,10 +193,11 @@ void TGXZoomCommands::FitToView(TGXGraphicsView* View) {
     View->SetFitPending(false);
     const TGXGraphicsDocument& document = View->Document();
     const std::int32_t w = document.Image().GetWidth(), h = document.Image().GetHeight();
-    if (View->width() >= w && View->height() >= h) {
+    const QSize size = DeviceSize(*View);
+    if (size.width() >= w && size.height() >= h) {
         SetZoom(View, 1, 1);
     } else {
-        const TGXZoomStep fit = GXBestFitZoom(View->width(), View->height(), w, h);
+        const TGXZoomStep fit = GXBestFitZoom(size.width(), size.height(), w, h);
         SetZoom(View, fit.Numerator, fit.Denominator);
         // Fitted, it stays fitted as the window changes size.
         View->SetFitMode(TGXGraphicsView::TFitMode::Opened);

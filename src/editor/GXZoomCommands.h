@@ -44,7 +44,8 @@ public:
     void ZoomOut();
     void ActualSize();
     void BestFit();
-    // One step in (Step > 0) or out that keeps the picture point at ClientPoint of View there.
+    // One step in (Step > 0) or out that keeps the picture point at ClientPoint (view pixels) of
+    // View there.
     void ZoomStepAt(TGXGraphicsView& View, int Step, const QPoint& ClientPoint);
     // 100 % when the picture fits, else the best fit; waits for the view's first real size.
     void FitToView(TGXGraphicsView* View);

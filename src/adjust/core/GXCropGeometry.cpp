@@ -1,6 +1,7 @@
 #include "adjust/core/GXCropGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -98,10 +99,18 @@ TGXRect GXCropHandleSquare(const TGXPoint& Point, std::int32_t N) {
     return {left, top, left + N, top + N};
 }
 
-int GXCropHitTest(const TGXRect& S, const TGXPoint& P) {
+std::int32_t GXCropHandleSide(double Ratio) {
+    if (!(Ratio > 1))
+        return kGXCropHandleSize;
+    const auto side =
+        static_cast<std::int32_t>(std::lround(kGXCropHandleSize * std::min(Ratio, 16.0)));
+    return side % 2 == 0 ? side + 1 : side;
+}
+
+int GXCropHitTest(const TGXRect& S, const TGXPoint& P, std::int32_t Side) {
     for (const int handle :
          {chTopLeft, chTop, chTopRight, chRight, chBottomLeft, chBottom, chBottomRight, chLeft})
-        if (GXCropHandleSquare(GXCropHandlePoint(S, handle), kGXCropHandleSize).Contains(P.X, P.Y))
+        if (GXCropHandleSquare(GXCropHandlePoint(S, handle), Side).Contains(P.X, P.Y))
             return handle;
     return S.Contains(P.X, P.Y) ? chInside : chNone;
 }

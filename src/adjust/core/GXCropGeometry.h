@@ -22,8 +22,11 @@ enum TGXCropHandle : int {
     chTopLeft = 11,
 };
 
-// The side of a handle's square, where it is hit and drawn.
+// The side of a handle's square, where it is hit and drawn, in logical pixels.
 constexpr std::int32_t kGXCropHandleSize = 9;
+// That side in device pixels at Ratio device pixels per logical one: the same size on the
+// screen, and odd, so that the square has a middle pixel.
+std::int32_t GXCropHandleSide(double Ratio);
 
 // The rectangle spanned by two image points (the smaller coordinates left and top, the larger
 // right and bottom, exclusive), within Image.
@@ -37,9 +40,10 @@ TGXRect GXCropDrag(const TGXRect& Start, int Handle, std::int32_t Dx, std::int32
 TGXPoint GXCropHandlePoint(const TGXRect& S, int Handle);
 // The square of side N around Point.
 TGXRect GXCropHandleSquare(const TGXPoint& Point, std::int32_t N);
-// What the device point P grabs of S: the handles in the order top-left, top, top-right, right,
-// bottom-left, bottom, bottom-right, left (the first whose square holds P), else inside or none.
-int GXCropHitTest(const TGXRect& S, const TGXPoint& P);
+// What the device point P grabs of S: the handles (squares of side Side) in the order top-left,
+// top, top-right, right, bottom-left, bottom, bottom-right, left (the first whose square holds
+// P), else inside or none.
+int GXCropHitTest(const TGXRect& S, const TGXPoint& P, std::int32_t Side = kGXCropHandleSize);
 // Darkens the picture D outside S to about 64 % (c − c·92/256), within Clip, in the pixels
 // Canvas describes (a view's paint surface).
 void GXDarkenOutside(const TGXPixels& Canvas, const TGXRect& D, const TGXRect& S,

@@ -16,6 +16,22 @@ std::int32_t MapAxis(std::int32_t Value, std::int32_t FromOrg, std::int32_t From
     return static_cast<std::int32_t>(mapped < lo ? lo : mapped > hi ? hi : mapped);
 }
 
+constexpr double kSlack = 1.0 / 4096;
+
+std::int32_t Saturate(double Value) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(Value < lo ? lo : Value > hi ? hi : Value);
+}
+
+std::int32_t FloorNear(double Value) {
+    return Saturate(std::floor(Value + kSlack));
+}
+
+std::int32_t CeilNear(double Value) {
+    return Saturate(std::ceil(Value - kSlack));
+}
+
 std::int32_t AxisCorrection(std::int32_t Excess, std::int32_t Origin) {
     if (Excess < 0)
         return -Excess / 2 - Origin;
@@ -42,6 +58,24 @@ TGXRect TGXMapMode::ImageToViewRect(const TGXRect& R) const {
     const TGXPoint topLeft = ImageToView({R.Left, R.Top});
     const TGXPoint bottomRight = ImageToView({R.Right, R.Bottom});
     return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
+std::int32_t GXDevicePixel(double Position, double Ratio) {
+    return FloorNear(Position * Ratio);
+}
+
+TGXRect GXLogicalToDeviceRect(const TGXRect& R, double Ratio) {
+    if (R.IsEmpty())
+        return {};
+    return {FloorNear(R.Left * Ratio), FloorNear(R.Top * Ratio), CeilNear(R.Right * Ratio),
+            CeilNear(R.Bottom * Ratio)};
+}
+
+TGXRect GXDeviceToLogicalRect(const TGXRect& R, double Ratio) {
+    if (R.IsEmpty() || Ratio <= 0)
+        return {};
+    return {FloorNear(R.Left / Ratio), FloorNear(R.Top / Ratio), CeilNear(R.Right / Ratio),
+            CeilNear(R.Bottom / Ratio)};
 }
 
 TGXScrollCorrection CalcScrollCorrection(const TGXRect& Content, std::int32_t Width,

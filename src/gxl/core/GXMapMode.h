@@ -25,6 +25,15 @@ struct TGXMapMode {
     friend bool operator==(const TGXMapMode&, const TGXMapMode&) = default;
 };
 
+// Views count in device pixels, Qt in logical ones (device = logical × Ratio). The device pixel
+// under a logical position is the one whose square holds Position × Ratio; the tiny slack keeps
+// a position Qt derived from a whole device pixel by division on that pixel.
+std::int32_t GXDevicePixel(double Position, double Ratio);
+// The device rectangle that covers the logical rectangle R (outward), and the logical one that
+// covers the device rectangle R (outward).
+TGXRect GXLogicalToDeviceRect(const TGXRect& R, double Ratio);
+TGXRect GXDeviceToLogicalRect(const TGXRect& R, double Ratio);
+
 // The same mapping, used for printing.
 struct TGXHiMetric : TGXMapMode {};
 

@@ -78,9 +78,10 @@ std::uint8_t TGXViewObject::HitTestRect(const TGXMapMode& MapMode, const TGXRect
 TGXViewCanvas::TGXViewCanvas() = default;
 TGXViewCanvas::~TGXViewCanvas() = default;
 
-bool TGXViewCanvas::BeginPaint(const QRegion& Invalid) {
-    if (IsPainting() || Invalid.isEmpty())
+bool TGXViewCanvas::BeginPaint(const QRegion& Invalid, double Ratio) {
+    if (IsPainting() || Invalid.isEmpty() || !(Ratio > 0))
         return false;
+    FRatio = Ratio;
     const QRect box = Invalid.boundingRect();
     // Only the invalid box: painting costs what is shown, not the whole window.
     QImage surface(box.size(), QImage::Format_BGR888);
@@ -101,8 +102,10 @@ void TGXViewCanvas::EndPaint(QPaintDevice& Target) {
         return;
     FPainter.reset();
     {
+        // Set only now: painters on the surface work in its own (device) pixels.
+        FSurface.setDevicePixelRatio(FRatio);
         QPainter target(&Target);
-        target.drawImage(FUpdateBox.Left, FUpdateBox.Top, FSurface);
+        target.drawImage(QPointF(FUpdateBox.Left / FRatio, FUpdateBox.Top / FRatio), FSurface);
     }
     FSurface = QImage();
     FPixels.Attach({}, nullptr, fmtBGR24, 0);

@@ -66,6 +66,8 @@ protected:
 // One paint's off-screen surface: 24-bit BGR covering the invalid area's bounding box, in view
 // (device) coordinates. View objects draw through Painter() or write Pixels() directly; the
 // clip region is what is still to be painted, and a body that covers its rectangle removes it.
+// The surface has one pixel per device pixel: EndPaint hands it to Qt with the device pixel
+// ratio, so that each of its pixels lands on one pixel of the screen.
 class TGXViewCanvas {
 public:
     static constexpr std::uint32_t kBackColor = 0x404040;
@@ -78,10 +80,12 @@ public:
     TGXMapMode& MapMode() { return FMapMode; }
     const TGXMapMode& MapMode() const { return FMapMode; }
 
-    // False, with nothing taken, when Invalid is empty or the surface can't be made.
-    [[nodiscard]] bool BeginPaint(const QRegion& Invalid);
+    // Invalid in device pixels, Ratio the target's device pixels per logical pixel. False, with
+    // nothing taken, when Invalid is empty or the surface can't be made.
+    [[nodiscard]] bool BeginPaint(const QRegion& Invalid, double Ratio = 1);
     // Copies the surface to the same place of Target and releases it.
     void EndPaint(QPaintDevice& Target);
+    double DeviceRatio() const { return FRatio; }
     bool IsPainting() const { return FPainter != nullptr; }
 
     void PushState(TGXViewObject* View);
@@ -116,4 +120,5 @@ private:
     std::int32_t FStateCount = 0;
     QRegion FClip;
     TGXRect FUpdateBox;
+    double FRatio = 1;
 };

@@ -1,9 +1,14 @@
 #include "gxl/view/GXViewControls.h"
 
+#include "gxl/view/GXNativeScreen.h"
+
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 TGXViewControl::TGXViewControl(QWidget* Parent)
     : QWidget(Parent), FViewCanvas(std::make_unique<TGXViewCanvas>()) {
@@ -31,10 +36,53 @@ void TGXViewControl::RemoveViewObject(const TGXViewObject* Object) {
     update();
 }
 
+TGXPoint TGXViewControl::DevicePoint(const QPointF& Position) const {
+    const double ratio = DeviceRatio();
+    return {GXDevicePixel(Position.x(), ratio), GXDevicePixel(Position.y(), ratio)};
+}
+
+TGXPoint TGXViewControl::PointerDevicePoint(const QPointF& Position) const {
+    const TGXPoint rounded = DevicePoint(Position);
+    const double ratio = DeviceRatio();
+    if (ratio == 1)
+        return rounded;
+    const std::optional<QPoint> native = GXNativePointerPosition();
+    if (!native)
+        return rounded;
+    // The pointer may have gone on since the event: its position now counts only while it is
+    // within the event's rounding.
+    const TGXPoint exact = GXWidgetDevicePixel(*this, *native);
+    const auto near = static_cast<std::int32_t>(std::ceil(ratio)) + 1;
+    if (std::abs(exact.X - rounded.X) <= near && std::abs(exact.Y - rounded.Y) <= near)
+        return exact;
+    return rounded;
+}
+
+TGXRect TGXViewControl::DeviceRect(const QRect& Logical) const {
+    return GXLogicalToDeviceRect(
+        TGXRect::FromSize(Logical.x(), Logical.y(), Logical.width(), Logical.height()),
+        DeviceRatio());
+}
+
+QRect TGXViewControl::LogicalRect(const TGXRect& Device) const {
+    const TGXRect r = GXDeviceToLogicalRect(Device, DeviceRatio());
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TGXViewControl::Invalidate(const TGXRect& R) {
+    if (!R.IsEmpty())
+        update(LogicalRect(R));
+}
+
 void TGXViewControl::paintEvent(QPaintEvent* Event) {
     TGXViewCanvas& canvas = *FViewCanvas;
+    QRegion invalid;
+    for (const QRect& r : Event->region()) {
+        const TGXRect d = DeviceRect(r);
+        invalid += QRect(d.Left, d.Top, d.Width(), d.Height());
+    }
     // A surface that can't be made skips the paint.
-    if (!canvas.BeginPaint(Event->region()))
+    if (!canvas.BeginPaint(invalid, DeviceRatio()))
         return;
     const TGXMapMode& map = canvas.MapMode();
     // Bodies front to back, each hiding what lies under it; overlays wait on the stack.
@@ -90,9 +138,20 @@ TGXRect TGXScrollViewControl::GetContentRect() const {
     return result;
 }
 
-TGXScrollCorrection TGXScrollViewControl::CalcScrollCorrection() const {
+std::int32_t TGXScrollViewControl::DeviceBarExtent() const {
     const std::int32_t bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return ::CalcScrollCorrection(GetContentRect(), width(), height(), bar, bar,
+    return DeviceRect(QRect(0, 0, bar, bar)).Width();
+}
+
+std::int32_t TGXScrollViewControl::LineStep() const {
+    return std::max<std::int32_t>(
+        1, static_cast<std::int32_t>(std::lround(kLineStep * DeviceRatio())));
+}
+
+TGXScrollCorrection TGXScrollViewControl::CalcScrollCorrection() const {
+    const TGXRect all = DeviceBounds();
+    const std::int32_t bar = DeviceBarExtent();
+    return ::CalcScrollCorrection(GetContentRect(), all.Width(), all.Height(), bar, bar,
                                   MapMode().ViewportOrgX, MapMode().ViewportOrgY);
 }
 
@@ -119,15 +178,17 @@ void TGXScrollViewControl::UpdateScrollBars(std::int32_t HExcess, std::int32_t V
     if (width() < 1 || height() < 1)
         return;
     PlaceBars(HExcess > 0, VExcess > 0);
-    const QRect client = ClientRect();
+    const TGXRect client = DeviceClientRect();
     // Setting the values must not scroll again.
     const bool scrolling = FScrolling;
     FScrolling = true;
     FHorizontalBar->setRange(0, std::max(HExcess, 0));
-    FHorizontalBar->setPageStep(std::max(client.width(), 1));
+    FHorizontalBar->setPageStep(std::max(client.Width(), 1));
+    FHorizontalBar->setSingleStep(LineStep());
     FHorizontalBar->setValue(-MapMode().ViewportOrgX);
     FVerticalBar->setRange(0, std::max(VExcess, 0));
-    FVerticalBar->setPageStep(std::max(client.height(), 1));
+    FVerticalBar->setPageStep(std::max(client.Height(), 1));
+    FVerticalBar->setSingleStep(LineStep());
     FVerticalBar->setValue(-MapMode().ViewportOrgY);
     FScrolling = scrolling;
 }
@@ -149,8 +210,15 @@ void TGXScrollViewControl::ScrollContent(std::int32_t DX, std::int32_t DY) {
     if (DX == 0 && DY == 0)
         return;
     MoveOrigin(DX, DY);
-    // The rectangle form keeps the scroll bars in place; Qt repaints the uncovered strip.
-    scroll(DX, DY, ClientRect());
+    // Qt moves the window's pixels by whole logical pixels: at a whole ratio a move of whole
+    // logical pixels is exact, any other is repainted.
+    const double ratio = DeviceRatio();
+    const auto whole = static_cast<std::int32_t>(ratio);
+    if (whole == ratio && DX % whole == 0 && DY % whole == 0)
+        // The rectangle form keeps the scroll bars in place; Qt repaints the uncovered strip.
+        scroll(DX / whole, DY / whole, ClientRect());
+    else
+        update(ClientRect());
 }
 
 void TGXScrollViewControl::ScrollBy(std::int32_t DX, std::int32_t DY) {
@@ -167,9 +235,9 @@ void TGXScrollViewControl::ClampScrollDelta(std::int32_t& DX, std::int32_t& DY) 
 
 void TGXScrollViewControl::CenterOn(const TGXPoint& Point) {
     const TGXPoint p = MapMode().ImageToView(Point);
-    const QRect client = ClientRect();
-    PlaceOrigin(MapMode().ViewportOrgX + client.width() / 2 - p.X,
-                MapMode().ViewportOrgY + client.height() / 2 - p.Y);
+    const TGXRect client = DeviceClientRect();
+    PlaceOrigin(MapMode().ViewportOrgX + client.Width() / 2 - p.X,
+                MapMode().ViewportOrgY + client.Height() / 2 - p.Y);
 }
 
 void TGXScrollViewControl::PlaceOrigin(std::int32_t X, std::int32_t Y) {
@@ -213,7 +281,7 @@ void TGXScrollViewControl::BarAction(QScrollBar* Bar, int Action) {
     }
     // The position Qt is about to take is replaced by ours: pages are three quarters.
     const std::int32_t delta = ScrollBarDelta(request, Bar->value(), Bar->sliderPosition(),
-                                              Bar->maximum(), Bar->pageStep(), kLineStep);
+                                              Bar->maximum(), Bar->pageStep(), LineStep());
     Bar->setSliderPosition(Bar->value() + delta);
 }
 

@@ -11,6 +11,15 @@ class QScrollBar;
 
 // A window that shows a list of view objects (index 0 at the bottom) and paints only its
 // invalid area, through a view canvas.
+//
+// The view's own coordinates (its map mode, scroll positions and the points tools get) are
+// device pixels, so that 100 % shows one picture pixel per pixel of the screen at any scale and
+// a pointer position maps to the same picture pixel at every scale. Qt's are logical; the
+// conversion happens only where the two meet: a paint's region goes to device pixels rounded
+// outward, a view rectangle to invalidate back to logical ones rounded outward, and a pointer
+// position to the device pixel under it (GXDevicePixel: rounded down, never to the nearest).
+// Qt rounds the pointer's positions to logical pixels, so above scale 1 the pointer's device
+// pixel comes from the X server's exact position (GXNativeScreen.h) where there is one.
 class TGXViewControl : public QWidget {
     Q_OBJECT
 
@@ -27,6 +36,20 @@ public:
     TGXMapMode& MapMode() { return FViewCanvas->MapMode(); }
     const TGXMapMode& MapMode() const { return FViewCanvas->MapMode(); }
     TGXViewCanvas& ViewCanvas() { return *FViewCanvas; }
+
+    // Device pixels per logical pixel.
+    double DeviceRatio() const { return devicePixelRatioF(); }
+    // The device pixel under a position of this widget (logical).
+    TGXPoint DevicePoint(const QPointF& Position) const;
+    // The device pixel of the pointer, which a mouse event (or the system) gave at Position:
+    // above scale 1 the X server's exact one while it agrees with Position, else DevicePoint.
+    TGXPoint PointerDevicePoint(const QPointF& Position) const;
+    TGXRect DeviceRect(const QRect& Logical) const;
+    QRect LogicalRect(const TGXRect& Device) const;
+    // The whole control in device pixels.
+    TGXRect DeviceBounds() const { return DeviceRect(rect()); }
+    // Repaints the view rectangle R (device pixels).
+    void Invalidate(const TGXRect& R);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -65,8 +88,11 @@ public:
     // repaints.
     void PlaceOrigin(std::int32_t X, std::int32_t Y);
 
-    // The window less the visible scroll bars.
+    // The window less the visible scroll bars (logical; DeviceClientRect in device pixels).
     QRect ClientRect() const;
+    TGXRect DeviceClientRect() const { return DeviceRect(ClientRect()); }
+    // A scroll bar's line, in device pixels: the same distance on the screen at any scale.
+    std::int32_t LineStep() const;
     QScrollBar* HorizontalBar() const { return FHorizontalBar; }
     QScrollBar* VerticalBar() const { return FVerticalBar; }
 
@@ -77,6 +103,7 @@ private:
     void BarAction(QScrollBar* Bar, int Action);
     void BarValueChanged(bool Horizontal, int Value);
     void PlaceBars(bool Horizontal, bool Vertical);
+    std::int32_t DeviceBarExtent() const;
 
     QScrollBar* FHorizontalBar;
     QScrollBar* FVerticalBar;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 TGXCandidateGrid::TGXCandidateGrid(QWidget* Parent) : QWidget(Parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -64,8 +65,11 @@ void TGXCandidateGrid::paintEvent(QPaintEvent*) {
 }
 
 void TGXCandidateGrid::mousePressEvent(QMouseEvent* Event) {
-    const QPoint p = Event->position().toPoint();
-    const int column = p.x() / (FSide + kLine), row = p.y() / (FSide + kLine);
+    // The cell under the pointer: rounded down, as a half-pixel position at a scale above 1
+    // still lies in the pixel it starts in.
+    const QPointF p = Event->position();
+    const int column = static_cast<int>(std::floor(p.x())) / (FSide + kLine);
+    const int row = static_cast<int>(std::floor(p.y())) / (FSide + kLine);
     const int index = row * FColumns + column;
     if (column < FColumns && index >= 0 && index < FCount)
         emit CellSelected(index);

@@ -46,6 +46,17 @@ TEST(GXCropGeometry, HandlesAreHitInTheirOrderAndTheOutsideDarkens) {
     EXPECT_EQ(GXCropHitTest(s, {50, 50}), chNone);
     // In a tiny rectangle the squares overlap: the corner tried first wins.
     EXPECT_EQ(GXCropHitTest({10, 10, 14, 14}, {12, 12}), chTopLeft);
+    // At a scale above 1 the squares keep their size on the screen, odd so that they have a
+    // middle: the hit area grows with them.
+    EXPECT_EQ(GXCropHandleSide(1), kGXCropHandleSize);
+    EXPECT_EQ(GXCropHandleSide(0), kGXCropHandleSize);
+    EXPECT_EQ(GXCropHandleSide(1.25), 11);
+    EXPECT_EQ(GXCropHandleSide(1.5), 15);
+    EXPECT_EQ(GXCropHandleSide(2), 19);
+    EXPECT_EQ(GXCropHitTest(s, {150, 92}), chNone);
+    EXPECT_EQ(GXCropHitTest(s, {150, 92}, GXCropHandleSide(2)), chTop);
+    EXPECT_EQ(GXCropHitTest(s, {150, 91}, GXCropHandleSide(2)), chTop);
+    EXPECT_EQ(GXCropHitTest(s, {150, 90}, GXCropHandleSide(2)), chNone);
 
     TGXPixelBuffer canvas;
     ASSERT_TRUE(canvas.SetFormatAndBounds(fmtBGR24, {0, 0, 10, 10}));

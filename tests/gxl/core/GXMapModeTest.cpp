@@ -55,6 +55,56 @@ const TCorrectionCase kCorrectionCases[] = {
     {"exact fit", {0, 0, 300, 300}, 300, 300, 0, 0, {0, 0, 0, 0}},
 };
 
+TEST(GXMapModeTest, DevicePixelUnderLogicalPosition) {
+    struct TCase {
+        double Position, Ratio;
+        std::int32_t Pixel;
+    };
+    // Rounded down, never to the nearest: a half-pixel position at scale 2 is the odd pixel.
+    const TCase cases[] = {
+        {0, 1, 0},       {0.5, 1, 0},      {0.99, 1, 0},      {1, 1, 1},         {3.5, 2, 7},
+        {3.49, 2, 6},    {4, 2, 8},        {-0.5, 2, -1},     {-0.25, 2, -1},    {0.8, 1.25, 1},
+        {0.79, 1.25, 0}, {10.4, 1.25, 13}, {2.0 / 3, 1.5, 1}, {4.0 / 3, 1.5, 2}, {0.7, 1.5, 1},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GXDevicePixel(c.Position, c.Ratio), c.Pixel) << c.Position << " × " << c.Ratio;
+    // Qt derives a position from a whole device pixel by division: it maps back to that pixel,
+    // and any point inside the pixel to the same one, at every scale.
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0})
+        for (std::int32_t pixel = -50; pixel < 500; ++pixel) {
+            ASSERT_EQ(GXDevicePixel(pixel / ratio, ratio), pixel) << pixel << " at " << ratio;
+            ASSERT_EQ(GXDevicePixel((pixel + 0.5) / ratio, ratio), pixel)
+                << pixel << " at " << ratio;
+            ASSERT_EQ(GXDevicePixel((pixel + 0.999) / ratio, ratio), pixel)
+                << pixel << " at " << ratio;
+        }
+}
+
+TEST(GXMapModeTest, RectanglesBetweenLogicalAndDevicePixelsGrowOutward) {
+    struct TCase {
+        TGXRect Logical;
+        double Ratio;
+        TGXRect Device;
+    };
+    const TCase cases[] = {
+        {{3, 4, 10, 9}, 1, {3, 4, 10, 9}},
+        {{3, 4, 10, 9}, 2, {6, 8, 20, 18}},
+        {{1, 1, 2, 2}, 1.25, {1, 1, 3, 3}},  // 1.25 .. 2.5
+        {{4, 0, 8, 3}, 1.25, {5, 0, 10, 4}}, // exact at 4 and 8; 3.75 up
+        {{1, -1, 3, 1}, 1.5, {1, -2, 5, 2}}, // -1.5 down, 4.5 up
+        {{0, 0, 0, 5}, 2, {}},               // empty stays empty
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GXLogicalToDeviceRect(c.Logical, c.Ratio), c.Device) << c.Ratio;
+    // And back: the logical rectangle covers the device one.
+    EXPECT_EQ(GXDeviceToLogicalRect({6, 8, 20, 18}, 2), (TGXRect{3, 4, 10, 9}));
+    EXPECT_EQ(GXDeviceToLogicalRect({7, 8, 21, 18}, 2), (TGXRect{3, 4, 11, 9}));
+    EXPECT_EQ(GXDeviceToLogicalRect({1, 1, 3, 3}, 1.25), (TGXRect{0, 0, 3, 3}));
+    EXPECT_EQ(GXDeviceToLogicalRect({5, 0, 10, 4}, 1.25), (TGXRect{4, 0, 8, 4}));
+    EXPECT_EQ(GXDeviceToLogicalRect({-3, 0, 3, 3}, 1.5), (TGXRect{-2, 0, 2, 2}));
+    EXPECT_TRUE(GXDeviceToLogicalRect({}, 2).IsEmpty());
+}
+
 TEST(GXMapModeTest, ScrollCorrection) {
     for (const TCorrectionCase& c : kCorrectionCases) {
         const TGXScrollCorrection r =

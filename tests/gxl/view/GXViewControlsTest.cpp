@@ -1,11 +1,14 @@
 #include "gxl/view/GXViewControls.h"
 
+#include "gxl/view/GXNativeScreen.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -237,6 +240,98 @@ TEST(GXViewCanvasTest, SurfaceThatCannotBeMadeSkipsThePaint) {
     EXPECT_FALSE(canvas.IsPainting());
     EXPECT_EQ(target.pixelColor(10, 20), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(target.pixelColor(14, 20), QColor(Qt::black));
+}
+
+// The canvas's surface has one pixel per device pixel and lands on the target pixel for pixel,
+// wherever the box starts, at whole and fractional ratios alike.
+TEST(GXViewCanvasTest, SurfaceLandsPixelForPixelAtAnyDeviceRatio) {
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+        TGXViewCanvas canvas;
+        const QRect box(7, 3, 33, 5); // device pixels, odd start
+        ASSERT_TRUE(canvas.BeginPaint(QRegion(box), ratio));
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                canvas.Pixels().Pixel(x, y) = TBGRPixel{static_cast<std::uint8_t>(y * 20),
+                                                        static_cast<std::uint8_t>(x * 5), 200};
+        QImage target(48, 12, QImage::Format_RGB32);
+        target.fill(Qt::black);
+        target.setDevicePixelRatio(ratio);
+        canvas.EndPaint(target);
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QColor expected =
+                    box.contains(x, y) ? QColor(200, x * 5, y * 20) : QColor(Qt::black);
+                ASSERT_EQ(target.pixelColor(x, y), expected)
+                    << "device pixel (" << x << ", " << y << ") at ratio " << ratio;
+            }
+    }
+}
+
+// Columns of a picture in two colours, painted through the map mode as the document is.
+class TStripes : public TGXViewObject {
+public:
+    TStripes() : TGXViewObject(kPicture) { SetBounds({0, 0, 60, 40}); }
+    static QColor Colour(std::int32_t X) { return X % 2 ? QColor(250, 0, 0) : QColor(0, 0, 250); }
+    void PaintBody(TGXViewCanvas& Canvas) override {
+        const TGXMapMode& map = Canvas.MapMode();
+        TGXRect r;
+        if (!IntersectRect(r, GetBodyRect(map), Canvas.UpdateBox()))
+            return;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) {
+                const QColor c = Colour(map.ViewToImage({x, y}).X);
+                Canvas.Pixels().Pixel(x, y) = TBGRPixel{static_cast<std::uint8_t>(c.blue()),
+                                                        static_cast<std::uint8_t>(c.green()),
+                                                        static_cast<std::uint8_t>(c.red())};
+            }
+        Canvas.ExcludeClipRect(GetBodyRect(map));
+    }
+};
+
+// At 100 % one picture pixel is one device pixel, whatever the screen's scale (the suite runs
+// this under QT_SCALE_FACTOR 1.5 and 2 too): neighbouring picture pixels of different colours
+// are neighbouring device pixels, and the pointer's device pixel maps to its picture pixel.
+TEST(GXViewHiDpiTest, ActualSizeShowsOnePicturePixelPerDevicePixel) {
+    TGXScrollViewControl view;
+    view.AddViewObject(std::make_unique<TStripes>());
+    view.resize(160, 120);
+    view.show();
+    view.UpdateScrolling();
+    QApplication::processEvents();
+    const double ratio = view.DeviceRatio();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        ASSERT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()) << "scale not taken";
+    }
+    const TGXRect all = view.DeviceBounds();
+    EXPECT_EQ(all.Width(), static_cast<int>(std::ceil(160 * ratio - 1e-9)));
+    // Centred in device pixels.
+    const TGXMapMode& map = view.MapMode();
+    EXPECT_EQ(map.ViewportOrgX, (all.Width() - 60) / 2);
+    EXPECT_EQ(map.ViewportOrgY, (all.Height() - 40) / 2);
+
+    const QImage shot = view.grab().toImage();
+    ASSERT_EQ(shot.width(), all.Width());
+    const int y = map.ViewportOrgY + 20;
+    for (std::int32_t x = 0; x < 60; ++x)
+        ASSERT_EQ(shot.pixelColor(map.ViewportOrgX + x, y), TStripes::Colour(x))
+            << "picture column " << x << " at ratio " << ratio;
+    EXPECT_EQ(shot.pixelColor(map.ViewportOrgX - 1, y), kBack);
+    EXPECT_EQ(shot.pixelColor(map.ViewportOrgX + 60, y), kBack);
+
+    // A pointer anywhere in a device pixel (Qt's logical position) is that pixel's picture
+    // point; the rounding to the nearest logical pixel used to take half-pixels one further.
+    for (std::int32_t x = 0; x < 60; ++x) {
+        const double device = map.ViewportOrgX + x;
+        for (const double within : {0.0, 0.5, 0.9}) {
+            const TGXPoint p = view.DevicePoint(QPointF((device + within) / ratio, y / ratio));
+            ASSERT_EQ(map.ViewToImage(p).X, x) << within << " at ratio " << ratio;
+        }
+    }
+    // The screen pixel a demonstration aims at for a device pixel maps back to that pixel.
+    for (std::int32_t d = -5; d < 80; ++d) {
+        const QPoint native = GXNativePixelOf(view, {d, d + 3});
+        ASSERT_EQ(GXWidgetDevicePixel(view, native), (TGXPoint{d, d + 3})) << d << " at " << ratio;
+    }
 }
 
 TEST(GXViewObjectTest, RectanglesAndHitTests) {
