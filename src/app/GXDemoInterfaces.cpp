@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QToolBar>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -50,8 +51,12 @@ QPoint GXToolbarItemCenter(const QAction& Action) {
     return {};
 }
 
-bool GXControlUnder(const QObject& Control, const QPoint& Global) {
-    QWidget* under = QApplication::widgetAt(Global);
+bool GXControlUnder(const QObject& Control, const QPoint& Native) {
+    // The player's points are the X server's pixels; Qt finds widgets at logical ones.
+    const QPointF logical = GXNativeToLogical(QPointF(Native));
+    const QPoint global(static_cast<int>(std::floor(logical.x())),
+                        static_cast<int>(std::floor(logical.y())));
+    QWidget* under = QApplication::widgetAt(global);
     if (!under)
         return false;
     if (const auto* widget = qobject_cast<const QWidget*>(&Control))
@@ -64,9 +69,9 @@ bool GXControlUnder(const QObject& Control, const QPoint& Global) {
         if (!shown.contains(widget))
             continue;
         if (const auto* menu = qobject_cast<QMenu*>(widget))
-            return menu->actionAt(menu->mapFromGlobal(Global)) == action;
+            return menu->actionAt(menu->mapFromGlobal(global)) == action;
         if (const auto* bar = qobject_cast<QMenuBar*>(widget))
-            return bar->actionAt(bar->mapFromGlobal(Global)) == action;
+            return bar->actionAt(bar->mapFromGlobal(global)) == action;
         // A tool button showing the action; not a window that only holds it for its shortcut.
         if (qobject_cast<QAbstractButton*>(widget))
             return true;

@@ -84,8 +84,8 @@ public:
 QPoint GXControlCenter(const QWidget& Control);
 // The middle of the button that shows Action on a toolbar; (0, 0) when no toolbar shows it.
 QPoint GXToolbarItemCenter(const QAction& Action);
-// Whether a click at Global (a screen point as GXControlCenter gives them, and the player's
+// Whether a click at Native (a screen point as GXControlCenter gives them, and the player's
 // device the pointer) lands on Control as the window system stacks the windows: the widget there
 // is Control or inside it, or for an action a button that shows it or its item in a menu or menu
 // bar.
-bool GXControlUnder(const QObject& Control, const QPoint& Global);
+bool GXControlUnder(const QObject& Control, const QPoint& Native);
