@@ -23,8 +23,12 @@ bool TGXBalloon::ShapesAvailable() {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* dpy = x11 ? x11->display() : nullptr;
-    int event = 0, error = 0;
-    return dpy && XShapeQueryExtension(dpy, &event, &error);
+    int event = 0, error = 0, opcode = 0;
+    if (!dpy || !XShapeQueryExtension(dpy, &event, &error))
+        return false;
+    // XWayland offers the extension, but Wayland compositors need not honour it: some show
+    // the cut-away corners black. The framed rectangle looks right everywhere.
+    return !XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
 }
 
 void TGXBalloon::SetShapesForcedOff(bool Value) {

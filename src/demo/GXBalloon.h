@@ -17,7 +17,7 @@ public:
     explicit TGXBalloon(bool Shaped);
 
     // Whether windows can be cut to shape here: under X, when the server has the SHAPE
-    // extension; not when forced off.
+    // extension and is no XWayland; not when forced off.
     static bool ShapesAvailable();
     // Makes ShapesAvailable false, as on a system without shapes (tests).
     static void SetShapesForcedOff(bool Value);
