@@ -1,5 +1,8 @@
 #include "app/GXForms.h"
 
+#include "app/core/GXWindowPlacement.h"
+
+#include <QScreen>
 #include <QToolButton>
 
 void GXRegisterControlHandlers(const TGXMethod& Localize, const TGXMethod& UpdateControls) {
@@ -54,4 +57,27 @@ QToolButton* GXCreateDemoLink(QWidget* Parent) {
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
     link->setPalette(palette);
     return link;
+}
+
+void GXFitToScreen(QWidget& Window, const QWidget* Near) {
+    const QScreen* screen = Near ? Near->screen() : Window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame is known once the window has shown; before, a title bar of
+    // about two lines.
+    QMargins frame(0, Window.fontMetrics().height() * 2, 0, 0);
+    if (Window.isVisible()) {
+        const QRect outer = Window.frameGeometry(), inner = Window.geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    QRect outer = Window.geometry().marginsAdded(frame);
+    if (Near && !Window.isVisible())
+        outer.moveCenter(Near->frameGeometry().center());
+    const TGXRect fitted =
+        GXClampToScreens({outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1},
+                         {{area.left(), area.top(), area.right() + 1, area.bottom() + 1}});
+    Window.setGeometry(
+        QRect(fitted.Left, fitted.Top, fitted.Width(), fitted.Height()).marginsRemoved(frame));
 }
