@@ -4,6 +4,7 @@
 
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 void GXRegisterControlHandlers(const TGXMethod& Localize, const TGXMethod& UpdateControls) {
     if (GXLocalizer)
@@ -60,20 +61,22 @@ QToolButton* GXCreateDemoLink(QWidget* Parent) {
 }
 
 void GXFitToScreen(QWidget& Window, const QWidget* Near) {
-    const QScreen* screen = Near ? Near->screen() : Window.screen();
+    // The window manager's frame is known once the window has been shown; before, a title bar
+    // of about two lines.
+    const bool shownBefore = Window.windowHandle() != nullptr;
+    const QScreen* screen = Near && !shownBefore ? Near->screen() : Window.screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The window manager's frame is known once the window has shown; before, a title bar of
-    // about two lines.
     QMargins frame(0, Window.fontMetrics().height() * 2, 0, 0);
-    if (Window.isVisible()) {
+    if (shownBefore) {
         const QRect outer = Window.frameGeometry(), inner = Window.geometry();
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
     QRect outer = Window.geometry().marginsAdded(frame);
-    if (Near && !Window.isVisible())
+    // A window shown before stays where the user left it, as far as the screen allows.
+    if (Near && !shownBefore)
         outer.moveCenter(Near->frameGeometry().center());
     const TGXRect fitted =
         GXClampToScreens({outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1},
