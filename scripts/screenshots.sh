@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the window with every tool panel, and of every dialog, in English, German and
-# Russian on a 1366 × 768 screen, for looking at the layout.
+# Russian on a 1366 × 768 screen, for looking at the layout: once in the usual light palette and
+# once in a dark one (the pictures named dark-...).
 #     scripts/screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER]
 # Builds the layout test in BUILD_FOLDER (default: build) and writes OUTPUT_FOLDER (default:
 # screenshots) afresh; also says which texts are cut.

@@ -1,5 +1,6 @@
 #include "adjust/GXBrightnessContrastFrame.h"
 
+#include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ TGXBrightnessContrastFrame::TGXBrightnessContrastFrame()
         connect(slider, &QSlider::valueChanged, this, &TGXBrightnessContrastFrame::ShowNumbers);
     }
     ShowNumbers();
+    ShowOptions->setObjectName(QStringLiteral("ShowOptions"));
     ShowOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ShowOptions->setAutoRaise(true);
     auto* buttons = new QHBoxLayout(OkPanel);
@@ -75,8 +77,8 @@ void TGXBrightnessContrastFrame::SetOptionsShown(bool Value) {
     for (QWidget* widget : {static_cast<QWidget*>(BrightnessLabel), FBrightnessRow,
                             static_cast<QWidget*>(ContrastLabel), FContrastRow, OkPanel})
         widget->setVisible(Value);
-    ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
-                                     : QStringLiteral(":/glyphs/ShowOptions.svg")));
+    ShowOptions->setIcon(
+        GXGlyphIcon(Value ? QStringLiteral("HideOptions") : QStringLiteral("ShowOptions")));
     ShowOptions->setText(Value ? LocalPlainText(2020, "Hide Options")
                                : LocalPlainText(2019, "Show More Options"));
 }

@@ -1,5 +1,6 @@
 #include "adjust/GXRotateFrame.h"
 
+#include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
@@ -27,10 +28,11 @@ TGXRotateFrame::TGXRotateFrame()
     TitleLabel->setFont(bold);
     ThumbnailView->setFixedSize(kViewWidth, kViewHeight);
     RotateRightRadioButton->setChecked(true);
-    RotateRightButton->setIcon(QIcon(QStringLiteral(":/glyphs/RotateRight.svg")));
-    RotateLeftButton->setIcon(QIcon(QStringLiteral(":/glyphs/RotateLeft.svg")));
-    FlipHorizontalButton->setIcon(QIcon(QStringLiteral(":/glyphs/FlipHorizontal.svg")));
-    FlipVerticalButton->setIcon(QIcon(QStringLiteral(":/glyphs/FlipVertical.svg")));
+    RotateRightButton->setIcon(GXGlyphIcon(QStringLiteral("RotateRight")));
+    RotateLeftButton->setIcon(GXGlyphIcon(QStringLiteral("RotateLeft")));
+    FlipHorizontalButton->setIcon(GXGlyphIcon(QStringLiteral("FlipHorizontal")));
+    FlipVerticalButton->setIcon(GXGlyphIcon(QStringLiteral("FlipVertical")));
+    ShowOptions->setObjectName(QStringLiteral("ShowOptions"));
     ShowOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ShowOptions->setAutoRaise(true);
     auto* preview = new QVBoxLayout(PreviewControl);
@@ -61,8 +63,8 @@ void TGXRotateFrame::SetOptionsShown(bool Value) {
     for (QPushButton* button :
          {RotateRightButton, RotateLeftButton, FlipHorizontalButton, FlipVerticalButton})
         button->setVisible(!Value);
-    ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
-                                     : QStringLiteral(":/glyphs/ShowOptions.svg")));
+    ShowOptions->setIcon(
+        GXGlyphIcon(Value ? QStringLiteral("HideOptions") : QStringLiteral("ShowOptions")));
     ShowOptions->setText(Value ? LocalPlainText(2020, "Hide Options")
                                : LocalPlainText(2019, "Show More Options"));
 }

@@ -75,6 +75,10 @@ private:
 // text and handles the click.
 QToolButton* GXCreateDemoLink(QWidget* Parent);
 
+// Shrinks and moves the window Window into the free area of the screen Near shows on (its own
+// screen without Near), its frame included, so that all of it can be seen.
+void GXFitToScreen(QWidget& Window, const QWidget* Near = nullptr);
+
 // Creates a form or frame that is not owned by the application object and initialises it at
 // once, as its life cycle asks (a constructor can't reach the derived Localize itself).
 template <class T, class... TArgs> T* GXCreateOwned(TArgs&&... Args) {

@@ -1,5 +1,7 @@
 #include "app/GXImageList.h"
 
+#include "app/GXGlyph.h"
+
 #include <QBitmap>
 #include <QFile>
 #include <QImage>
@@ -79,6 +81,11 @@ int TGXImageList::Add(const QIcon& Icon) {
 
 int TGXImageList::AddGlyph(const QString& Name) {
     const QString path = GlyphPath(Name);
+    // An SVG glyph is drawn at the size asked for, in the palette's shade.
+    if (path.endsWith(QLatin1String(".svg"))) {
+        const QIcon glyph = GXGlyphIcon(Name);
+        return glyph.isNull() ? -1 : Add(glyph);
+    }
     QIcon icon;
     if (path.isEmpty() || !AddGlyphFile(icon, path, QIcon::Normal))
         return -1;

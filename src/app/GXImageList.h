@@ -14,9 +14,10 @@ public:
     // Appends Icon; returns its index.
     int Add(const QIcon& Icon);
 
-    // Loads the glyph resource Name (an SVG, or a bitmap whose top-left pixel's colour is
-    // transparent) and appends it; a resource named Name + "Disabled" becomes its disabled
-    // look. Returns the new index, or -1 when there is no such glyph.
+    // Loads the glyph resource Name (an SVG, drawn as GXGlyphIcon draws it, or a bitmap whose
+    // top-left pixel's colour is transparent) and appends it; a resource named Name +
+    // "Disabled" becomes its disabled look. Returns the new index, or -1 when there is no such
+    // glyph.
     int AddGlyph(const QString& Name);
     // The names of the common glyphs, in index order.
     static QStringList DefaultGlyphNames();

@@ -3,6 +3,7 @@
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -45,7 +47,7 @@ TMainForm::TMainForm() {
     workspace->setBackgroundRole(QPalette::Dark);
     workspace->setAutoFillBackground(true);
     setCentralWidget(workspace);
-    // Until a placement is stored: most of the screen, for photographs to be seen.
+    // Until the modules are in (see PlaceFirstTime): most of the screen, for photographs.
     resize(622, 350);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -247,6 +249,7 @@ TGXWindowPlacement TMainForm::Placement() const {
 }
 
 void TMainForm::ApplyPlacement(const TGXWindowPlacement& Placement) {
+    FPlacementRestored = true;
     std::vector<TGXRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
@@ -258,6 +261,45 @@ void TMainForm::ApplyPlacement(const TGXWindowPlacement& Placement) {
     // A window is never brought back minimised.
     setWindowState(Placement.ShowCmd == TGXWindowPlacement::ShowMaximized ? Qt::WindowMaximized
                                                                           : Qt::WindowNoState);
+}
+
+void TMainForm::Start() {
+    if (!FPlacementRestored && !isVisible())
+        PlaceFirstTime();
+}
+
+void TMainForm::PlaceFirstTime() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    ensurePolished();
+    QSize needed = sizeHint().expandedTo(minimumSizeHint());
+    // Before the window shows, a side panel's size hint leaves out its content; the panel needs
+    // its title bar over its content.
+    int panels = 0;
+    for (const QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (dock->isHidden() || dock->isFloating() || !dock->widget() || dock->parent() != this)
+            continue;
+        const int margin =
+            dock->style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, dock);
+        int title = dock->fontMetrics().height() + 2 * margin;
+        for (const auto* button : dock->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            title = std::max(title, button->sizeHint().height() + 2);
+        const int wanted = title + dock->widget()->sizeHint().height();
+        panels = std::max(panels, wanted - dock->sizeHint().height());
+    }
+    needed.rheight() += panels;
+    // The window manager's title bar is not known before the window shows: about two lines.
+    const int title = fontMetrics().height() * 2;
+    const TGXFirstPlacement placement =
+        GXFirstPlacement(needed.width(), needed.height() + title,
+                         {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    const TGXRect& normal = placement.Normal;
+    setGeometry(normal.Left, normal.Top + title, normal.Width(),
+                std::max(1, normal.Height() - title));
+    if (placement.Maximized)
+        setWindowState(Qt::WindowMaximized);
 }
 
 void TMainForm::FullScreenClick(QObject*) {

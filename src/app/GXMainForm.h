@@ -80,6 +80,8 @@ public:
     bool CloseQuery();
 
     void Initialize() override;
+    // Without a stored placement, the window takes the room its panels need (PlaceFirstTime).
+    void Start() override;
     void Localize() override;
     void LoadSettings(TGXSDFReader& Reader) override;
     void SaveSettings(TGXSDFWriter& Writer) override;
@@ -91,6 +93,9 @@ public:
 
     TGXWindowPlacement Placement() const;
     void ApplyPlacement(const TGXWindowPlacement& Placement);
+    // Three quarters of the screen, or more when the menus, toolbars and panels need more;
+    // maximised when even the screen is too small for them.
+    void PlaceFirstTime();
 
     void ExitMenuItemClick(QObject* Sender);
     void FullScreenClick(QObject* Sender);
@@ -110,6 +115,7 @@ private:
     TGXFileEvent FDroppedFileHandler;
     TGXCloseQueryEvent FCloseQueryHandler;
     std::vector<QAction*> FLanguageItems;
+    bool FPlacementRestored = false;
 };
 
 extern TMainForm* MainForm;

@@ -14,27 +14,34 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
 constexpr QColor kOutline(203, 203, 203);
 
-// The picture of an item whose script has no readable picture: a frame with a play sign.
-QImage FallbackPicture() {
+// The picture of an item whose script has no readable picture: a frame with a play sign, at
+// Ratio device pixels a pixel.
+QImage FallbackPicture(double Ratio) {
     const int size = TGXDemonstrationForm::kThumbnailSize;
-    QImage image(size, size, QImage::Format_RGB888);
+    const int side = static_cast<int>(std::lround(size * Ratio));
+    QImage image(side, side, QImage::Format_RGB888);
     image.fill(QColor(245, 245, 245));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(kOutline);
-    painter.drawRect(0, 0, size - 1, size - 1);
+    painter.drawRect(0, 0, side - 1, side - 1);
+    painter.scale(Ratio, Ratio);
     QPainterPath play;
     play.moveTo(24, 18);
     play.lineTo(46, 32);
     play.lineTo(24, 46);
     play.closeSubpath();
     painter.fillPath(play, QColor(90, 120, 170));
+    painter.end();
+    image.setDevicePixelRatio(Ratio);
     return image;
 }
 
@@ -58,11 +65,8 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
     FDemoListView->setMovement(QListView::Static);
     FDemoListView->setResizeMode(QListView::Adjust);
     FDemoListView->setWordWrap(true);
-    FDemoListView->setGridSize(QSize(kThumbnailSize + 48, kThumbnailSize + 44));
     FDemoListView->setSelectionMode(QAbstractItemView::SingleSelection);
     FDemoListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Room for two rows of three without scrolling.
-    FDemoListView->setMinimumSize(353, 2 * (kThumbnailSize + 44) + 12);
     FShowAtStartupCheckBox = new QCheckBox(this);
     FShowAtStartupCheckBox->setObjectName(QStringLiteral("ShowAtStartupCheckBox"));
     FShowAtStartupCheckBox->setChecked(ShowAtStartup);
@@ -102,6 +106,7 @@ TGXDemonstrationForm::TGXDemonstrationForm(QWidget* Parent, const QString& Folde
     });
 
     LoadDemos(Folder);
+    FitCells();
     const int selected = TGXDemoCatalog::Selection(Selected, Count());
     if (selected >= 0) {
         FDemoListView->setCurrentRow(selected);
@@ -124,13 +129,15 @@ void TGXDemonstrationForm::Localize() {
 void TGXDemonstrationForm::LoadDemos(const QString& Folder) {
     const std::uint16_t current = GXLocalizer ? GXLocalizer->CurrentLanguage() : 1033;
     const std::uint16_t base = GXLocalizer ? GXLocalizer->BaseLanguage() : 1033;
-    const QIcon fallback(QPixmap::fromImage(FallbackPicture()));
+    // Pictures for the screen's pixels, not pixels blown up on a fine screen.
+    const double ratio = devicePixelRatioF();
+    const QIcon fallback(QPixmap::fromImage(FallbackPicture(ratio)));
     // Sorted by file name already, so the items need no sorting of their own.
     for (const std::string& file : TGXDemoCatalog::ScriptFiles(Folder.toStdString())) {
         auto script = std::make_unique<TGXDemoScript>();
         // A script that can't be read is listed empty and says why when it is played.
         script->LoadFromFile(file);
-        const QImage thumbnail = MakeThumbnail(*script, Folder);
+        const QImage thumbnail = MakeThumbnail(*script, Folder, ratio);
         auto* item = new QListWidgetItem(thumbnail.isNull() ? fallback
                                                             : QIcon(QPixmap::fromImage(thumbnail)),
                                          QString::fromStdString(script->GetTitle(current, base)));
@@ -140,29 +147,57 @@ void TGXDemonstrationForm::LoadDemos(const QString& Folder) {
     }
 }
 
-QImage TGXDemonstrationForm::MakeThumbnail(const TGXDemoScript& Script, const QString& Folder) {
+QImage TGXDemonstrationForm::MakeThumbnail(const TGXDemoScript& Script, const QString& Folder,
+                                           double Ratio) {
     const std::string image = Script.GetInfo("Image");
-    if (image.empty())
+    if (image.empty() || !(Ratio > 0) || Ratio > 8)
         return {};
+    const int side = static_cast<int>(std::lround(kThumbnailSize * Ratio));
     std::unique_ptr<TGXGraphicsThumbnail> thumbnail;
     // Only pictures of the demonstration folder itself.
     const QString name = QDir(Folder).filePath(QFileInfo(QString::fromStdString(image)).fileName());
-    if (!::MakeThumbnail(name.toStdString(), kThumbnailSize, kThumbnailSize, thumbnail) ||
-        !thumbnail)
+    if (!::MakeThumbnail(name.toStdString(), side, side, thumbnail) || !thumbnail)
         return {};
-    QImage surface(kThumbnailSize, kThumbnailSize, QImage::Format_BGR888);
+    QImage surface(side, side, QImage::Format_BGR888);
     if (surface.isNull())
         return {};
     surface.fill(Qt::white);
     TGXPixels canvas;
-    canvas.Attach(TGXRect::FromSize(0, 0, kThumbnailSize, kThumbnailSize), surface.bits(), fmtBGR24,
+    canvas.Attach(TGXRect::FromSize(0, 0, side, side), surface.bits(), fmtBGR24,
                   static_cast<std::int32_t>(surface.bytesPerLine()));
     TGXRect drawn;
-    thumbnail->Draw(canvas, TGXRect::FromSize(0, 0, kThumbnailSize, kThumbnailSize), drawn);
+    thumbnail->Draw(canvas, TGXRect::FromSize(0, 0, side, side), drawn);
     QPainter painter(&surface);
     painter.setPen(kOutline);
-    painter.drawRect(0, 0, kThumbnailSize - 1, kThumbnailSize - 1);
+    painter.drawRect(0, 0, side - 1, side - 1);
+    painter.end();
+    surface.setDevicePixelRatio(Ratio);
     return surface;
+}
+
+void TGXDemonstrationForm::FitCells() {
+    // Each caption whole under its picture: no word broken, every line shown. Cells are as wide
+    // as the longest word needs (at least half as wide again as the picture) and as tall as the
+    // longest caption wraps in that width.
+    const QFontMetrics metrics(FDemoListView->font());
+    const int margin = 2 * (FDemoListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                nullptr, FDemoListView) +
+                            1);
+    int width = kThumbnailSize + 48;
+    for (int i = 0; i < Count(); ++i)
+        for (const QString& word : ItemCaption(i).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            width = std::max(width, metrics.horizontalAdvance(word) + margin + 8);
+    int text = metrics.height();
+    for (int i = 0; i < Count(); ++i)
+        text = std::max(text, metrics
+                                  .boundingRect(QRect(0, 0, width - margin, 1 << 16),
+                                                Qt::TextWordWrap | Qt::AlignHCenter, ItemCaption(i))
+                                  .height());
+    const QSize cell(width, kThumbnailSize + text + margin + 12);
+    FDemoListView->setGridSize(cell);
+    // Room for two rows of three without scrolling.
+    const int frame = 2 * FDemoListView->frameWidth();
+    FDemoListView->setMinimumSize(3 * cell.width() + frame + 8, 2 * cell.height() + frame + 8);
 }
 
 int TGXDemonstrationForm::Count() const {

@@ -39,9 +39,10 @@ public:
     QString ItemCaption(int Index) const;
     bool ShowAtStartup() const;
 
-    // The script's picture fitted into the icon square with a grey outline; null when the
-    // picture can't be read.
-    static QImage MakeThumbnail(const TGXDemoScript& Script, const QString& Folder);
+    // The script's picture fitted into the icon square with a grey outline, Ratio device pixels
+    // a pixel (the image says so); null when the picture can't be read.
+    static QImage MakeThumbnail(const TGXDemoScript& Script, const QString& Folder,
+                                double Ratio = 1.0);
 
 signals:
     // The start-up box was clicked: its new state, at once.
@@ -49,6 +50,8 @@ signals:
 
 private:
     void LoadDemos(const QString& Folder);
+    // Cells wide and tall enough for every caption.
+    void FitCells();
     void SelectionChanged();
 
     QLabel* FSelectLabel = nullptr;

@@ -85,6 +85,36 @@ private:
     QList<QLayoutItem*> FItems;
 };
 
+// The panel's content: the buttons over the frames. It asks for the height the tallest frame
+// needs, so that the window can open with room for every tool's controls unscrolled.
+class TPanelContent : public QWidget {
+public:
+    TPanelContent(QWidget* Parent, QWidget& Buttons, QStackedWidget& Frames)
+        : QWidget(Parent), FButtons(Buttons), FFrames(Frames) {}
+
+    QSize sizeHint() const override {
+        // The panel's width is fixed (SetPanelWidth) before it first shows.
+        const QWidget* panel = parentWidget();
+        const int width = panel && panel->maximumWidth() < QWIDGETSIZE_MAX
+                              ? panel->maximumWidth()
+                              : std::max(QWidget::sizeHint().width(), this->width());
+        int frames = 0;
+        for (int i = 0; i < FFrames.count(); ++i)
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(FFrames.widget(i));
+                scroll && scroll->widget()) {
+                const QWidget& frame = *scroll->widget();
+                frames = std::max(frames, frame.hasHeightForWidth() ? frame.heightForWidth(width)
+                                                                    : frame.sizeHint().height());
+            }
+        const int spacing = layout() ? layout()->spacing() : 0;
+        return {width, FButtons.heightForWidth(width) + spacing + frames};
+    }
+
+private:
+    QWidget& FButtons;
+    QStackedWidget& FFrames;
+};
+
 void PutInt32(std::uint8_t* To, std::int32_t Value) {
     for (int i = 0; i < 4; ++i)
         To[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(Value) >> 8 * i);
@@ -178,13 +208,13 @@ TGXToolPanelModule::TGXToolPanelModule() {
     // Not floating: a tool's options belong beside the picture.
     Panel->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
 
-    auto* content = new QWidget(Panel);
+    FFrame = GXCreateOwned<TGXToolFrame>(nullptr);
+    FFrames = new QStackedWidget;
+    auto* content = new TPanelContent(Panel, *FFrame, *FFrames);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    FFrame = GXCreateOwned<TGXToolFrame>(content);
+    column->setSpacing(4);
     column->addWidget(FFrame);
-    FFrames = new QStackedWidget(content);
     column->addWidget(FFrames, 1);
     Panel->setWidget(content);
     form->addDockWidget(Qt::RightDockWidgetArea, Panel);

@@ -53,11 +53,12 @@ int TGXLogoBackground::LogoWidth() const {
 }
 
 void TGXLogoBackground::paintEvent(QPaintEvent*) {
+    // The logo draws its band over the window's own colour, so that the labels in the
+    // palette's text colour read on it in light and dark themes alike.
     QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
     if (FLogo->isValid())
         FLogo->render(&painter, QRectF(rect()));
-    else
-        painter.fillRect(rect(), palette().window());
 }
 
 // ---------------------------------------------------------------------------------------------

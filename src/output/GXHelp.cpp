@@ -1,6 +1,7 @@
 #include "output/GXHelp.h"
 
 #include "app/GXApplication.h"
+#include "app/GXForms.h"
 #include "app/GXMainForm.h"
 #include "app/GXPaths.h"
 #include "app/core/GXLocalizer.h"
@@ -158,6 +159,9 @@ bool TGXHelp::ShowHelp(int Context, std::uint16_t LangId) {
     if (!FWindow)
         FWindow = std::make_unique<TGXHelpWindow>(MainForm, FHelpFolder);
     FWindow->ShowPage(QString::fromStdString(file));
+    // All of it on the screen: a laptop's screen is shorter than the window's first size.
+    if (!FWindow->isVisible())
+        GXFitToScreen(*FWindow, MainForm);
     // In front of the main window, never left behind it.
     FWindow->show();
     FWindow->raise();

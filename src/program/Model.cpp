@@ -48,6 +48,8 @@ std::vector<TGXLabelSpec> AboutLabels() {
         "MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. Help > Ordering Information lists "
         "the libraries it is built on and their licences.");
     return {
+        // The tagline on the logo's band, under the name.
+        {1370, QStringLiteral("photographs mended"), L::White, 16, 52, 0, 0, 0, -1},
         {156, {}, L::Bold, 16, 90, 0, 0, 0, -1},
         {L::kVersion, {}, L::Bold | L::SameLine, 0, 0, 0, 0, 0, -1},
         {54, {}, L::Colon | L::RightAligned, 16, 126, 90, 0, 0, 0},

@@ -1,5 +1,6 @@
 #include "app/GXMainForm.h"
 
+#include "app/GXForms.h"
 #include "demo/GXDemonstration.h"
 #include "editor/GXToolPanel.h"
 #include "gxl/core/GXSDFReader.h"
@@ -10,11 +11,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -195,6 +200,51 @@ TEST_F(GXMainForm, MinimisedIsRestoredNormalAndUnknownLanguageKeepsTheBase) {
     EXPECT_EQ(Localizer().CurrentLanguage(), 1033);
     // The French file does not exist: the base language stays and English is checked.
     EXPECT_TRUE(MainForm->LanguageMenuItem->actions().at(0)->isChecked());
+}
+
+TEST_F(GXMainForm, WithoutAStoredPlacementTheWindowOpensWithRoomForItsPanel) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDockWidget* panel = MainForm->CreateDockablePanel();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* tall = new QWidget(content);
+    column->addWidget(tall);
+    panel->setWidget(content);
+    MainForm->addDockWidget(Qt::RightDockWidgetArea, panel);
+    struct TCase {
+        int PanelHeight;
+        bool Maximized;
+    };
+    for (const TCase c :
+         {TCase{50, false}, TCase{area.height() * 4 / 5, false}, TCase{area.height() + 10, true}}) {
+        MainForm->setWindowState(Qt::WindowNoState);
+        tall->setMinimumHeight(c.PanelHeight);
+        MainForm->Start();
+        EXPECT_EQ(MainForm->isMaximized(), c.Maximized) << c.PanelHeight;
+        if (c.Maximized)
+            continue;
+        EXPECT_TRUE(area.contains(MainForm->geometry())) << c.PanelHeight;
+        EXPECT_GE(MainForm->height(), c.PanelHeight) << "room for the panel";
+        EXPECT_GE(MainForm->width(), area.width() * 3 / 4);
+    }
+    // A stored placement is kept.
+    MainForm->ApplyPlacement({0, TGXWindowPlacement::ShowNormal, {}, {}, {20, 30, 420, 330}});
+    tall->setMinimumHeight(50);
+    MainForm->Start();
+    EXPECT_EQ(MainForm->geometry(), QRect(20, 30, 400, 300));
+}
+
+TEST_F(GXMainForm, AWindowIsFittedIntoTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(area.width() / 2, area.height() * 2);
+    GXFitToScreen(window, MainForm);
+    // Its title bar, not known before it shows, is reckoned as two lines.
+    const QRect frame = window.geometry().adjusted(0, -2 * window.fontMetrics().height(), 0, 0);
+    EXPECT_TRUE(area.contains(frame)) << frame.height() << " of " << area.height();
+    EXPECT_EQ(window.width(), area.width() / 2);
+    // Centred on the window it belongs to.
+    EXPECT_NEAR(frame.center().x(), MainForm->frameGeometry().center().x(), 1);
 }
 
 TEST_F(GXMainForm, OnlyTheFirstDroppedFileCountsAndFoldersDoNothing) {

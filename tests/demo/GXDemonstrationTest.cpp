@@ -12,9 +12,11 @@
 #include "editor/GXZoomCommands.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "support/GuiTestSupport.h"
+#include "support/LookChecks.h"
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -458,6 +460,48 @@ TEST_F(GXDemonstrationBrowser, ThumbnailsFitTheSquareWithAGreyOutlineOrFallBack)
         const QString in = image == std::string("../p.png") ? folder + "/sub" : folder;
         EXPECT_TRUE(TGXDemonstrationForm::MakeThumbnail(script, in).isNull()) << image;
     }
+}
+
+TEST_F(GXDemonstrationBrowser, ThumbnailsHaveTheScreensPixels) {
+    TGXPixelBuffer picture;
+    fixtures::FillPattern(picture, 40, 20);
+    ASSERT_TRUE(GXSavePicture(picture, (FFolder / "p.png").string(), gxsPNG));
+    TGXDemoScript script;
+    script.LoadFromBytes("[Info]\nImage=p.png\n[Script]\n");
+    const QString folder = QString::fromStdString(FFolder.string());
+    const QImage fine = TGXDemonstrationForm::MakeThumbnail(script, folder, 2.0);
+    ASSERT_EQ(fine.size(), QSize(128, 128));
+    EXPECT_EQ(fine.devicePixelRatio(), 2.0);
+    EXPECT_EQ(fine.deviceIndependentSize(), QSizeF(64, 64));
+    // A one-pixel outline of the fine screen; the picture from row 32 to row 95.
+    EXPECT_EQ(fine.pixelColor(127, 80), QColor(203, 203, 203));
+    EXPECT_NE(fine.pixelColor(126, 80), QColor(203, 203, 203));
+    EXPECT_EQ(fine.pixelColor(64, 20), QColor(Qt::white));
+    EXPECT_NE(fine.pixelColor(64, 34), QColor(Qt::white));
+    EXPECT_TRUE(TGXDemonstrationForm::MakeThumbnail(script, folder, 0).isNull());
+}
+
+TEST_F(GXDemonstrationBrowser, CaptionsShowWholeInTheirCellsWithLargerFonts) {
+    const char* titles[] = {"Scratch Eraser and Concealer", "Kratzerentferner und Abdeckstift",
+                            "Undo Brush and the original", "Rotate, crop, tone, resize"};
+    for (int i = 0; i < 4; ++i)
+        std::ofstream(FFolder / (std::to_string(i + 1) + ".dsc"))
+            << "[Info]\nTitle=" << titles[i] << "\nImage=p.png\n[Script]\nPause 0\n";
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 1.25, 1.5}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        const auto form = Demo->CreateBrowser();
+        const auto* view = form->findChild<QListView*>("DemoListView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(form->Count(), 4);
+        const QStringList cut = CaptionsCutIn(*view);
+        EXPECT_TRUE(cut.isEmpty()) << scale << ": " << cut.join("; ").toStdString();
+        // Two rows of three cells without scrolling.
+        EXPECT_GE(view->minimumWidth(), 3 * view->gridSize().width());
+    }
+    QApplication::setFont(normal);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // Enter closing.
 #include "output/GXAbout.h"
 #include "support/GuiTestSupport.h"
+#include "support/LookChecks.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -129,6 +132,25 @@ TEST_F(GXAboutForm, CloseClosesTheBoxBelowTheLogo) {
     close.click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(GXAboutForm, TextsReadOnTheBoxInLightAndDarkPalettes) {
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(0x35, 0x35, 0x35));
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Link, QColor(0x6A, 0xB0, 0xFF));
+    auto table = Table();
+    table.push_back({0, "photographs mended", TGXLabelSpec::White, 16, 52, 0, 0, 0, -1});
+    for (const QPalette& palette : {QApplication::style()->standardPalette(), dark}) {
+        TGXAboutForm form(nullptr, table, ":/glyphs/AboutLogo.svg");
+        form.setPalette(palette);
+        form.show();
+        const QStringList hard = HardToReadLabels(form.Background());
+        EXPECT_TRUE(hard.isEmpty()) << palette.color(QPalette::Window).name().toStdString() << ": "
+                                    << hard.join("; ").toStdString();
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "output/GXGraphicsPrint.h"
 #include "output/GXHelp.h"
 #include "program/Model.h"
+#include "support/LookChecks.h"
 #include "support/ModalWatcher.h"
 #include "support/PictureFixtures.h"
 #include "support/TempFolder.h"
@@ -29,6 +30,7 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -197,6 +199,41 @@ std::string Describe(const std::vector<TCut>& Cuts) {
 
 constexpr std::uint16_t kLanguages[] = {1033, 1031, 1049};
 
+// With LUMIVEX_DARK set, everything is looked at in a dark palette as a dark desktop theme
+// gives it (and its pictures are named dark-...).
+bool DarkRun() {
+    return qEnvironmentVariableIsSet("LUMIVEX_DARK");
+}
+
+QPalette DarkPalette() {
+    QPalette palette;
+    const QColor window(0x35, 0x35, 0x35), base(0x2A, 0x2A, 0x2A), text(0xEE, 0xEE, 0xEE);
+    const QColor faint(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, faint);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Light, window.lighter(150));
+    palette.setColor(QPalette::Midlight, window.lighter(125));
+    palette.setColor(QPalette::Mid, window.darker(120));
+    palette.setColor(QPalette::Dark, window.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Link, QColor(0x6A, 0xB0, 0xFF));
+    palette.setColor(QPalette::LinkVisited, QColor(0xB0, 0x90, 0xFF));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faint);
+    return palette;
+}
+
 QString LanguageName(std::uint16_t Language) {
     return Language == 1031   ? QStringLiteral("de")
            : Language == 1049 ? QStringLiteral("ru")
@@ -207,6 +244,8 @@ class TLayout : public TTempFolderTest {
 protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
+        if (DarkRun())
+            QApplication::setPalette(DarkPalette());
         // Qt's own dialogs (the file dialog) follow the language as in the program.
         FLocalizer = std::make_unique<TGXLocalizer>(
             LUMIVEX_SOURCE_LANGUAGES, 1033,
@@ -258,7 +297,8 @@ protected:
               bool Translated = true) {
         Settle();
         const std::uint16_t language = FLocalizer->CurrentLanguage();
-        const QString name = LanguageName(language) + QLatin1Char('-') + State;
+        const QString name = (DarkRun() ? QStringLiteral("dark-") : QString()) +
+                             LanguageName(language) + QLatin1Char('-') + State;
         const QString folder = qEnvironmentVariable("LUMIVEX_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
@@ -266,6 +306,15 @@ protected:
         }
         const std::vector<TCut> cuts = CutsIn(Window);
         EXPECT_TRUE(cuts.empty()) << name.toStdString() << ":" << Describe(cuts);
+        for (auto* view : Window.findChildren<QListView*>()) {
+            if (!view->isVisible() || view->viewMode() != QListView::IconMode)
+                continue;
+            const QStringList cut = CaptionsCutIn(*view);
+            EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << PathOf(*view).toStdString()
+                                       << " cuts " << cut.join("; ").toStdString();
+        }
+        const QStringList hard = HardToReadLabels(Window);
+        EXPECT_TRUE(hard.isEmpty()) << name.toStdString() << ": " << hard.join("; ").toStdString();
         for (auto* area : Window.findChildren<QScrollArea*>()) {
             if (!area->isVisible() || !area->horizontalScrollBar()->isVisible())
                 continue;
@@ -355,6 +404,104 @@ TEST_F(TLayout, TheWindowAndEveryToolPanelShowTheirTextsWhole) {
             Look(*MainForm, state + QStringLiteral("window"), menus);
         }
     }
+}
+
+// A laptop's 768 lines less its desktop panel and the window's title bar: the room the window
+// has there.
+constexpr QSize kLaptopWindow(1366, 700);
+
+// Where Widget shows on the screen, clipped by the viewports around it.
+QRect ShownOnScreen(const QWidget& Widget) {
+    QRect shown(Widget.mapToGlobal(QPoint(0, 0)), Widget.size());
+    for (const QWidget* parent = Widget.parentWidget(); parent; parent = parent->parentWidget())
+        shown &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    return shown;
+}
+
+// The tool panel's current frame in full view: the scroll area around it scrolls neither way,
+// and every button of it shows whole on the screen.
+void ExpectUnscrolled(QDockWidget& Panel, const QString& State) {
+    const QRect screen = Panel.screen()->availableGeometry();
+    for (auto* area : Panel.findChildren<QScrollArea*>()) {
+        if (!area->isVisible())
+            continue;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+            << State.toStdString() << " scrolls sideways";
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible())
+            << State.toStdString() << " scrolls: the frame needs "
+            << area->widget()->sizeHint().height() << ", the panel gives "
+            << area->viewport()->height();
+        for (auto* button : area->widget()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible())
+                continue;
+            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_EQ(ShownOnScreen(*button), whole)
+                << State.toStdString() << ": " << PathOf(*button).toStdString() << " \""
+                << button->text().toStdString() << "\" is out of sight";
+            EXPECT_TRUE(screen.contains(whole))
+                << State.toStdString() << ": " << PathOf(*button).toStdString()
+                << " is off the screen";
+        }
+    }
+}
+
+TEST_F(TLayout, TheWindowOpensOnTheScreenWithEveryToolPanelInFullView) {
+    const QRect screen = MainForm->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(MainForm->frameGeometry()))
+        << "the window opens at " << MainForm->frameGeometry().width() << "x"
+        << MainForm->frameGeometry().height() << "+" << MainForm->frameGeometry().x() << "+"
+        << MainForm->frameGeometry().y();
+    TGXGraphicsEditor* editor = GXGraphicsEditor();
+    const QString picture = QString::fromStdString((FFolder / "photo.png").string());
+    TGXPixelBuffer pattern;
+    fixtures::FillPattern(pattern, 640, 480);
+    ASSERT_TRUE(GXSavePicture(pattern, picture.toStdString(), gxsPNG, 0, nullptr));
+    TGXDocument* document = nullptr;
+    ASSERT_TRUE(editor->OpenFile(picture, document, false));
+    const auto checkPanels = [&](const QString& Where, std::uint16_t Language) {
+        FLocalizer->SetLanguage(Language);
+        Settle();
+        GXForEachGraphicsTool([&](TGXGraphicsTool& Tool) {
+            if (!Tool.Frame())
+                return;
+            editor->Tools().SetCurrentTool(&Tool);
+            Settle();
+            const QString state = Where + LanguageName(Language) + QLatin1Char('-') +
+                                  QString::fromLatin1(Tool.metaObject()->className());
+            ExpectUnscrolled(*GXToolPanel->Panel, state);
+            // With its further options shown, too.
+            if (auto* more =
+                    Tool.Frame()->findChild<QAbstractButton*>(QStringLiteral("ShowOptions"))) {
+                more->click();
+                Settle();
+                ExpectUnscrolled(*GXToolPanel->Panel, state + QStringLiteral(" (options)"));
+                more->click();
+                Settle();
+            }
+        });
+    };
+    // As the window opened, and in the room a laptop's screen leaves it.
+    checkPanels(QStringLiteral("opened-"), 1033);
+    MainForm->setWindowState(Qt::WindowNoState);
+    MainForm->setGeometry(QRect(screen.topLeft(), kLaptopWindow.boundedTo(screen.size())));
+    for (const std::uint16_t language : kLanguages)
+        checkPanels(QStringLiteral("laptop-"), language);
+}
+
+// Also run with the screen scaled by 1.25 (120 dpi), where the screen has fewer lines to give.
+TEST_F(TLayout, TheWindowAndTheHelpWindowFitTheScreen) {
+    const QRect screen = MainForm->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(MainForm->frameGeometry()));
+    TGXHelp* help = FApplication->FindInterface<TGXHelp>();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->ShowHelp(0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help->Window()));
+    Settle();
+    const QRect window = help->Window()->frameGeometry();
+    EXPECT_TRUE(screen.contains(window))
+        << "the help window takes " << window.width() << "x" << window.height() << "+" << window.x()
+        << "+" << window.y() << " of " << screen.width() << "x" << screen.height();
+    help->Window()->close();
 }
 
 TEST_F(TLayout, EveryDialogShowsItsTextsWhole) {

@@ -43,12 +43,12 @@ ALLOWED = {
 }
 WINDOW = {"guibase", "editor", "demo", "output"}
 # Of the window layer the tools see only the tool base, their host, the graphics document and
-# view, the view layer, a few shared form, paint, text and cursor headers, and the
+# view, the view layer, a few shared form, paint, text, glyph and cursor headers, and the
 # demonstrations' interfaces: everything else of the window they ask of their host.
 TOOLS_WINDOW = {
     "editor/GXGraphicsTool.h", "editor/GXToolHost.h", "editor/GXGraphicsDocument.h",
     "editor/GXGraphicsView.h", "app/GXForms.h", "app/GXModule.h", "app/GXPaintBox.h",
-    "app/GXLocalText.h", "app/GXBusyCursor.h", "app/GXDemoInterfaces.h",
+    "app/GXLocalText.h", "app/GXBusyCursor.h", "app/GXDemoInterfaces.h", "app/GXGlyph.h",
 }
 TOOLS_WINDOW_FOLDERS = ("gxl/view/",)
 # The window's globals, which the tools must not name even when a header brings them in.

@@ -74,3 +74,19 @@ TGXRect GXClampToScreens(const TGXRect& Window, const std::vector<TGXRect>& Scre
     const std::int32_t top = std::clamp(Window.Top, screen->Top, screen->Bottom - height);
     return {left, top, left + width, top + height};
 }
+
+TGXFirstPlacement GXFirstPlacement(std::int32_t NeededWidth, std::int32_t NeededHeight,
+                                   const TGXRect& Screen, int Share) {
+    if (Screen.IsEmpty())
+        return {{0, 0, std::max(1, NeededWidth), std::max(1, NeededHeight)}, false};
+    if (NeededWidth > Screen.Width() || NeededHeight > Screen.Height())
+        return {Screen, true};
+    const auto part = [Share](std::int32_t Room) {
+        return static_cast<std::int32_t>(std::int64_t{Room} * std::clamp(Share, 1, 100) / 100);
+    };
+    const std::int32_t width = std::max(NeededWidth, part(Screen.Width()));
+    const std::int32_t height = std::max(NeededHeight, part(Screen.Height()));
+    const std::int32_t left = Screen.Left + (Screen.Width() - width) / 2;
+    const std::int32_t top = Screen.Top + (Screen.Height() - height) / 2;
+    return {{left, top, left + width, top + height}, false};
+}

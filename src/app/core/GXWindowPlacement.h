@@ -27,3 +27,14 @@ struct TGXWindowPlacement {
 // Moves and if need be shrinks Window into the screen it overlaps most (the first screen when
 // it overlaps none), so that a stored placement never restores a window out of sight.
 TGXRect GXClampToScreens(const TGXRect& Window, const std::vector<TGXRect>& Screens);
+
+// Where a window with no stored placement opens on a screen whose free area is Screen: Share
+// (in percent) of that area, but at least Needed (its frame included), in the middle. When
+// Needed is larger than the area, the window opens maximised instead (Normal is then the
+// area itself, for when it is restored).
+struct TGXFirstPlacement {
+    TGXRect Normal;
+    bool Maximized = false;
+};
+TGXFirstPlacement GXFirstPlacement(std::int32_t NeededWidth, std::int32_t NeededHeight,
+                                   const TGXRect& Screen, int Share = 75);

@@ -1,5 +1,6 @@
 #include "repair/tools/GXBrushFrame.h"
 
+#include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
@@ -35,6 +36,7 @@ TGXBrushFrame::TGXBrushFrame(int TitleId, const char* TitleDefault)
     preview->setContentsMargins(0, 0, 0, 0);
     preview->addWidget(PreviewPaintBox);
     preview->addStretch();
+    ShowOptions->setObjectName(QStringLiteral("ShowOptions"));
     ShowOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ShowOptions->setAutoRaise(true);
 
@@ -71,8 +73,8 @@ void TGXBrushFrame::SetOptionsShown(bool Value) {
          {PreviewPanel, static_cast<QWidget*>(OpacityLabel), static_cast<QWidget*>(OpacityTrackBar),
           static_cast<QWidget*>(HardnessLabel), static_cast<QWidget*>(HardnessTrackBar)})
         widget->setVisible(Value);
-    ShowOptions->setIcon(QIcon(Value ? QStringLiteral(":/glyphs/HideOptions.svg")
-                                     : QStringLiteral(":/glyphs/ShowOptions.svg")));
+    ShowOptions->setIcon(
+        GXGlyphIcon(Value ? QStringLiteral("HideOptions") : QStringLiteral("ShowOptions")));
     Localize();
 }
 

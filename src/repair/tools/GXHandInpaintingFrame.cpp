@@ -1,5 +1,6 @@
 #include "repair/tools/GXHandInpaintingFrame.h"
 
+#include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 #include "repair/tools/GXMagnifierBox.h"
 
@@ -79,7 +80,7 @@ TGXHandInpaintingFrame::TGXHandInpaintingFrame()
         button->setObjectName(QString::fromLatin1(kReflectionNames[k]));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setIcon(QIcon(QStringLiteral(":/glyphs/%1.svg").arg(kGlyphs[k])));
+        button->setIcon(GXGlyphIcon(QString::fromLatin1(kGlyphs[k])));
         button->setIconSize({24, 24});
         ReflectionGroup->addButton(button, k);
         ReflectionButtons[k] = button;

@@ -1,5 +1,6 @@
 #include "repair/tools/GXInpaintingFrame.h"
 
+#include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 #include "repair/tools/GXCandidateGrid.h"
 #include "repair/tools/GXMagnifierBox.h"
@@ -43,11 +44,11 @@ TGXInpaintingFrame::TGXInpaintingFrame()
     TitleLabel->setFont(bold);
     SizeTrackBar->setTickPosition(QSlider::TicksBelow);
     IndexTrackBar->setRange(0, 0);
-    PreviousAction->setIcon(QIcon(QStringLiteral(":/glyphs/PrevImage.svg")));
-    NextAction->setIcon(QIcon(QStringLiteral(":/glyphs/NextImage.svg")));
-    DeleteAction->setIcon(QIcon(QStringLiteral(":/glyphs/Close.svg")));
-    ZoomInAction->setIcon(QIcon(QStringLiteral(":/glyphs/ZoomIn.svg")));
-    ZoomOutAction->setIcon(QIcon(QStringLiteral(":/glyphs/ZoomOut.svg")));
+    PreviousAction->setIcon(GXGlyphIcon(QStringLiteral("PrevImage")));
+    NextAction->setIcon(GXGlyphIcon(QStringLiteral("NextImage")));
+    DeleteAction->setIcon(GXGlyphIcon(QStringLiteral("Close")));
+    ZoomInAction->setIcon(GXGlyphIcon(QStringLiteral("ZoomIn")));
+    ZoomOutAction->setIcon(GXGlyphIcon(QStringLiteral("ZoomOut")));
     connect(OKButton, &QPushButton::clicked, OKAction, &QAction::trigger);
     connect(CancelButton, &QPushButton::clicked, CancelAction, &QAction::trigger);
     // The grid's popup menu.

@@ -44,4 +44,28 @@ TEST(GXWindowPlacement, ClampsIntoAVisibleScreen) {
     }
 }
 
+TEST(GXWindowPlacement, FirstPlacementMakesRoomForWhatTheWindowNeeds) {
+    const TGXRect laptop{0, 24, 1366, 768}; // a panel at the top
+    struct TCase {
+        std::int32_t Width, Height;
+        TGXRect Normal;
+        bool Maximized;
+    };
+    const TCase cases[] = {
+        {600, 400, {171, 117, 1195, 675}, false},  // three quarters of the area
+        {1100, 400, {133, 117, 1233, 675}, false}, // wider than that: as wide as needed
+        {600, 700, {171, 46, 1195, 746}, false},   // taller than that: as tall as needed
+        {1366, 744, {0, 24, 1366, 768}, false},    // exactly the area
+        {800, 745, laptop, true},                  // too tall for the area: maximised
+        {1367, 300, laptop, true},                 // too wide
+    };
+    for (const TCase& c : cases) {
+        const TGXFirstPlacement placement = GXFirstPlacement(c.Width, c.Height, laptop);
+        EXPECT_EQ(placement.Normal, c.Normal) << c.Width << "x" << c.Height;
+        EXPECT_EQ(placement.Maximized, c.Maximized) << c.Width << "x" << c.Height;
+    }
+    // No screen known: the size needed, at the origin.
+    EXPECT_EQ(GXFirstPlacement(640, 480, {}).Normal, (TGXRect{0, 0, 640, 480}));
+}
+
 } // namespace
