@@ -133,25 +133,21 @@ void TGXDemonstrationModule::ConnectPlayer() {
     player.OnPointerProblem = [](const TGXPointerProblem& Problem) {
         const TGXPoint& e = Problem.Expected;
         const TGXPoint& a = Problem.Actual;
+        const auto withPoints = [&](const QString& Format) {
+            return Format.arg(e.X).arg(e.Y).arg(a.X).arg(a.Y);
+        };
         QString text;
         switch (Problem.Kind) {
         case TGXPointerProblem::TKind::Missed:
-            text = LocalText(1350, "The pointer did not go where the demonstration sent it (%1, "
-                                   "%2): it is at %3, %4. The window system puts it elsewhere, so "
-                                   "every click would miss its target; the demonstration was "
-                                   "stopped.")
-                       .arg(e.X)
-                       .arg(e.Y)
-                       .arg(a.X)
-                       .arg(a.Y);
+            text = withPoints(LocalText(
+                1350, "The pointer did not go where the demonstration sent it (%1, %2): it is at "
+                      "%3, %4. The window system puts it elsewhere, so every click would miss its "
+                      "target; the demonstration was stopped."));
             break;
         case TGXPointerProblem::TKind::Moved:
-            text = LocalText(1351, "The pointer was moved during the demonstration (from %1, %2 to "
-                                   "%3, %4), so the demonstration was stopped.")
-                       .arg(e.X)
-                       .arg(e.Y)
-                       .arg(a.X)
-                       .arg(a.Y);
+            text = withPoints(LocalText(1351, "The pointer was moved during the demonstration "
+                                              "(from %1, %2 to %3, %4), so the demonstration was "
+                                              "stopped."));
             break;
         case TGXPointerProblem::TKind::NotOnTarget:
             text = LocalText(1352, "\"%1\" is not under the pointer (%2, %3): it is hidden or "

@@ -1,5 +1,6 @@
 #include "repair/engine/BiharmonicFill.h"
 
+#include "repair/engine/ConjugateGradients.h"
 #include "repair/engine/RepairWindow.h"
 
 #include <algorithm>
@@ -94,16 +95,14 @@ bool BiharmonicFill(TRepairWindow& Window, std::int32_t MaxIterations) {
     if (!Window.HasKnown())
         return false;
     TSystem system;
-    std::vector<double> grid, laplacian, x, r, p, ap;
+    std::vector<double> grid, laplacian, x, b;
     try {
         BuildSystem(Window, system);
         const std::size_t count = Window.States().size(), n = system.Unknowns.size();
         grid.resize(count);
         laplacian.resize(count);
         x.resize(n);
-        r.resize(n);
-        p.resize(n);
-        ap.resize(n);
+        b.resize(n);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -111,7 +110,7 @@ bool BiharmonicFill(TRepairWindow& Window, std::int32_t MaxIterations) {
     std::vector<float>& colours = Window.Colours();
     // A x = b with A = L^T L on the unknowns and b = -L^T L applied to the known values. The
     // grids stay zero off the unknowns and the terms: only those entries are ever written.
-    auto apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
+    const TLinearOperator apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
         for (std::size_t k = 0; k < n; ++k)
             grid[system.Unknowns[k]] = In[k];
         system.Laplacian(grid, laplacian);
@@ -121,40 +120,18 @@ bool BiharmonicFill(TRepairWindow& Window, std::int32_t MaxIterations) {
         for (std::size_t i = 0; i < grid.size(); ++i)
             grid[i] = system.IsUnknown[i] ? 0.0 : colours[i * kChannels + std::size_t(c)];
         system.Laplacian(grid, laplacian);
-        system.LaplacianTransposed(laplacian, r); // r = -b for now
+        system.LaplacianTransposed(laplacian, b);
         std::fill(grid.begin(), grid.end(), 0.0);
-        for (std::size_t k = 0; k < n; ++k)
-            x[k] = colours[system.Unknowns[k] * kChannels + std::size_t(c)];
-        apply(x, ap);
-        // r = b - A x
-        double bNorm = 0, rr = 0;
+        double bNorm = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            bNorm += r[k] * r[k];
-            r[k] = -r[k] - ap[k];
-            p[k] = r[k];
-            rr += r[k] * r[k];
+            b[k] = -b[k];
+            bNorm += b[k] * b[k];
+            x[k] = colours[system.Unknowns[k] * kChannels + std::size_t(c)];
         }
         // Converged when the residual is far below what one grey level would make.
         const double tolerance = std::max(1e-12 * bNorm, 1e-6 * double(n));
-        for (std::int32_t iteration = 0; iteration < MaxIterations && rr > tolerance; ++iteration) {
-            apply(p, ap);
-            double pap = 0;
-            for (std::size_t k = 0; k < n; ++k)
-                pap += p[k] * ap[k];
-            if (pap <= 0)
-                break;
-            const double alpha = rr / pap;
-            double next = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                x[k] += alpha * p[k];
-                r[k] -= alpha * ap[k];
-                next += r[k] * r[k];
-            }
-            const double beta = next / rr;
-            rr = next;
-            for (std::size_t k = 0; k < n; ++k)
-                p[k] = r[k] + beta * p[k];
-        }
+        if (!ConjugateGradients(apply, b, x, tolerance, MaxIterations))
+            return false;
         for (std::size_t k = 0; k < n; ++k)
             colours[system.Unknowns[k] * kChannels + std::size_t(c)] = static_cast<float>(x[k]);
     }

@@ -1,5 +1,6 @@
 #include "repair/engine/MembraneFill.h"
 
+#include "repair/engine/ConjugateGradients.h"
 #include "repair/engine/RepairWindow.h"
 
 #include <algorithm>
@@ -78,19 +79,19 @@ bool BuildGraph(const TRepairWindow& Window, TGraph& Graph) {
 
 bool MembraneFill(TRepairWindow& Window, std::int32_t MaxIterations) {
     TGraph graph;
-    std::vector<double> x, r, p, ap, b;
+    std::vector<double> x, b;
     try {
         if (!BuildGraph(Window, graph))
             return false;
-        const std::size_t n = graph.Pixels.size();
-        x.resize(n), r.resize(n), p.resize(n), ap.resize(n), b.resize(n);
+        x.resize(graph.Pixels.size());
+        b.resize(graph.Pixels.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
     const std::size_t n = graph.Pixels.size();
     // A: each pixel's degree on the diagonal, -1 for each neighbour in the area (symmetric,
     // positive definite once every part is anchored); b: the sum of the known neighbours.
-    auto apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
+    const TLinearOperator apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
         for (std::size_t k = 0; k < n; ++k) {
             double sum = graph.Degree[k] * In[k];
             for (int d = 0; d < 4; ++d) {
@@ -112,33 +113,9 @@ bool MembraneFill(TRepairWindow& Window, std::int32_t MaxIterations) {
             bNorm += sum * sum;
             x[k] = colours[graph.Pixels[k] * kChannels + std::size_t(c)];
         }
-        apply(x, ap);
-        double rr = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            r[k] = b[k] - ap[k];
-            p[k] = r[k];
-            rr += r[k] * r[k];
-        }
         const double tolerance = std::max(1e-14 * bNorm, 1e-8 * double(n));
-        for (std::int32_t iteration = 0; iteration < MaxIterations && rr > tolerance; ++iteration) {
-            apply(p, ap);
-            double pap = 0;
-            for (std::size_t k = 0; k < n; ++k)
-                pap += p[k] * ap[k];
-            if (pap <= 0)
-                break;
-            const double alpha = rr / pap;
-            double next = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                x[k] += alpha * p[k];
-                r[k] -= alpha * ap[k];
-                next += r[k] * r[k];
-            }
-            const double beta = next / rr;
-            rr = next;
-            for (std::size_t k = 0; k < n; ++k)
-                p[k] = r[k] + beta * p[k];
-        }
+        if (!ConjugateGradients(apply, b, x, tolerance, MaxIterations))
+            return false;
         for (std::size_t k = 0; k < n; ++k)
             colours[graph.Pixels[k] * kChannels + std::size_t(c)] = static_cast<float>(x[k]);
     }
