@@ -298,55 +298,48 @@ void TGXDemonstrationModule::DispatchUserCommand(const std::string& Command, boo
         }
 }
 
-void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled,
-                                          TGXPoint& Point) {
+const TGXDemonstrationModule::TComponent*
+TGXDemonstrationModule::PointEntry(const TGXDemoScriptParams& Params, QPoint& Point) const {
     const QString name = Text(GXTextParam(Params, 0)).toUpper();
     for (const TComponent& entry : FComponents) {
         if (entry.Name != name)
             continue;
-        QPoint point;
         if (entry.Where) {
-            if (!entry.Where(Params, point))
-                continue;
+            if (entry.Where(Params, Point))
+                return &entry;
         } else if (auto* widget = qobject_cast<QWidget*>(entry.Component.data())) {
-            point = ControlCenter(*widget);
+            Point = ControlCenter(*widget);
+            return &entry;
         } else if (auto* action = qobject_cast<QAction*>(entry.Component.data())) {
-            point = ToolbarItemCenter(*action).isNull() ? MenuItemCenter(*action)
+            Point = ToolbarItemCenter(*action).isNull() ? MenuItemCenter(*action)
                                                         : ToolbarItemCenter(*action);
-        } else {
-            continue;
+            return &entry;
         }
-        Point = {point.x(), point.y()};
-        Handled = true;
-        return;
     }
+    return nullptr;
+}
+
+void TGXDemonstrationModule::ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled,
+                                          TGXPoint& Point) {
+    QPoint point;
+    if (!PointEntry(Params, point))
+        return;
+    Point = {point.x(), point.y()};
+    Handled = true;
 }
 
 void TGXDemonstrationModule::TargetAt(const TGXDemoScriptParams& Params, const TGXPoint& Point,
                                       TGXTargetHit& Hit) {
-    // The entry ResolvePoint took: the first of the name that gives a point.
-    const QString name = Text(GXTextParam(Params, 0)).toUpper();
+    QPoint point;
+    const TComponent* entry = PointEntry(Params, point);
     QObject* control = nullptr;
-    bool found = false;
-    for (const TComponent& entry : FComponents) {
-        if (entry.Name != name)
-            continue;
-        QPoint point;
-        if (entry.Where) {
-            if (!entry.Where(Params, point))
-                continue;
-            // A worked-out point stands for a control only when its module says which.
-            for (const TTargetControl& target : FTargetControls)
-                if (target.Name == name && (control = target.Control()))
-                    break;
-            found = true;
-        } else if (qobject_cast<QWidget*>(entry.Component.data()) ||
-                   qobject_cast<QAction*>(entry.Component.data())) {
-            control = entry.Component.data();
-            found = true;
-        }
-        if (found)
-            break;
+    if (entry && entry->Where) {
+        // A worked-out point stands for a control only when its module says which.
+        for (const TTargetControl& target : FTargetControls)
+            if (target.Name == entry->Name && (control = target.Control()))
+                break;
+    } else if (entry) {
+        control = entry->Component.data();
     }
     if (!control) {
         Hit = TGXTargetHit::NoControl;

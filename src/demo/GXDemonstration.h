@@ -110,6 +110,7 @@ public:
     void DispatchUserCommand(const std::string& Command, bool& Handled,
                              TGXDemoScriptUserAction& Action, const TGXDemoScriptParams& Params);
     void ResolvePoint(const TGXDemoScriptParams& Params, bool& Handled, TGXPoint& Point);
+
     // Whether the control of the target ResolvePoint finds for Params is under Point.
     void TargetAt(const TGXDemoScriptParams& Params, const TGXPoint& Point, TGXTargetHit& Hit);
 
@@ -138,6 +139,9 @@ private:
         QString Name;
         std::function<QObject*()> Control;
     };
+    // The first component of the line's target name that gives a point, with the point; null
+    // when none does.
+    const TComponent* PointEntry(const TGXDemoScriptParams& Params, QPoint& Point) const;
     class TRecorder;
 
     // The player's events go to the module's handlers.
