@@ -1,6 +1,7 @@
 #include "demo/GXBalloon.h"
 
 #include "demo/core/GXBalloonShape.h"
+#include "gxl/view/GXNativeScreen.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -20,9 +21,7 @@ bool TGXBalloon::ShapesAvailable() {
         return false;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* dpy = x11 ? x11->display() : nullptr;
+    Display* dpy = GXXDisplay();
     int event = 0, error = 0, opcode = 0;
     if (!dpy || !XShapeQueryExtension(dpy, &event, &error))
         return false;

@@ -3,6 +3,7 @@
 #include "app/GXDemoInterfaces.h"
 #include "app/GXLocalText.h"
 #include "demo/GXBalloon.h"
+#include "gxl/view/GXNativeScreen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,12 +16,6 @@
 #include <cmath>
 
 namespace {
-
-Display* XDisplay() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 // The deepest window under the pointer, as the X server stacks them.
 Window WindowUnderPointer(Display* Dpy) {
@@ -50,7 +45,7 @@ TGXScreenDemoDevice::~TGXScreenDemoDevice() {
 
 bool TGXScreenDemoDevice::Available(QString* Reason) {
     int event = 0, error = 0, major = 0, minor = 0;
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     if (dpy && XTestQueryExtension(dpy, &event, &error, &major, &minor))
         return true;
     if (Reason)
@@ -76,7 +71,7 @@ TGXPoint TGXScreenDemoDevice::PointerPosition() {
 void TGXScreenDemoDevice::MovePointer(const TGXPoint& Point) {
     if (PointerPosition() == Point)
         return;
-    if (Display* dpy = XDisplay()) {
+    if (Display* dpy = GXXDisplay()) {
         XTestFakeMotionEvent(dpy, -1, Point.X, Point.Y, CurrentTime);
         XFlush(dpy);
         return;
@@ -85,7 +80,7 @@ void TGXScreenDemoDevice::MovePointer(const TGXPoint& Point) {
 }
 
 TGXRect TGXScreenDemoDevice::ScreenBounds() {
-    if (Display* dpy = XDisplay()) {
+    if (Display* dpy = GXXDisplay()) {
         const int screen = DefaultScreen(dpy);
         return TGXRect::FromSize(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
     }
@@ -99,7 +94,7 @@ TGXRect TGXScreenDemoDevice::ScreenBounds() {
 }
 
 bool TGXScreenDemoDevice::PointerOverOwnWindow() const {
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     if (!dpy)
         return false;
     const Window under = WindowUnderPointer(dpy);
@@ -110,7 +105,7 @@ bool TGXScreenDemoDevice::PointerOverOwnWindow() const {
 }
 
 bool TGXScreenDemoDevice::SendButton(TButton Button, bool Down, std::string& Error) {
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     if (!dpy) {
         Error = "Demonstrations need the X Window System.";
         return false;
@@ -126,7 +121,7 @@ bool TGXScreenDemoDevice::SendButton(TButton Button, bool Down, std::string& Err
 }
 
 bool TGXScreenDemoDevice::ButtonsSwapped() {
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     if (!dpy)
         return false;
     unsigned char map[32] = {};

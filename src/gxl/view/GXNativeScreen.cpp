@@ -6,20 +6,20 @@
 #include <X11/Xlib.h>
 #include <cmath>
 
-namespace {
-
-// A native position within a rounding error of a whole pixel counts as that pixel.
-constexpr double kSlack = 1.0 / 4096;
-
-Display* XDisplay() {
+Display* GXXDisplay() {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
 
+namespace {
+
+// A native position within a rounding error of a whole pixel counts as that pixel.
+constexpr double kSlack = 1.0 / 4096;
+
 // Where the X server has the top left of Window, in native pixels of the root window.
 std::optional<QPoint> NativeWindowOrigin(const QWidget& Window) {
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     const WId id = Window.internalWinId();
     if (!dpy || !id)
         return std::nullopt;
@@ -42,7 +42,7 @@ int CeilNear(double Value) {
 } // namespace
 
 std::optional<QPoint> GXNativePointerPosition() {
-    Display* dpy = XDisplay();
+    Display* dpy = GXXDisplay();
     if (!dpy)
         return std::nullopt;
     ::Window root = 0, child = 0;

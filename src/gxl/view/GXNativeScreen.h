@@ -7,6 +7,10 @@
 #include <optional>
 
 class QWidget;
+using Display = struct _XDisplay;
+
+// The X server's connection; null on another window system.
+Display* GXXDisplay();
 
 // Native pixels of the screen: the X server's own, device pixels rather than Qt's logical ones.
 // At a scale above 1 Qt hands pointer positions rounded to logical pixels, which can't name

@@ -185,10 +185,13 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
     TDamageMask damage;
     if (!damage.SetSize(FPicture.Width(), FPicture.Height()))
         return false;
-    for (const TDamageRegion& region : Regions)
-        for (const TGXPoint& p : region.Pixels)
+    const auto mark = [&](const TDamageRegion& Region, std::uint8_t Value) {
+        for (const TGXPoint& p : Region.Pixels)
             if (bounds.Contains(p.X, p.Y))
-                damage.At(p.X - bounds.Left, p.Y - bounds.Top) = 1;
+                damage.At(p.X - bounds.Left, p.Y - bounds.Top) = Value;
+    };
+    for (const TDamageRegion& region : Regions)
+        mark(region, 1);
 
     // Reports in the regions' order, whatever order they are repaired in.
     FReports.assign(Regions.size(), {});
@@ -222,9 +225,7 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
         } else if (!RepairRegion(region, before, bad, report)) {
             return false;
         }
-        for (const TGXPoint& p : region.Pixels)
-            if (bounds.Contains(p.X, p.Y))
-                damage.At(p.X - bounds.Left, p.Y - bounds.Top) = 0;
+        mark(region, 0); // a source for the regions after it
     }
     return true;
 }
