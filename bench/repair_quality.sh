@@ -75,12 +75,12 @@ else
     repair=$build/bin/lumivex-repair
 fi
 "$repair" --help >/dev/null || { echo "$repair does not run" >&2; exit 1; }
-# The engine's source, when the binary sits in a build tree of a checkout: its commit, and
-# whether src/ had changes on top (the build may be older than either).
+# The engine's source, when the binary sits in a build tree of a checkout: the last commit that
+# changed src/, and whether src/ has changes on top (the build may be older than either).
 engine=unknown
 if checkout=$(git -C "$(dirname "$repair")" rev-parse --show-toplevel 2>/dev/null); then
-    engine=$(git -C "$checkout" rev-parse --short HEAD)
-    git -C "$checkout" diff --quiet HEAD -- src || engine+=" with changes in src/"
+    engine="src/ of $(git -C "$checkout" log -1 --format=%h -- src)"
+    git -C "$checkout" diff --quiet HEAD -- src || engine+=" with uncommitted changes"
 fi
 
 "$root/bench/fetch_quality_photos.sh" "$photos" >&2
@@ -185,6 +185,9 @@ while read -r name file use; do
                 "search=$dir/$kind-search.png" "smooth=$dir/$kind-smooth.png" \
                 "Telea=$dir/$kind-telea.png" "NS=$dir/$kind-ns.png" \
                 --out "$root/bench/quality/$kind.png" >&2
+            # 256 colours (no dithering) keep the crops small enough for the repository.
+            convert "$root/bench/quality/$kind.png" +dither -colors 256 \
+                "PNG8:$root/bench/quality/$kind.png"
         fi
     done
     echo "done: $name ($((SECONDS - started)) s)" >&2
@@ -224,7 +227,7 @@ fi
 
 # --- The tables ------------------------------------------------------------------------------
 echo
-echo "Engine: $repair (source $engine). Machine: $(nproc) cores," \
+echo "Engine: $repair ($engine). Machine: $(nproc) cores," \
     "$(lscpu | sed -n 's/^Model name: *//p'); OpenCV $("$python" -c 'import cv2; print(cv2.__version__)')." \
     "Quality part $quality_seconds s, whole run $((SECONDS - started)) s."
 echo
