@@ -186,8 +186,9 @@ while read -r name file use; do
                 "Telea=$dir/$kind-telea.png" "NS=$dir/$kind-ns.png" \
                 --out "$root/bench/quality/$kind.png" >&2
             # 256 colours (no dithering) keep the crops small enough for the repository.
+            # No date chunks: the same run writes the same files.
             convert "$root/bench/quality/$kind.png" +dither -colors 256 \
-                "PNG8:$root/bench/quality/$kind.png"
+                -define png:exclude-chunks=date,time "PNG8:$root/bench/quality/$kind.png"
         fi
     done
     echo "done: $name ($((SECONDS - started)) s)" >&2
