@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Helpers for fetching photographs from Debian packages; sourced by fetch_photos.sh and
 # fetch_quality_photos.sh, which set $out (the photo folder) first.
+out=${out:?set out to the photo folder before sourcing debian_photos.sh}
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then

@@ -8,7 +8,7 @@ out=${1:-${LUMIVEX_BENCH_PHOTOS:-$root/build-bench/photos}}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# shellcheck source=debian_photos.sh
+# shellcheck source=bench/debian_photos.sh
 source "$root/bench/debian_photos.sh"
 
 need_packages imagemagick

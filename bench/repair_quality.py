@@ -74,7 +74,7 @@ def far_enough(shape_mask, taken):
     """True when shape_mask keeps GAP pixels from every area in taken and from the edges."""
     ys, xs = np.nonzero(shape_mask)
     h, w = shape_mask.shape
-    if len(xs) == 0 or xs.min() < GAP or ys.min() < GAP or xs.max() >= w - GAP or ys.max() >= h - GAP:
+    if len(xs) == 0 or min(xs.min(), ys.min()) < GAP or xs.max() >= w - GAP or ys.max() >= h - GAP:
         return False
     y0, y1 = max(ys.min() - GAP, 0), min(ys.max() + GAP + 1, h)
     x0, x1 = max(xs.min() - GAP, 0), min(xs.max() + GAP + 1, w)
@@ -457,7 +457,8 @@ def tables(quality_path, speed_path):
               "inpaint call), whole command (reading, repairing, writing PNG), peak RSS of the "
               "process. Others: share of the machine's CPU that other processes took meanwhile.")
         print()
-        print("| Damage | Method | Algorithm (s) | Whole run (s) | Peak RSS (MB) | Areas unchanged | Others |")
+        print("| Damage | Method | Algorithm (s) | Whole run (s) | Peak RSS (MB) | Areas unchanged "
+              "| Others |")
         print("|---|---|---:|---:|---:|---:|---|")
         names = dict(METHODS)
         for kind, method, algo, whole, peak, unchanged, others in speed:

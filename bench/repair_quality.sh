@@ -39,7 +39,10 @@ kinds=(disc8 disc16 disc32 disc64 scratches specks blob)
 modes=(auto search smooth)
 started=$SECONDS
 
-[[ $# -eq 0 ]] || { echo "usage: $0 (settings in the environment, see the script's head)" >&2; exit 2; }
+[[ $# -eq 0 ]] || {
+    echo "usage: $0 (settings in the environment, see the script's head)" >&2
+    exit 2
+}
 
 # --- What the run needs ----------------------------------------------------------------------
 sudo=()
@@ -229,7 +232,8 @@ fi
 # --- The tables ------------------------------------------------------------------------------
 echo
 echo "Engine: $repair ($engine). Machine: $(nproc) cores," \
-    "$(lscpu | sed -n 's/^Model name: *//p'); OpenCV $("$python" -c 'import cv2; print(cv2.__version__)')." \
+    "$(lscpu | sed -n 's/^Model name: *//p');" \
+    "OpenCV $("$python" -c 'import cv2; print(cv2.__version__)')." \
     "Quality part $quality_seconds s, whole run $((SECONDS - started)) s."
 echo
 "$python" "$tool" tables "$quality" "$speed_rows"
