@@ -31,8 +31,7 @@ Repairs the damaged areas of the picture INPUT and writes the result to OUTPUT.
 MASK is a picture of the same size whose white pixels (grey level 128 or more) mark damage.
 Pictures are taken as stored: an EXIF orientation (a phone photograph lying on its side) is not
 applied, so MASK matches the stored size, and OUTPUT keeps the orientation for viewers to apply.
-Each connected damaged area is filled from the place elsewhere in the picture that continues
-its surroundings best, in any of eight orientations, with a smooth colour correction.
+Each connected damaged area is filled by the way that suits its width (see --mode auto).
 Pictures: PNG, JPEG, BMP, TIFF (OUTPUT's format follows its extension). The transparency of
 INPUT goes unchanged into a PNG or TIFF OUTPUT; a JPEG or BMP OUTPUT is repaired and written on
 white, and a note says so on standard error, as it does for INPUT samples of more than 8 bits
@@ -44,23 +43,34 @@ JPEG OUTPUTs are compressed at quality 95.
 
 Options:
   --mode M        how areas are filled:
-                    search  from the best place elsewhere in the picture, as described
-                            above (the default)
+                    auto    (the default) by their width, measured as the inscribed radius
+                            (the largest distance from a damaged pixel to an undamaged one),
+                            thin areas first, each repaired area a source for the next:
+                            thin (up to 8.5 pixels: scratches, hairs, specks, small spots)
+                            as smooth does; medium (up to 48) from the 16 best places
+                            elsewhere in the picture, blended by how well they continue a
+                            band around the area and pasted seamlessly, the grain kept;
+                            large (objects) from the best place, pasted seamlessly. Areas
+                            too large for the search at full size are searched at a
+                            coarser scale of the picture
+                    search  from the best place elsewhere in the picture, in any of eight
+                            orientations, with a smooth colour correction: exactly what
+                            one click of the window's inpainting tool does
                     smooth  by continuing each area's surroundings into it (lines and edges
                             carried across, shading smoothly): best for scratches, hairs,
                             dust specks and small spots
-                    auto    thin areas (an inscribed radius up to 5.5 pixels) smooth, first;
-                            the others by the search
   --grow N        widen every damaged area by N pixels first (default 3 for the search, 0
-                  otherwise: the smooth fill wants the damage as it is), so that the ring
-                  the search compares lies on undamaged pixels
+                  otherwise), so that the ring the search compares lies on undamaged
+                  pixels; auto compares a ring 3 pixels out by itself and fills the areas
+                  as given
   --candidate N   apply the N-th best candidate, counting from 0 (default 0); an area with
-                  fewer candidates is left unchanged
+                  fewer candidates is left unchanged (auto: paste from the N-th on)
   --partial       accept a repair that left some areas unchanged: write OUTPUT and exit 0
                   (the areas are still named on the error stream)
   --list          print every area and its candidates:
                     region <i> rect <left> <top> <width> <height> rim <n> interior <n>
-                        radius <inscribed radius> route <thin|medium|large> fill <search|smooth>
+                        radius <inscribed radius> route <thin|medium|large>
+                        fill <search|smooth|paste>
                     <x> <y> <orientation> <score>
   --quality Q     compress a JPEG OUTPUT anew as a whole at quality Q (0-100), also when
                   INPUT is a JPEG
@@ -83,10 +93,16 @@ stream, nothing written), 3 some areas could not be repaired (nothing written).
 // Exit status when areas were left unchanged and --partial was not given.
 constexpr int kExitUnrepairedAreas = 3;
 
+TRepairJob::TOptions DefaultJob() {
+    TRepairJob::TOptions job;
+    job.Mode = TRepairJob::TMode::Auto;
+    return job;
+}
+
 struct TArguments {
     std::string Input, Mask, Output;
     int Grow = -1; // --grow; -1: the mode's default
-    TRepairJob::TOptions Job;
+    TRepairJob::TOptions Job = DefaultJob();
     bool List = false;
     bool Timing = false;
     bool Partial = false;
@@ -402,7 +418,7 @@ int main(int argc, char* argv[]) {
                         "%s\n",
                         i, r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height(), r.RimCount,
                         r.InteriorCount, r.Radius, RouteName(r.Route),
-                        r.Smoothed ? "smooth" : "search");
+                        TRepairJob::FillName(r.Fill));
             for (const TRepairJob::TCandidate& c : r.Candidates)
                 std::printf("%d %d %d %.9g\n", c.Position.X, c.Position.Y, c.Orientation,
                             double(c.Score));

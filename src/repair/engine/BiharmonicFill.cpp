@@ -20,27 +20,34 @@ struct TSystem {
     std::vector<std::uint8_t> IsUnknown;
     std::vector<std::size_t> Terms; // pixels whose Laplacian enters the energy
 
-    // Out = the 5-point Laplacian of In at the terms; Out's other entries are left alone (zero).
+    // The 5-point Laplacian over the neighbours inside the window: at the picture's edge the
+    // surface lies flat against it (a pixel there is not extrapolated from the ones inside).
+    template <typename TVisit> void ForEachNeighbour(std::size_t P, TVisit Visit) const {
+        const auto w = std::size_t(Width), h = std::size_t(Height);
+        const std::size_t x = P % w, y = P / w;
+        if (x > 0)
+            Visit(P - 1);
+        if (x + 1 < w)
+            Visit(P + 1);
+        if (y > 0)
+            Visit(P - w);
+        if (y + 1 < h)
+            Visit(P + w);
+    }
+    // Out = the Laplacian of In at the terms; Out's other entries are left alone (zero).
     void Laplacian(const std::vector<double>& In, std::vector<double>& Out) const {
-        const auto w = std::size_t(Width);
-        for (const std::size_t p : Terms)
-            Out[p] = In[p - 1] + In[p + 1] + In[p - w] + In[p + w] - 4.0 * In[p];
+        for (const std::size_t p : Terms) {
+            double sum = 0;
+            ForEachNeighbour(p, [&](std::size_t n) { sum += In[n] - In[p]; });
+            Out[p] = sum;
+        }
     }
     // Out at the unknowns = the Laplacian's transpose applied to In (In zero off the terms).
     void LaplacianTransposed(const std::vector<double>& In, std::vector<double>& Out) const {
-        const auto w = std::size_t(Width), h = std::size_t(Height);
         for (std::size_t k = 0; k < Unknowns.size(); ++k) {
             const std::size_t q = Unknowns[k];
-            const std::size_t x = q % w, y = q / w;
-            double sum = -4.0 * In[q];
-            if (x > 0)
-                sum += In[q - 1];
-            if (x + 1 < w)
-                sum += In[q + 1];
-            if (y > 0)
-                sum += In[q - w];
-            if (y + 1 < h)
-                sum += In[q + w];
+            double sum = 0;
+            ForEachNeighbour(q, [&](std::size_t n) { sum += In[n] - In[q]; });
             Out[k] = sum;
         }
     }
@@ -71,21 +78,18 @@ bool BuildSystem(const TRepairWindow& Window, TSystem& System) {
     for (std::size_t i = 0; i < states.size(); ++i)
         if (System.IsUnknown[i])
             System.Unknowns.push_back(i);
-    // A Laplacian counts where its stencil lies in the window, touches an unknown and reads
-    // no damaged pixel left out of the system.
-    for (std::int32_t y = 1; y + 1 < h; ++y)
-        for (std::int32_t x = 1; x + 1 < w; ++x) {
-            const std::size_t p = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            const std::size_t stencil[5] = {p, p - 1, p + 1, p - std::size_t(w),
-                                            p + std::size_t(w)};
-            bool touches = false, clean = true;
-            for (const std::size_t s : stencil) {
-                touches |= System.IsUnknown[s] != 0;
-                clean &= System.IsUnknown[s] || states[s] == TRepairWindow::Known;
-            }
-            if (touches && clean)
-                System.Terms.push_back(p);
-        }
+    // A Laplacian counts where it touches an unknown and reads no damaged pixel left out of
+    // the system. The window reaches beyond the area except at the picture's edge.
+    for (std::size_t p = 0; p < states.size(); ++p) {
+        bool touches = System.IsUnknown[p] != 0;
+        bool clean = touches || states[p] == TRepairWindow::Known;
+        System.ForEachNeighbour(p, [&](std::size_t s) {
+            touches |= System.IsUnknown[s] != 0;
+            clean &= System.IsUnknown[s] || states[s] == TRepairWindow::Known;
+        });
+        if (touches && clean)
+            System.Terms.push_back(p);
+    }
     return true;
 }
 

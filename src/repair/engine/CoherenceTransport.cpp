@@ -2,6 +2,7 @@
 
 #include "repair/engine/DistanceTransform.h"
 #include "repair/engine/RepairWindow.h"
+#include "repair/engine/WindowBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,46 +13,6 @@
 namespace {
 
 constexpr int kChannels = TRepairWindow::kChannels;
-
-std::vector<float> GaussianKernel(double Sigma) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * Sigma)));
-    std::vector<float> kernel(std::size_t(2 * radius + 1));
-    for (int i = -radius; i <= radius; ++i)
-        kernel[std::size_t(i + radius)] =
-            static_cast<float>(std::exp(-0.5 * i * i / (Sigma * Sigma)));
-    return kernel;
-}
-
-// Blurs Planes interleaved planes of a Width x Height grid in place; nothing comes in from
-// beyond the edges (the caller normalises by a blurred weight plane).
-void Blur(std::vector<float>& Data, int Planes, std::int32_t Width, std::int32_t Height,
-          const std::vector<float>& Kernel) {
-    const int radius = static_cast<int>(Kernel.size() / 2);
-    std::vector<float> line(std::size_t(std::max(Width, Height)) * std::size_t(Planes));
-    auto pass = [&](std::int32_t Lines, std::int32_t Length, std::size_t LineStep,
-                    std::size_t Step) {
-        for (std::int32_t l = 0; l < Lines; ++l) {
-            float* base = Data.data() + std::size_t(l) * LineStep;
-            for (std::int32_t i = 0; i < Length; ++i) {
-                const int from = std::max(-radius, -i), to = std::min(radius, Length - 1 - i);
-                for (int p = 0; p < Planes; ++p) {
-                    float sum = 0;
-                    for (int k = from; k <= to; ++k)
-                        sum += Kernel[std::size_t(k + radius)] *
-                               base[std::size_t(i + k) * Step + std::size_t(p)];
-                    line[std::size_t(i) * std::size_t(Planes) + std::size_t(p)] = sum;
-                }
-            }
-            for (std::int32_t i = 0; i < Length; ++i)
-                for (int p = 0; p < Planes; ++p)
-                    base[std::size_t(i) * Step + std::size_t(p)] =
-                        line[std::size_t(i) * std::size_t(Planes) + std::size_t(p)];
-        }
-    };
-    const auto planes = std::size_t(Planes);
-    pass(Height, Width, std::size_t(Width) * planes, planes);
-    pass(Width, Height, planes, std::size_t(Width) * planes);
-}
 
 // The structure of the known neighbourhood at one pixel: the unit direction across the
 // isophotes and how coherent the structure is (0 none, 1 a clean edge).
@@ -76,7 +37,7 @@ std::vector<TGuide> Guides(const TRepairWindow& Window, const TCoherenceOptions&
         smooth[i * (kChannels + 1) + kChannels] = known;
     }
     const std::vector<float> sigmaKernel = GaussianKernel(Options.Sigma);
-    Blur(smooth, kChannels + 1, w, h, sigmaKernel);
+    BlurPlanes(smooth, kChannels + 1, w, h, sigmaKernel);
     float sigmaTotal = 0;
     for (float k : sigmaKernel)
         sigmaTotal += k;
@@ -120,7 +81,7 @@ std::vector<TGuide> Guides(const TRepairWindow& Window, const TCoherenceOptions&
             t[3] = 1;
         }
     }
-    Blur(tensor, 4, w, h, GaussianKernel(Options.Rho));
+    BlurPlanes(tensor, 4, w, h, GaussianKernel(Options.Rho));
 
     std::vector<TGuide> guides(count);
     for (const std::size_t i : Window.FillIndices()) {

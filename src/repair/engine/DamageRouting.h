@@ -11,9 +11,10 @@ struct TDamageRegion;
 enum class TRepairRoute : std::uint8_t { Thin, Medium, Large };
 
 struct TRouteThresholds {
-    // Chosen by measurement on photographs (bench/README.md): up to a radius of 5.5 pixels the
-    // edge continuation beats the copied patch; beyond 48 blending candidates only smears.
-    double ThinRadius = 5.5;
+    // Chosen by measurement on photographs (bench/README.md): up to a radius of 8.5 pixels (a
+    // 16-pixel spot) the edge continuation beats the pasted candidates; beyond 48 blending
+    // candidates only smears.
+    double ThinRadius = 8.5;
     double LargeRadius = 48.0;
 };
 

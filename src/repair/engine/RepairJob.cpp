@@ -1,6 +1,7 @@
 #include "repair/engine/RepairJob.h"
 
 #include "gxl/core/GXParallel.h"
+#include "repair/engine/CandidatePaste.h"
 #include "repair/engine/SmoothFill.h"
 
 #include <algorithm>
@@ -163,6 +164,18 @@ const char* TRepairJob::OutcomeText(TOutcome Outcome) {
     return "";
 }
 
+const char* TRepairJob::FillName(TFill Fill) {
+    switch (Fill) {
+    case TFill::Search:
+        return "search";
+    case TFill::Smooth:
+        return "smooth";
+    case TFill::Paste:
+        return "paste";
+    }
+    return "";
+}
+
 TRepairJob::TRepairJob(TGXPixelBuffer& Picture, const TOptions& Options)
     : FPicture(Picture), FOptions(Options) {}
 
@@ -218,10 +231,17 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
                             (FOptions.Mode == TMode::Auto && report.Route == TRepairRoute::Thin);
         if (smooth) {
             SmoothRegion(region, damage, before, report);
-        } else if (FOptions.Mode == TMode::Auto && FOptions.SearchGrow > 0) {
-            if (!RepairRegion(GrownRegion(region, FOptions.SearchGrow, bounds), before, bad,
-                              report))
+        } else if (FOptions.Mode == TMode::Auto) {
+            if (!PasteRegion(region, damage, before, bad, report))
                 return false;
+            // No place at any scale (the region covers most of the picture): continuing its
+            // surroundings is still better than leaving it as it was.
+            if (!report.Applied() && report.RimCount > 0) {
+                const TRegionReport searched = report;
+                SmoothRegion(region, damage, before, report);
+                report.RimCount = searched.RimCount;
+                report.InteriorCount = searched.InteriorCount;
+            }
         } else if (!RepairRegion(region, before, bad, report)) {
             return false;
         }
@@ -233,7 +253,7 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
 void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
                               TGXPixelBuffer& Before, TRegionReport& Report) {
     const auto start = std::chrono::steady_clock::now();
-    Report.Smoothed = true;
+    Report.Fill = TFill::Smooth;
     Report.InteriorCount = static_cast<std::int32_t>(Region.Pixels.size());
     Report.RimCount = 0;
     if (SmoothFill(FPicture, Damage, Region, Report.Radius)) {
@@ -245,46 +265,178 @@ void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Da
     FTransferSeconds += SecondsSince(start);
 }
 
-bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad,
-                              TRegionReport& Report) {
-    TAreaCorrelator correlator(Region.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
+void TRepairJob::MarkRegion(TAreaCorrelator& Correlator, const TDamageRegion& Region,
+                            TRegionReport& Report) {
     for (const TGXPoint& p : Region.Pixels)
-        correlator.SetDefectPixel(p.X, p.Y, 1);
-    correlator.BuildAreas();
+        Correlator.SetDefectPixel(p.X, p.Y, 1);
+    Correlator.BuildAreas();
+    Report.RimCount = Correlator.Rim().Count();
+    Report.InteriorCount = Correlator.Interior().Count();
+    Report.Outcome = TOutcome::NoSource;
+}
 
-    TRegionReport& report = Report;
-    report.RimCount = correlator.Rim().Count();
-    report.InteriorCount = correlator.Interior().Count();
-    report.Outcome = TOutcome::NoSource;
+bool TRepairJob::SearchRegion(TAreaCorrelator& Correlator, TRegionReport& Report) {
     const auto searchStart = std::chrono::steady_clock::now();
-    if (!correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
+    if (!Correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
         return false;
     FSearchSeconds += SecondsSince(searchStart);
-    const TCandidateSearch::TStatistics& phases = correlator.SearchStatistics();
+    const TCandidateSearch::TStatistics& phases = Correlator.SearchStatistics();
     FStatistics.PrepareSeconds += phases.PrepareSeconds;
     FStatistics.CoarseSeconds += phases.CoarseSeconds;
     FStatistics.ClimbSeconds += phases.ClimbSeconds;
     FStatistics.Evaluations += phases.Evaluations;
-    for (int i = 0; i < correlator.CandidateCount(); ++i) {
-        const TElite& list = *correlator.Candidates();
-        report.Candidates.push_back({list.Position(i), list.Orientation(i), list.Score(i)});
+    for (int i = 0; i < Correlator.CandidateCount(); ++i) {
+        const TElite& list = *Correlator.Candidates();
+        Report.Candidates.push_back({list.Position(i), list.Orientation(i), list.Score(i)});
     }
+    return true;
+}
 
+void TRepairJob::SetUnfilledOutcome(const TAreaCorrelator& Correlator, TRegionReport& Report) {
+    if (Report.RimCount == 0)
+        Report.Outcome = TOutcome::NoSurroundings;
+    else if (Correlator.OffsetRangeX() <= 0 || Correlator.OffsetRangeY() <= 0)
+        Report.Outcome = TOutcome::TooLarge;
+    else if (!Report.Candidates.empty())
+        Report.Outcome = TOutcome::FewerCandidates;
+    else
+        Report.Outcome = TOutcome::NoSource;
+}
+
+bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad,
+                              TRegionReport& Report) {
+    TAreaCorrelator correlator(Region.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
+    MarkRegion(correlator, Region, Report);
+    if (!SearchRegion(correlator, Report))
+        return false;
     const auto transferStart = std::chrono::steady_clock::now();
     correlator.RemoveRimOutliers(kOutlierShare);
     if (correlator.CanSelect(FOptions.Candidate)) {
         correlator.Select(FOptions.Candidate);
         if (correlator.ApplyCurrent(kDegree, TTransferType::PerChannel, true))
-            report.Outcome = TOutcome::Filled;
+            Report.Outcome = TOutcome::Filled;
         // The repaired picture is the source for the regions after this one.
         Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
-    } else if (report.RimCount == 0) {
-        report.Outcome = TOutcome::NoSurroundings;
-    } else if (correlator.OffsetRangeX() <= 0 || correlator.OffsetRangeY() <= 0) {
-        report.Outcome = TOutcome::TooLarge;
-    } else if (!report.Candidates.empty()) {
-        report.Outcome = TOutcome::FewerCandidates;
+    } else {
+        SetUnfilledOutcome(correlator, Report);
     }
     FTransferSeconds += SecondsSince(transferStart);
     return true;
+}
+
+bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Damage,
+                             TGXPixelBuffer& Before, TBadRegion& Bad, TRegionReport& Report) {
+    // The search compares a ring of good pixels around the area; the area is filled as given.
+    const TDamageRegion searched = GrownRegion(Region, FOptions.SearchGrow, FPicture.GetBounds());
+    TAreaCorrelator correlator(searched.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
+    MarkRegion(correlator, searched, Report);
+    TPasteOptions options;
+    if (Report.Route == TRepairRoute::Large) {
+        // Blending whole objects' worth of candidates only smears: the best one, seamlessly.
+        options.MaxSources = 1;
+        options.MaxTransport = 0;
+    }
+    // The search's work grows with the picture's size times the rim's: a long rim is searched
+    // at a scale where that stays affordable (each halving divides it by eight).
+    int level = 0;
+    for (double work = double(FPicture.Width()) * FPicture.Height() * Report.RimCount;
+         work > FOptions.FullSearchWork; work /= 8)
+        ++level;
+    bool filled = false;
+    if (level == 0) {
+        if (!SearchRegion(correlator, Report))
+            return false;
+        std::vector<TPasteSource> sources;
+        for (std::size_t i = std::size_t(std::max(FOptions.Candidate, 0));
+             i < Report.Candidates.size(); ++i)
+            sources.push_back({Report.Candidates[i].Position, Report.Candidates[i].Orientation});
+        const auto transferStart = std::chrono::steady_clock::now();
+        filled = PasteSources(FPicture, Damage, Region, correlator.DefectRect(), sources, options);
+        FTransferSeconds += SecondsSince(transferStart);
+    }
+    // No usable place at full size (the area is too large, or every place touches damage):
+    // places for the picture at a coarser scale, pasted the same way.
+    if (!filled && Report.RimCount > 0)
+        filled = PasteFromCoarserScale(Region, Damage, std::max(level, 1), options, Report);
+    if (filled) {
+        Report.Outcome = TOutcome::Filled;
+        Report.Fill = TFill::Paste;
+        Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
+    } else {
+        SetUnfilledOutcome(correlator, Report);
+    }
+    return true;
+}
+
+bool TRepairJob::PasteFromCoarserScale(const TDamageRegion& Region, const TDamageMask& Damage,
+                                       int FirstLevel, const TPasteOptions& Options,
+                                       TRegionReport& Report) {
+    constexpr int kLevels = 6;
+    constexpr std::int32_t kSmallestCoarseSide = 32;
+    const TDamageRegion searched = GrownRegion(Region, FOptions.SearchGrow, FPicture.GetBounds());
+    TGXPixelBuffer coarse;
+    const TGXPixels* finer = &FPicture;
+    for (int level = 1; level <= kLevels; ++level) {
+        // Each level halves the one before it: a coarse pixel is the mean of its four.
+        TGXPixelBuffer next;
+        const std::int32_t w = (finer->Width() + 1) / 2, h = (finer->Height() + 1) / 2;
+        if (w < kSmallestCoarseSide || h < kSmallestCoarseSide)
+            return false;
+        if (!next.SetFormatAndBounds(fmtBGR24, {0, 0, w, h}))
+            return false;
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                int sum[3] = {}, count = 0;
+                for (std::int32_t dy = 0; dy < 2; ++dy)
+                    for (std::int32_t dx = 0; dx < 2; ++dx) {
+                        const std::int32_t fx = 2 * x + dx, fy = 2 * y + dy;
+                        if (fx >= finer->Width() || fy >= finer->Height())
+                            continue;
+                        const TBGRPixel& p = finer->Pixel(fx, fy);
+                        sum[0] += p.B, sum[1] += p.G, sum[2] += p.R, ++count;
+                    }
+                next.Pixel(x, y) = {std::uint8_t((sum[0] + count / 2) / count),
+                                    std::uint8_t((sum[1] + count / 2) / count),
+                                    std::uint8_t((sum[2] + count / 2) / count)};
+            }
+        coarse.Swap(next);
+        finer = &coarse;
+        // Never coarser than a picture of kSmallestCoarseSide pixels.
+        if (level < FirstLevel && (w + 1) / 2 >= kSmallestCoarseSide &&
+            (h + 1) / 2 >= kSmallestCoarseSide)
+            continue;
+        // The searched area at this scale: every coarse pixel holding one of it.
+        const std::int32_t scale = 1 << level;
+        TDamageMask marks;
+        if (!marks.SetSize(w, h))
+            return false;
+        for (const TGXPoint& p : searched.Pixels)
+            marks.At(p.X / scale, p.Y / scale) = 1;
+        const std::vector<TDamageRegion> parts = marks.Regions();
+        if (parts.size() != 1)
+            continue;
+        TBadRegion none;
+        if (!none.SetSize(w, h))
+            return false;
+        TAreaCorrelator correlator(parts[0].Rect, kGridStep, &none, coarse, coarse, kRimRadiusSq);
+        TRegionReport found;
+        MarkRegion(correlator, parts[0], found);
+        if (!SearchRegion(correlator, found))
+            return false;
+        std::vector<TPasteSource> sources;
+        for (const TCandidate& c : found.Candidates)
+            sources.push_back({{c.Position.X * scale, c.Position.Y * scale}, c.Orientation});
+        const TGXRect& box = correlator.DefectRect();
+        const auto transferStart = std::chrono::steady_clock::now();
+        const bool pasted =
+            PasteSources(FPicture, Damage, Region,
+                         {box.Left * scale, box.Top * scale, box.Right * scale, box.Bottom * scale},
+                         sources, Options);
+        FTransferSeconds += SecondsSince(transferStart);
+        if (pasted) {
+            Report.CoarseLevel = level;
+            return true;
+        }
+    }
+    return false;
 }

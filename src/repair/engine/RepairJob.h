@@ -2,6 +2,7 @@
 
 #include "gxl/core/GXPixels.h"
 #include "repair/engine/AreaCorrelator.h"
+#include "repair/engine/CandidatePaste.h"
 #include "repair/engine/DamageRouting.h"
 
 #include <cstdint>
@@ -45,18 +46,27 @@ private:
 // for the ones after it. Search repairs every region as one click of the inpainting tool would:
 // search, rim clean-up, and the per-channel corrected transfer with feathering. Smooth continues
 // every region's surroundings into it (SmoothFill). Auto routes by the regions' inscribed
-// radius: thin ones first, smoothly; then medium and large ones by the search.
+// radius: thin ones first, smoothly; then medium ones by the search's candidates blended and
+// pasted in the gradient domain, large ones by the best candidate pasted (PasteSources). A long
+// rim is searched at a coarser scale of the picture, and so is a region too large for the
+// search at full size; a region no place fits at any scale is continued smoothly. Auto leaves a
+// region unchanged only when nothing around it is undamaged.
 class TRepairJob {
 public:
     enum class TMode : std::uint8_t { Search, Auto, Smooth };
 
     struct TOptions {
-        TMode Mode = TMode::Search;
-        // In Auto, how far the regions the search repairs are widened first, so that the ring
-        // it compares lies on undamaged pixels (thin regions are filled as given).
+        TMode Mode = TMode::Search; // the inpainting tool's way, for the window
+        // In Auto, how far the ring the search compares lies beyond a region (on undamaged
+        // pixels); the region itself is filled as given.
         int SearchGrow = 3;
-        int Candidate = 0; // which candidate to apply; a region with fewer stays as it is
-        int Threads = 0;   // 0: every core
+        // In Auto, the most work (picture pixels times rim pixels) a search gets at full size,
+        // about a second on two cores; a longer rim is searched at a coarser scale.
+        double FullSearchWork = 2e10;
+        // Which candidate to apply; a region with fewer stays as it is. In Auto, the first of
+        // the candidates pasted.
+        int Candidate = 0;
+        int Threads = 0; // 0: every core
         TAreaCorrelator::TSearchMethod Method = TAreaCorrelator::TSearchMethod::Fast;
     };
 
@@ -77,6 +87,11 @@ public:
     // Why a region was left as it was, in a few words; empty for Filled.
     static const char* OutcomeText(TOutcome Outcome);
 
+    // How a region was filled: a candidate transferred as the inpainting tool does, the
+    // surroundings continued (SmoothFill), or candidates pasted in the gradient domain.
+    enum class TFill : std::uint8_t { Search, Smooth, Paste };
+    static const char* FillName(TFill Fill);
+
     struct TRegionReport {
         TGXRect Rect;
         std::int32_t RimCount; // before outlier removal
@@ -85,7 +100,8 @@ public:
         TOutcome Outcome;
         double Radius = 0; // inscribed radius
         TRepairRoute Route = TRepairRoute::Medium;
-        bool Smoothed = false; // filled by SmoothFill rather than by a candidate
+        TFill Fill = TFill::Search;
+        int CoarseLevel = 0; // pasted from places found at 1/2^level of the picture's size
         bool Applied() const { return Outcome == TOutcome::Filled; }
     };
 
@@ -102,8 +118,18 @@ public:
     const TCandidateSearch::TStatistics& SearchStatistics() const { return FStatistics; }
 
 private:
+    // Marks the region in the correlator and counts its rim and interior.
+    static void MarkRegion(TAreaCorrelator& Correlator, const TDamageRegion& Region,
+                           TRegionReport& Report);
+    // Fills the report with the candidates of the region marked.
+    bool SearchRegion(TAreaCorrelator& Correlator, TRegionReport& Report);
+    static void SetUnfilledOutcome(const TAreaCorrelator& Correlator, TRegionReport& Report);
     bool RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Before, TBadRegion& Bad,
                       TRegionReport& Report);
+    bool PasteRegion(const TDamageRegion& Region, const TDamageMask& Damage, TGXPixelBuffer& Before,
+                     TBadRegion& Bad, TRegionReport& Report);
+    bool PasteFromCoarserScale(const TDamageRegion& Region, const TDamageMask& Damage,
+                               int FirstLevel, const TPasteOptions& Options, TRegionReport& Report);
     void SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
                       TGXPixelBuffer& Before, TRegionReport& Report);
 

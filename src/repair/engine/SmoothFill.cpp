@@ -21,11 +21,21 @@ constexpr std::int32_t kMargin = 16;
 // own, so that neighbouring tiles agree where they meet.
 constexpr std::int32_t kTile = 96;
 
+// A speck (no side longer than this) is filled by the biharmonic surface alone: too small for
+// a direction to be read across it, the transport only adds the noise of its few neighbours.
+constexpr std::int32_t kSpeckSide = 7;
+
 bool FillTile(TGXPixels& Picture, const TDamageMask& Damage, const std::vector<TGXPoint>& Fill,
-              const TGXRect& Window, const TGXRect& Core) {
+              const TGXRect& Window, const TGXRect& Core, float TransportShare) {
     TRepairWindow window;
     if (!window.Load(Picture, Damage, Fill, Window) || window.FillIndices().empty())
         return false;
+    if (TransportShare <= 0) {
+        if (!BiharmonicFill(window))
+            return false;
+        window.Store(Picture, window.Colours(), Core);
+        return true;
+    }
     if (!CoherenceTransportFill(window))
         return false;
     std::vector<float> transported;
@@ -41,7 +51,7 @@ bool FillTile(TGXPixels& Picture, const TDamageMask& Damage, const std::vector<T
     for (const std::size_t i : window.FillIndices())
         for (std::size_t c = 0; c < TRepairWindow::kChannels; ++c) {
             const std::size_t k = i * TRepairWindow::kChannels + c;
-            blended[k] = 0.5f * (blended[k] + transported[k]);
+            blended[k] = (1 - TransportShare) * blended[k] + TransportShare * transported[k];
         }
     window.Store(Picture, blended, Core);
     return true;
@@ -75,6 +85,7 @@ bool SmoothFill(TGXPixels& Picture, const TDamageMask& Damage, const TDamageRegi
         return false;
     }
     const std::int32_t reach = (margin + kTile - 1) / kTile;
+    const float transportShare = std::max(box.Width(), box.Height()) <= kSpeckSide ? 0.0f : 0.5f;
     for (std::int32_t row = 0; row < rows; ++row)
         for (std::int32_t column = 0; column < columns; ++column) {
             if (tiles[std::size_t(row) * std::size_t(columns) + std::size_t(column)].empty())
@@ -91,7 +102,7 @@ bool SmoothFill(TGXPixels& Picture, const TDamageMask& Damage, const TDamageRegi
                          tiles[std::size_t(r) * std::size_t(columns) + std::size_t(c)])
                         if (window.Contains(p.X, p.Y))
                             fill.push_back(p);
-            if (!FillTile(Picture, Damage, fill, window, core))
+            if (!FillTile(Picture, Damage, fill, window, core, transportShare))
                 return false;
         }
     return true;

@@ -109,8 +109,9 @@ protected:
 };
 
 TEST_F(RepairTool, RestoresTheDamagedPlacesExactly) {
-    const TRun run =
-        RunTool({Path("in.png"), Path("mask.png"), Path("out.png"), "--list", "--timing"});
+    // The search copies the fixture's repeating texture back exactly.
+    const TRun run = RunTool({Path("in.png"), Path("mask.png"), Path("out.png"), "--list",
+                              "--timing", "--mode", "search"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QImage out(Path("out.png"));
     ASSERT_EQ(out.size(), FOriginal.size());
@@ -154,11 +155,12 @@ TEST_F(RepairTool, ModesRouteAreasByTheirWidth) {
     ASSERT_EQ(automatic.ExitCode, 0) << automatic.Err.toStdString();
     const QStringList regions = automatic.Out.split('\n').filter(QRegularExpression("^region "));
     ASSERT_EQ(regions.size(), 3);
-    EXPECT_TRUE(regions[0].contains(QRegularExpression(" route thin fill smooth$")))
-        << regions[0].toStdString();
-    EXPECT_TRUE(
-        regions[1].contains(QRegularExpression(" radius [0-9.]+ route medium fill search$")))
-        << regions[1].toStdString();
+    EXPECT_EQ(automatic.Out.count(" route thin fill smooth\n"), 3) << automatic.Out.toStdString();
+    // Widened by 4 (auto is the default), the spots are medium areas, pasted.
+    const TRun grown = run("grown.png", {"--grow", "4"});
+    ASSERT_EQ(grown.ExitCode, 0) << grown.Err.toStdString();
+    EXPECT_EQ(grown.Out.count(QRegularExpression(" radius [0-9.]+ route medium fill paste\n")), 2)
+        << grown.Out.toStdString();
 
     // The scratch continues the texture around it (its 6-pixel cells change by up to 30 levels
     // a pixel; a red line left behind would be off by a hundred).
@@ -180,10 +182,12 @@ TEST_F(RepairTool, ModesRouteAreasByTheirWidth) {
     ASSERT_EQ(smooth.ExitCode, 0);
     EXPECT_EQ(smooth.Out.count(" fill smooth"), 3);
     const TRun search = run("search.png", {"--mode", "search"});
-    const TRun plain = run("default.png", {});
     ASSERT_EQ(search.ExitCode, 0);
-    EXPECT_EQ(search.Out, plain.Out);
-    EXPECT_EQ(QImage(Path("search.png")), QImage(Path("default.png")));
+    EXPECT_EQ(search.Out.count(" fill search"), 3);
+    // Auto is the default.
+    const TRun plain = run("default.png", {});
+    EXPECT_EQ(automatic.Out, plain.Out);
+    EXPECT_EQ(QImage(Path("auto.png")), QImage(Path("default.png")));
 }
 
 // An area left as it was is a failure unless the user accepts partial repairs: each is named with
@@ -204,7 +208,7 @@ TEST_F(RepairTool, AreasLeftUnchangedAreNamedAndFailTheRun) {
          "area 0 at 0,0 160x120 left unchanged: it has no undamaged surroundings to match"},
     };
     for (const auto& c : cases) {
-        QStringList arguments{Path("in.png"), Path(c.Mask), Path("out.bmp")};
+        QStringList arguments{Path("in.png"), Path(c.Mask), Path("out.bmp"), "--mode", "search"};
         if (QString option = c.Option; !option.isEmpty())
             arguments += option.split('=');
         const TRun failed = RunTool(arguments);
@@ -245,7 +249,8 @@ TEST_F(RepairTool, ARepairedCameraPhotographKeepsItsMetadata) {
 
 TEST_F(RepairTool, ARepairedJpegKeepsItsDataAwayFromTheDamage) {
     ASSERT_TRUE(QImage(Path("in.png")).save(Path("camera.jpg"), "JPEG", 90));
-    const TRun run = RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg")});
+    const TRun run =
+        RunTool({Path("camera.jpg"), Path("mask.png"), Path("out.jpg"), "--mode", "search"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
 
     const fixtures::TCoefficients before = ReadJpegBlocks(Path("camera.jpg"));
@@ -448,7 +453,9 @@ TEST_F(RepairTool, WriteFailuresSayWhyAndLeaveNothingBehind) {
     ASSERT_TRUE(QDir().mkdir(Path("real")));
     WriteFile(Path("real/out.png"), "old");
     ASSERT_TRUE(QFile::link("real/out.png", Path("link.png")));
-    ASSERT_EQ(RunTool({Path("in.png"), Path("mask.png"), Path("link.png")}).ExitCode, 0);
+    ASSERT_EQ(
+        RunTool({Path("in.png"), Path("mask.png"), Path("link.png"), "--mode", "search"}).ExitCode,
+        0);
     EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
     EXPECT_EQ(QImage(Path("real/out.png")).convertToFormat(QImage::Format_RGB888), FOriginal);
 
@@ -534,7 +541,8 @@ TEST_F(RepairTool, TransparencyStaysWhereTheOutputKeepsItAndIsNotedWhereNot) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
-        const TRun run = RunTool({Path("rgba.png"), Path("mask.png"), Path(c.File)});
+        const TRun run =
+            RunTool({Path("rgba.png"), Path("mask.png"), Path(c.File), "--mode", "search"});
         ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         if (c.Note)
             EXPECT_EQ(run.Err.toStdString(), "lumivex-repair: note: output " +

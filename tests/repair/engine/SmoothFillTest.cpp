@@ -54,7 +54,7 @@ TEST(DamageRouting, RoutesByInscribedRadius) {
         double Radius;
         TRepairRoute Route;
     } cases[] = {{0.0, TRepairRoute::Thin},    {1.0, TRepairRoute::Thin},
-                 {5.5, TRepairRoute::Thin},    {5.6, TRepairRoute::Medium},
+                 {8.5, TRepairRoute::Thin},    {8.6, TRepairRoute::Medium},
                  {48.0, TRepairRoute::Medium}, {48.1, TRepairRoute::Large},
                  {kFar, TRepairRoute::Large}};
     for (const auto& c : cases)
@@ -166,6 +166,15 @@ TEST(SmoothFill, ReproducesConstantsAndRampsExactly) {
             for (const TShape& shape : {scratch, specks}) {
                 const TRepaired r = Repair(60, 44, picture.Colour, shape, fill.Fill);
                 ASSERT_TRUE(r.Filled) << fill.Name << ", " << picture.Name;
+                // At the picture's corner the surface lies flat against the edge rather than
+                // extrapolating (which would amplify the grain): there a ramp is met to within
+                // its slope.
+                TBGRPixel& corner = r.Picture->Pixel(0, 0);
+                const TBGRPixel& original = r.Original->Pixel(0, 0);
+                EXPECT_NEAR(corner.B, original.B, 3) << fill.Name << ", " << picture.Name;
+                EXPECT_NEAR(corner.G, original.G, 3) << fill.Name << ", " << picture.Name;
+                EXPECT_NEAR(corner.R, original.R, 3) << fill.Name << ", " << picture.Name;
+                corner = original;
                 EXPECT_EQ(Differences(*r.Picture, *r.Original), "")
                     << fill.Name << ", " << picture.Name;
             }
@@ -212,11 +221,36 @@ TEST(SmoothFill, AnEdgeCrossingAThinGapContinuesWithinOnePixel) {
                               original = r.Original->Pixel(x, y).G;
                     EXPECT_EQ(filled > 125, original > 125)
                         << fill.Name << ", " << edge.Name << " at " << x << "," << y;
-                    if (fill.Fill == TransportOnly)
+                    if (fill.Fill == TransportOnly) {
                         EXPECT_NEAR(filled, original, 4)
                             << fill.Name << ", " << edge.Name << " at " << x << "," << y;
+                    }
                 }
         }
+}
+
+TEST(SmoothFill, AScratchReachingTheEdgeOfAGrainyPictureGetsNoOutliers) {
+    // Grain of +-12 levels: continuing the surface straight out of the edge would amplify it.
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> grain(64 * 48);
+    for (auto& g : grain)
+        g = static_cast<std::uint8_t>(116 + random() % 25);
+    const auto colour = [&](std::int32_t x, std::int32_t y) {
+        const std::uint8_t g = grain[std::size_t(y * 64 + x)];
+        return TBGRPixel{g, g, g};
+    };
+    for (const TShape& scratch :
+         {TShape([](auto x, auto y) { return x >= 30 && x <= 32 && y >= 20; }),
+          TShape([](auto x, auto y) { return y >= 10 && y <= 12 && x < 25; })}) {
+        const TRepaired r = Repair(64, 48, colour, scratch, Smooth);
+        ASSERT_TRUE(r.Filled);
+        for (std::int32_t y = 0; y < 48; ++y)
+            for (std::int32_t x = 0; x < 64; ++x)
+                if (scratch(x, y)) {
+                    EXPECT_GE(r.Picture->Pixel(x, y).G, 116) << x << "," << y;
+                    EXPECT_LE(r.Picture->Pixel(x, y).G, 140) << x << "," << y;
+                }
+    }
 }
 
 TEST(SmoothFill, LeavesThePictureAsItWasWithNothingToFillFrom) {

@@ -246,7 +246,7 @@ TEST_F(GXInpainting, AClickRepairsAsTheCommandLineToolDoesWithTheSameDisc) {
     const std::string output = (FFolder / "repaired.png").string();
     ASSERT_TRUE(GXSavePicture(mask, maskFile, gxsPNG));
     const std::string command = std::string(LUMIVEX_REPAIR_TOOL) + " " + picture + " " + maskFile +
-                                " " + output + " --grow 0 > /dev/null";
+                                " " + output + " --mode search --grow 0 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     TGXPixelBuffer repaired;
     std::int32_t format = 0;
