@@ -213,6 +213,10 @@ void TGXRegionRepairTool::Repair() {
     FRepairing = true;
     host->LockTools();
     host->BlockUndo(true);
+    // A played demonstration waits for the repair, whichever way it was started.
+    IGXDemoRegistry* demonstrations = Demonstrations();
+    if (demonstrations)
+        demonstrations->HoldRun(true);
     UpdateControls();
     QEventLoop loop;
     FLoop = &loop;
@@ -258,6 +262,8 @@ void TGXRegionRepairTool::Repair() {
             Commit(*job);
     }
     UpdateControls();
+    if (demonstrations)
+        demonstrations->HoldRun(false);
 }
 
 void TGXRegionRepairTool::CancelRepair() {
