@@ -1,7 +1,8 @@
 // Region repair on a real photograph: a pointer step of a marking stroke (the marks alone, and
 // in the window with the repaint of the marks and the brush), and the repair of one marked
 // rectangle as the tool does it (the marks' areas found, the picture copied, the engine's
-// automatic mode on two threads, the marked pixels put back).
+// automatic mode on two threads, the marked pixels put back), and the part of that which is
+// the tool's own.
 //   lumivex_region_bench PHOTO [benchmark options]
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
@@ -167,6 +168,29 @@ BENCHMARK(Fill)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// What the tool does around the engine, which follows the picture's size rather than the
+// area's: the marks' areas found (a scan of the whole mask) and the copy the engine works on.
+void FillPreparation(benchmark::State& State) {
+    const TGXPixels& photo = *Stage->View->Document().GetImagePixels();
+    TGXRegionMarks marks;
+    if (!marks.SetSize(photo.Width(), photo.Height()))
+        State.SkipWithError("no memory");
+    (void)marks.PaintSegment({photo.Width() / 2, photo.Height() / 2},
+                             {photo.Width() / 2 + 100, photo.Height() / 2}, 100, true);
+    for (auto _ : State) {
+        TGXRegionFill fill;
+        TGXPixelBuffer copy;
+        if (!fill.TakeRegions(marks) ||
+            !copy.SetFormatAndBounds(photo.Format(), photo.GetBounds())) {
+            State.SkipWithError("no memory");
+            break;
+        }
+        copy.CopyRect(0, 0, photo, photo.GetBounds());
+        benchmark::DoNotOptimize(copy.Data());
+    }
+}
+BENCHMARK(FillPreparation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
