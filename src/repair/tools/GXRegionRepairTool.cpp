@@ -182,6 +182,16 @@ void TGXRegionRepairTool::EndMarking() {
     UpdateControls();
 }
 
+void TGXRegionRepairTool::AbandonMarking() {
+    if (!FMarking)
+        return;
+    FMarking = false;
+    ShowMarks(FOutlineRect);
+    FOutline.clear();
+    FOutlineRect = {};
+    UpdateControls();
+}
+
 void TGXRegionRepairTool::ClearMarks() {
     if (FRepairing)
         return;
@@ -349,6 +359,7 @@ bool TGXRegionRepairTool::eventFilter(QObject* Watched, QEvent* Event) {
 void TGXRegionRepairTool::DocumentOpened(TGXGraphicsDocument* Document) {
     TGXMaskDrawTool::DocumentOpened(Document);
     if (Document && Document != FMarksDocument) {
+        CancelRepair();
         FMarking = false;
         FOutline.clear();
         FMarksDocument = nullptr;
@@ -520,8 +531,12 @@ bool TGXRegionRepairToolControl::KeyDown(int Key, Qt::KeyboardModifiers Shift) {
         Region().Repair();
         return true;
     }
-    if (Key == Qt::Key_Escape) {
-        Region().CancelRepair();
+    if (Key == Qt::Key_Escape && (Region().Repairing() || Region().Marking())) {
+        // A repair is abandoned; a stroke or loop being drawn ends without marking more.
+        if (Region().Repairing())
+            Region().CancelRepair();
+        else
+            Region().AbandonMarking();
         return true;
     }
     return TGXBrushToolControl::KeyDown(Key, Shift);

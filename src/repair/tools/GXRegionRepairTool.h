@@ -40,6 +40,8 @@ public:
     void BeginMarking(const TGXPoint& Point, bool Remove);
     void ContinueMarking(const TGXPoint& Point);
     void EndMarking();
+    // Ends a stroke or loop without marking more (a loop's inside is not marked).
+    void AbandonMarking();
     bool Marking() const { return FMarking; }
     bool Removing() const { return FRemoving; }
     // The loop being drawn, in picture points.

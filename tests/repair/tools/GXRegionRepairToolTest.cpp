@@ -128,6 +128,37 @@ TEST_F(GXRegionRepair, AQuickStrokeMarksItsWholeWayWithoutGaps) {
     }
 }
 
+// Marks are picture pixels: made at 100 %, they stay on the same pixels when the view zooms
+// in and scrolls, and a stroke made there lands on the pixels under the pointer.
+TEST_F(GXRegionRepair, MarksStayOnThePicturePixelsWhileTheViewZoomsAndScrolls) {
+    Show();
+    Region->SetBrushSize(6);
+    Stroke({{20, 30}, {50, 30}});
+    const std::int64_t first = Region->Marks().Count();
+    Editor->Zoom().ZoomIn();
+    Editor->Zoom().ZoomIn();
+    View->CenterOn({120, 90});
+    QCoreApplication::processEvents();
+    ASSERT_GT(View->MapMode().ViewportExtX, View->MapMode().WindowExtX);
+    EXPECT_EQ(Region->Marks().Count(), first);
+    EXPECT_TRUE(Marked(35, 30));
+    Stroke({{110, 90}, {130, 90}});
+    EXPECT_TRUE(Marked(120, 90));
+    EXPECT_TRUE(Marked(110, 92));
+    EXPECT_FALSE(Marked(120, 95));
+    EXPECT_FALSE(Marked(120, 70));
+    // A stroke abandoned with Escape marks no more than it had.
+    Region->SetMarkMode(TGXRegionRepairTool::TMarkMode::Lasso);
+    const std::int64_t before = Region->Marks().Count();
+    Control().MouseMove({}, At(100, 80));
+    Control().MouseDown(Qt::LeftButton, {}, At(100, 80));
+    Control().MouseMove({}, At(140, 80));
+    Control().MouseMove({}, At(140, 100));
+    EXPECT_TRUE(Control().KeyDown(Qt::Key_Escape, {}));
+    Control().MouseUp(Qt::LeftButton, {}, At(140, 100));
+    EXPECT_EQ(Region->Marks().Count(), before);
+}
+
 // Ctrl held, or the right button, takes marks away along the stroke and leaves the rest.
 TEST_F(GXRegionRepair, CtrlOrTheRightButtonTakesMarksAway) {
     Show();
