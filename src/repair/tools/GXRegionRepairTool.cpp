@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 
 const TGXGuid TGXRegionRepairTool::kSettingsGuid =
     TGXGuid::FromString("{D283F330-82CC-4D71-9F75-B00652CBC460}");
@@ -219,6 +220,31 @@ void TGXRegionRepairTool::Repair() {
     }
     job->Picture.CopyRect(image->Left(), image->Top(), *image, image->GetBounds());
 
+    std::function<void()> hook = FWorkerStartHook;
+    std::thread worker;
+    try {
+        worker = std::thread([this, job, hook] {
+            if (hook)
+                hook();
+            job->Filled = job->Fill.Run(job->Picture, 0);
+            job->Done = true;
+            // The window learns of it between its events; an abandoned repair's end is only
+            // joined.
+            QMetaObject::invokeMethod(
+                this,
+                [this, job] {
+                    if (FLoop && FRepairing && !FWorkers.empty() && FWorkers.back().first == job)
+                        FLoop->quit();
+                    JoinFinishedWorkers();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        host->ShowError(LocalPlainText(1413, "There is not enough memory for the repair."));
+        return;
+    }
+    FWorkers.emplace_back(job, std::move(worker));
+
     // The picture stays as it is while the engine works on its copy: no tool, no undo.
     FRepairing = true;
     host->LockTools();
@@ -235,23 +261,6 @@ void TGXRegionRepairTool::Repair() {
     connect(&progress, &QTimer::timeout, this, [this] { ShowProgress(true); });
     progress.start(kProgressDelayMs);
     QCoreApplication::instance()->installEventFilter(this);
-
-    std::function<void()> hook = FWorkerStartHook;
-    std::thread worker([this, job, hook] {
-        if (hook)
-            hook();
-        job->Filled = job->Fill.Run(job->Picture, 0);
-        job->Done = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, job] {
-                if (FLoop && FRepairing && !FWorkers.empty() && FWorkers.back().first == job)
-                    FLoop->quit();
-                JoinFinishedWorkers();
-            },
-            Qt::QueuedConnection);
-    });
-    FWorkers.emplace_back(job, std::move(worker));
     // Until the engine is done, Escape cancels, or the program quits.
     if (!job->Done)
         loop.exec();

@@ -6,6 +6,7 @@
 #include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
@@ -241,6 +242,35 @@ TEST_F(GXRegionRepair, AnAreaThatCannotBeFilledIsReportedAndNothingChanges) {
     EXPECT_TRUE(SamePixels(Image(), Start));
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(Region->Marks().Count(), 160 * 120) << "the marks stay";
+}
+
+// A repair that takes longer than half a second shows that it works while the window goes on;
+// when it ends its result is one step and the bar goes.
+TEST_F(GXRegionRepair, ALongRepairShowsThatItWorksThenCommits) {
+    Show();
+    Region->SetBrushSize(24);
+    Stroke({{96, 60}, {104, 60}});
+    std::atomic<bool> released{false};
+    Region->SetWorkerStartHook([&released] {
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QProgressBar& bar = *Region->RegionFrame()->ProgressBar;
+    bool shown = false;
+    QTimer::singleShot(0, View, [&] {
+        for (int i = 0; i < 1000 && bar.isHidden(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        shown = !bar.isHidden();
+        released = true;
+    });
+    Region->Repair();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_FALSE(SamePixels(Image(), Start));
+    Region->SetWorkerStartHook({});
 }
 
 // Escape while the engine works abandons its copy: the picture stays as it was, no step is
