@@ -340,7 +340,8 @@ void TGXRegionRepairTool::ReportLeftAreas(const TJob& Job) {
                 .arg(why));
     else
         Host()->ShowError(LocalPlainText(1409, "%1 of the %2 marked areas could not be repaired: "
-                                               "%3. They stay marked; the others were repaired.")
+                                               "%3. What could not be repaired stays marked; "
+                                               "the other areas were repaired.")
                               .arg(total - filled)
                               .arg(total)
                               .arg(why));

@@ -244,6 +244,36 @@ TEST_F(GXRegionRepair, AnAreaThatCannotBeFilledIsReportedAndNothingChanges) {
     EXPECT_EQ(Region->Marks().Count(), 160 * 120) << "the marks stay";
 }
 
+// Of several areas, those that can be filled are, as one step; one that can't (nearly the whole
+// picture: nothing else can be its source) is named in the message, left as it was and still
+// marked.
+TEST_F(GXRegionRepair, AreasThatCanBeFilledAreAndTheOthersAreNamedAndStayMarked) {
+    Show();
+    Region->SetMarkMode(TGXRegionRepairTool::TMarkMode::Lasso);
+    Stroke({{12, 12}, {147, 12}, {147, 107}, {12, 107}});
+    Region->SetMarkMode(TGXRegionRepairTool::TMarkMode::Brush);
+    Region->SetBrushSize(3);
+    Stroke({{3, 3}, {5, 3}});
+    TGXRegionMarks marks;
+    ASSERT_TRUE(marks.SetSize(160, 120));
+    for (std::int32_t y = 0; y < 120; ++y)
+        for (std::int32_t x = 0; x < 160; ++x)
+            if (Marked(x, y))
+                marks.SetAt(x, y, true);
+    Region->Repair();
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].startsWith("1 of the 2 marked areas")) << Said[0].toStdString();
+    EXPECT_TRUE(Said[0].contains("source") || Said[0].contains("too large"))
+        << Said[0].toStdString();
+    EXPECT_EQ(Steps(), 1);
+    int changed = 0;
+    ExpectOnlyMarkedChanged(marks, changed);
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(Image().Pixel(80, 60), Start.Pixel(80, 60)) << "the large area is as it was";
+    EXPECT_TRUE(Marked(80, 60));
+    EXPECT_FALSE(Marked(4, 3)) << "the small one was repaired";
+}
+
 // A repair that takes longer than half a second shows that it works while the window goes on;
 // when it ends its result is one step and the bar goes.
 TEST_F(GXRegionRepair, ALongRepairShowsThatItWorksThenCommits) {
