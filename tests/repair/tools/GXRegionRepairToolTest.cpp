@@ -2,8 +2,10 @@
 // of what they cover as one step.
 #include "repair/tools/GXRegionRepairTool.h"
 
+#include "demo/GXDemonstration.h"
 #include "repair/tools/GXRegionRepairFrame.h"
 #include "support/PixelChecks.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QProgressBar>
@@ -21,9 +23,12 @@ class GXRegionRepair : public TToolFixture {
 protected:
     void SetUp() override {
         TToolFixture::SetUp();
+        Application().CreateModule(Demo);
         Application().CreateModule(Region);
         HandHost();
         Application().LoadSettings();
+        // The demonstration browser that would open at start is not wanted.
+        Application().DiscardQueuedCalls(Demo);
         Application().SetMessageBoxHandler([this](const QString& Text, const QString&, int) {
             Said << Text;
             return GXMessageBox::IdOK;
@@ -90,6 +95,7 @@ protected:
             }
     }
 
+    TGXDemonstrationModule* Demo = nullptr;
     TGXRegionRepairTool* Region = nullptr;
     TGXPixelBuffer Start;
     QStringList Said;
@@ -329,6 +335,34 @@ TEST_F(GXRegionRepair, EscapeCancelsTheRepairWithNothingChanged) {
     EXPECT_EQ(Region->Marks().Count(), marked);
     EXPECT_TRUE(Said.isEmpty());
     Region->SetWorkerStartHook({});
+}
+
+// Scripts reach the tool by its names: the size, the way of marking and the two buttons, which
+// are also targets of the script's pointer.
+TEST_F(GXRegionRepair, ScriptsSetTheSizeAndPressTheButtons) {
+    Show();
+    TGXDemoScriptParams params;
+    params.SetInteger(0, 120);
+    EXPECT_TRUE(GXTestDispatch(*Demo, "REGIONREPAIRSIZE", params));
+    EXPECT_EQ(Region->BrushSize(), 120);
+    Stroke({{96, 60}, {104, 60}});
+    ASSERT_FALSE(Region->Marks().IsEmpty());
+    EXPECT_TRUE(GXTestDispatch(*Demo, "REGIONREPAIRCLEARBUTTON"));
+    EXPECT_TRUE(Region->Marks().IsEmpty());
+
+    params.SetInteger(0, 1);
+    EXPECT_TRUE(GXTestDispatch(*Demo, "REGIONREPAIRLASSO", params));
+    EXPECT_EQ(Region->MarkMode(), TGXRegionRepairTool::TMarkMode::Lasso);
+    Stroke({{88, 48}, {112, 48}, {112, 72}, {88, 72}});
+    EXPECT_TRUE(GXTestDispatch(*Demo, "REGIONREPAIRREPAIRBUTTON"));
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_TRUE(Said.isEmpty()) << Said.join('\n').toStdString();
+    EXPECT_GT(Image().Pixel(100, 60).G, 60) << "the object is gone";
+
+    QCoreApplication::processEvents();
+    QPoint point;
+    for (const char* name : {"RegionRepairRepairButton", "RegionRepairClearButton", "RegionRepair"})
+        EXPECT_TRUE(GXTestResolve(*Demo, name, point)) << name;
 }
 
 } // namespace
