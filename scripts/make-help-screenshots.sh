@@ -227,6 +227,23 @@ EOF
 save_view "$work/inpainting.png" "$out/inpainting.png"
 save_panel "$work/inpainting.png" "$out/panel-inpainting.png"
 
+# Region repair: the bottle on the sand painted over with the brush, not yet repaired.
+play_shot region-repair <<'EOF'
+ImageOpen "Beach.jpg"
+RegionRepair
+RegionRepairLasso 0
+RegionRepairSize 24
+MouseMove Image, 458, 456
+MouseDown
+MouseMove Image, 466, 454
+MouseMove Image, 476, 455
+MouseMove Image, 486, 456
+MouseUp
+MouseMove Image, 520, 470
+EOF
+save_view "$work/region-repair.png" "$out/region-repair.png"
+save_panel "$work/region-repair.png" "$out/panel-region-repair.png"
+
 # Hand inpainting: the stain clicked, the pointer over clean stone, the disc filled from there.
 play_shot hand-inpainting <<'EOF'
 ImageOpen "StoneWall.jpg"

@@ -72,6 +72,10 @@ public:
     // Plays the program's demonstration Name (the tool panels' links) when there is one and
     // no demonstration is being played or recorded.
     virtual void PlayDemoWhenIdle(const QString& Name) = 0;
+    // A tool's work that goes on while the window takes events (a repair on a thread of its
+    // own) holds a played demonstration until it ends: the script's next line waits for it.
+    // Holds are counted; as many releases let the run go on.
+    virtual void HoldRun(bool /*Hold*/) {}
 };
 
 // Screen points of demonstrations (the targets above, the player's pointer) are native pixels

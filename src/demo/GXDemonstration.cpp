@@ -29,6 +29,18 @@
 
 TGXDemonstrationModule* GXDemonstration = nullptr;
 
+void TGXDemonstrationModule::HoldRun(bool Hold) {
+    if (Hold) {
+        if (!FPlayback->IsPlaying())
+            return;
+        ++FHolds;
+        FPlayback->Suspend();
+    } else if (FHolds > 0) {
+        --FHolds;
+        FPlayback->Resume();
+    }
+}
+
 void TGXDemonstrationModule::PlayDemoWhenIdle(const QString& Name) {
     if (!FPlayback->IsPlaying() && !FPlayback->IsRecording())
         PlayDemo(Name);
@@ -505,6 +517,8 @@ void TGXDemonstrationModule::Running(bool Value) {
         FTicker.start();
         return;
     }
+    // A hold still on goes with the run: its release must not resume the next one.
+    FHolds = 0;
     qApp->removeEventFilter(this);
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this,
                &TGXDemonstrationModule::ApplicationStateChanged);

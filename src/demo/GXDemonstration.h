@@ -60,6 +60,7 @@ public:
     void RegisterTargetControl(const QString& Name, std::function<QObject*()> Control) override;
     IGXScriptRecorder* ActiveRecorder() override;
     void PlayDemoWhenIdle(const QString& Name) override;
+    void HoldRun(bool Hold) override;
 
     // While a demonstration is being recorded: a line, a move to Name, a move and a command.
     void RecordLine(const QString& Line);
@@ -191,6 +192,7 @@ private:
     bool FInactive = false;  // a suspend is held while the program is in the background
     bool FMinimized = false; // and one while its window is minimised
     int FShowWaitedMs = 0;
+    int FHolds = 0; // the suspends tools hold (HoldRun)
 };
 
 // The program's demonstration module, or null.

@@ -24,6 +24,7 @@
 #include "repair/tools/GXConcealerTool.h"
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingTool.h"
+#include "repair/tools/GXRegionRepairTool.h"
 #include "repair/tools/GXScratchEraserTool.h"
 #include "repair/tools/GXUndoBrushTool.h"
 
@@ -124,6 +125,8 @@ void TModule::CreateModel() {
     GXApplication->CreateModule(handInpainting);
     TGXInpaintingTool* inpainting = nullptr;
     GXApplication->CreateModule(inpainting);
+    TGXRegionRepairTool* regionRepair = nullptr;
+    GXApplication->CreateModule(regionRepair);
     TGXUndoBrushTool* undoBrush = nullptr;
     GXApplication->CreateModule(undoBrush);
     TGXBrightnessContrastTool* brightnessContrast = nullptr;

@@ -78,8 +78,8 @@ TEST(GXModel, TheCompositionRootAssemblesTheWindowInModuleOrder) {
     // One entry per tool, the hand tool first: it is made with the editor, before the panel.
     EXPECT_EQ(Texts(GXToolPanel->ToolsMenu),
               (QStringList{"&Hand Tool", "Scratch Eraser", "Concealer", "Hand Inpainting",
-                           "Inpainting", "Undo Brush", "Brightness && Contrast", "Rotation && Flip",
-                           "Resize", "Crop"}));
+                           "Inpainting", "Region Repair", "Undo Brush", "Brightness && Contrast",
+                           "Rotation && Flip", "Resize", "Crop"}));
     // Every key of the whole program belongs to one command only.
     std::map<QString, QString> owners;
     for (QAction* action : MainForm->findChildren<QAction*>())

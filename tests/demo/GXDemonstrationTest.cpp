@@ -310,6 +310,51 @@ TEST_F(GXDemonstration, ACheckBoxOrRadioButtonIsAimedAtWhereItTakesClicks) {
     }
 }
 
+// A tool whose work goes on while the window takes events holds the run: the next line waits
+// until the hold is released, however many ticks come meanwhile; holds are counted, and one
+// left on when the run ends does not hold the next run.
+TEST_F(GXDemonstration, AHeldRunWaitsForItsRelease) {
+    QStringList calls;
+    Demo->RegisterCommand("Work", [&] {
+        calls << "work";
+        Demo->HoldRun(true);
+        Demo->HoldRun(true);
+    });
+    Demo->RegisterCommand("Next", [&] { calls << "next"; });
+    TGXDemoScript script;
+    script.LoadFromBytes("[Info]\nTitle=Tour\n[Script]\nWork\nNext\n");
+    ASSERT_TRUE(Demo->PlayScript(script));
+    const auto tick = [&] {
+        for (int i = 0; i < 50 && Demo->Playback().Tick(); ++i)
+            QCoreApplication::processEvents();
+    };
+    tick();
+    EXPECT_EQ(calls, QStringList{"work"});
+    EXPECT_TRUE(Demo->Playback().IsPlaying());
+    Demo->HoldRun(false);
+    tick();
+    EXPECT_EQ(calls, QStringList{"work"}) << "one hold is still on";
+    Demo->HoldRun(false);
+    Demo->HoldRun(false); // one release too many changes nothing
+    tick();
+    EXPECT_EQ(calls, (QStringList{"work", "next"}));
+    EXPECT_FALSE(Demo->Playback().IsPlaying());
+
+    // Held and never released: the run is stopped; the next one is not held by it.
+    calls.clear();
+    ASSERT_TRUE(Demo->PlayScript(script));
+    tick();
+    Demo->Playback().Halt();
+    Demo->Playback().Tick();
+    ASSERT_FALSE(Demo->Playback().IsPlaying());
+    TGXDemoScript next;
+    next.LoadFromBytes("[Info]\nTitle=Tour\n[Script]\nNext\n");
+    ASSERT_TRUE(Demo->PlayScript(next));
+    Demo->HoldRun(false); // the release of the first run's holds
+    tick();
+    EXPECT_EQ(calls, (QStringList{"work", "next"}));
+}
+
 TEST_F(GXDemonstration, ARunAsksToCloseThePictureShowsItsTitleAndSaysWhenItIsDone) {
     TGXPixelBuffer picture;
     fixtures::FillPattern(picture, 300, 200);

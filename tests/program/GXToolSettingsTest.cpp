@@ -18,6 +18,8 @@
 #include "repair/tools/GXHandInpaintingTool.h"
 #include "repair/tools/GXInpaintingFrame.h"
 #include "repair/tools/GXInpaintingTool.h"
+#include "repair/tools/GXRegionRepairFrame.h"
+#include "repair/tools/GXRegionRepairTool.h"
 #include "repair/tools/GXScratchEraserFrame.h"
 #include "repair/tools/GXScratchEraserTool.h"
 #include "repair/tools/GXUndoBrushTool.h"
@@ -56,8 +58,11 @@ TEST_F(GXToolSettings, EveryToolsSettingsComeBackAfterARestart) {
     auto& hand = Tool<TGXHandInpaintingTool>();
     auto& inpainting = Tool<TGXInpaintingTool>();
     auto& undo = Tool<TGXUndoBrushTool>();
+    auto& region = Tool<TGXRegionRepairTool>();
     // The defaults, which every value below differs from.
     EXPECT_EQ(inpainting.BrushSize(), 25);
+    EXPECT_EQ(region.BrushSize(), 40);
+    EXPECT_EQ(region.MarkMode(), TGXRegionRepairTool::TMarkMode::Brush);
     EXPECT_EQ(scratch.BrushSize(), 25);
     EXPECT_EQ(hand.BrushSize(), 25);
     EXPECT_FALSE(scratch.TrialMode());
@@ -86,6 +91,8 @@ TEST_F(GXToolSettings, EveryToolsSettingsComeBackAfterARestart) {
     undo.SetOpacity(128);
     undo.SetHardness(64);
     undo.SetOptionsShown(true);
+    region.SetBrushSize(300);
+    region.SetMarkMode(TGXRegionRepairTool::TMarkMode::Lasso);
     Tool<TGXBrightnessContrastTool>().SetOptionsShown(true);
     Tool<TGXRotateTool>().SetOptionsShown(true);
     Tool<TGXRotateTool>().ChooseOperation(TGXRotateTool::Horizontal);
@@ -137,6 +144,12 @@ TEST_F(GXToolSettings, EveryToolsSettingsComeBackAfterARestart) {
     EXPECT_EQ(undo2.Hardness(), 64);
     EXPECT_TRUE(undo2.OptionsShown());
 
+    auto& region2 = Tool<TGXRegionRepairTool>();
+    EXPECT_EQ(region2.BrushSize(), 300);
+    EXPECT_EQ(region2.MarkMode(), TGXRegionRepairTool::TMarkMode::Lasso);
+    EXPECT_EQ(region2.RegionFrame()->SizeTrackBar->value(), 300);
+    EXPECT_TRUE(region2.RegionFrame()->LassoRadio->isChecked());
+
     EXPECT_TRUE(Tool<TGXBrightnessContrastTool>().OptionsShown());
     EXPECT_TRUE(Tool<TGXRotateTool>().OptionsShown());
     EXPECT_EQ(Tool<TGXRotateTool>().ChosenOperation(), TGXRotateTool::Horizontal);
@@ -170,6 +183,10 @@ TEST_F(GXToolSettings, DamagedOrForeignValuesAreBroughtIntoRange) {
     writer.BeginNode(1, TGXRotateTool::kSettingsGuid);
     writer.WriteInteger(2, 77); // the operation
     writer.EndNode();
+    writer.BeginNode(1, TGXRegionRepairTool::kSettingsGuid);
+    writer.WriteInteger(1, 100000); // the size
+    writer.WriteInteger(2, 5);      // the loop, any number other than 0
+    writer.EndNode();
     const std::vector<std::uint8_t> bytes = stream->Data();
     const auto load = [&bytes](IGXModule& Module) {
         TGXSDFReader reader(new TGXMemoryStream(bytes), true);
@@ -188,6 +205,12 @@ TEST_F(GXToolSettings, DamagedOrForeignValuesAreBroughtIntoRange) {
     EXPECT_EQ(scratch.BrushSize(), scratch.MinBrushSize());
     EXPECT_EQ(scratch.BackgroundNoise(), TGXScratchEraserTool::kMaxNoise);
     EXPECT_EQ(scratch.ScratchFrame()->BackgroundNoiseTrackBar->value(), 100);
+
+    auto& region = Tool<TGXRegionRepairTool>();
+    load(region);
+    EXPECT_EQ(region.BrushSize(), 500);
+    EXPECT_EQ(region.RegionFrame()->SizeTrackBar->value(), 500);
+    EXPECT_EQ(region.MarkMode(), TGXRegionRepairTool::TMarkMode::Lasso);
 
     auto& hand = Tool<TGXHandInpaintingTool>();
     load(hand);
