@@ -38,8 +38,9 @@ TEST(GXRegionMarks, ASegmentMarksExactlyTheSweptDisc) {
                 if (std::abs(d - radius) < 1e-6)
                     continue; // on the rim: either is right
                 ASSERT_EQ(marks.At(x, y), d < radius) << x << ", " << y;
-                if (marks.At(x, y))
+                if (marks.At(x, y)) {
                     ASSERT_TRUE(touched.Contains(x, y)) << x << ", " << y;
+                }
             }
         EXPECT_TRUE(touched == marks.MarkedBounds());
     }

@@ -127,10 +127,11 @@ TEST_F(GXRegionRepair, AQuickStrokeMarksItsWholeWayWithoutGaps) {
                         ((x - p.X) * dx + (y - p.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
                     d = std::min(d, std::hypot(x - (p.X + t * dx), y - (p.Y + t * dy)));
                 }
-                if (d < radius - 1e-6)
+                if (d < radius - 1e-6) {
                     ASSERT_TRUE(Marked(x, y)) << "gap at " << x << ", " << y;
-                else if (d > radius + 1e-6)
+                } else if (d > radius + 1e-6) {
                     ASSERT_FALSE(Marked(x, y)) << "beyond the brush at " << x << ", " << y;
+                }
             }
     }
 }
@@ -253,7 +254,9 @@ TEST_F(GXRegionRepair, AnAreaThatCannotBeFilledIsReportedAndNothingChanges) {
 // Of several areas, those that can be filled are, as one step; one that can't (nearly the whole
 // picture: nothing else can be its source) is named in the message, left as it was and still
 // marked.
-TEST_F(GXRegionRepair, AreasThatCanBeFilledAreAndTheOthersAreNamedAndStayMarked) {
+// An area no place elsewhere fits (most of the picture) is filled all the same, with a small
+// one beside it, as one step; the marks go.
+TEST_F(GXRegionRepair, AnAreaNoPlaceFitsIsFilledWithTheOthers) {
     Show();
     Region->SetMarkMode(TGXRegionRepairTool::TMarkMode::Lasso);
     Stroke({{12, 12}, {147, 12}, {147, 107}, {12, 107}});
@@ -267,17 +270,14 @@ TEST_F(GXRegionRepair, AreasThatCanBeFilledAreAndTheOthersAreNamedAndStayMarked)
             if (Marked(x, y))
                 marks.SetAt(x, y, true);
     Region->Repair();
-    ASSERT_EQ(Said.size(), 1);
-    EXPECT_TRUE(Said[0].startsWith("1 of the 2 marked areas")) << Said[0].toStdString();
-    EXPECT_TRUE(Said[0].contains("source") || Said[0].contains("too large"))
-        << Said[0].toStdString();
+    EXPECT_TRUE(Said.isEmpty()) << Said.join('\n').toStdString();
     EXPECT_EQ(Steps(), 1);
     int changed = 0;
     ExpectOnlyMarkedChanged(marks, changed);
     EXPECT_GT(changed, 0);
-    EXPECT_EQ(Image().Pixel(80, 60), Start.Pixel(80, 60)) << "the large area is as it was";
-    EXPECT_TRUE(Marked(80, 60));
-    EXPECT_FALSE(Marked(4, 3)) << "the small one was repaired";
+    EXPECT_FALSE(Image().Pixel(80, 60) == Start.Pixel(80, 60)) << "the large area is filled";
+    EXPECT_FALSE(Marked(80, 60));
+    EXPECT_FALSE(Marked(4, 3));
 }
 
 // A repair that takes longer than half a second shows that it works while the window goes on;
