@@ -8,6 +8,7 @@
 #include "adjust/GXRotateFrame.h"
 #include "adjust/GXRotateTool.h"
 #include "adjust/core/GXResizeGeometry.h"
+#include "adjust/core/GXStraighten.h"
 #include "demo/GXDemonstration.h"
 #include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
@@ -545,6 +546,94 @@ TEST_F(GXAdjustmentTools, BrightnessAndContrastPreviewLiveCancelExactlyAndCommit
     EXPECT_EQ(Tone->Contrast(), 0);
     Editor->Undo();
     ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, StraighteningCutsToTheLargestUprightRectangleAndUndoesExactly) {
+    Show(60, 40);
+    std::int32_t w = 0, h = 0;
+    GXLargestUprightSize(60, 40, 3, w, h);
+    Rotation->SetAngle(3);
+    EXPECT_EQ(Rotation->RotateFrame()->AngleSlider->value(), 30);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    EXPECT_EQ(Document().GetOriginalPixels()->Width(), w) << "the original turns along";
+    EXPECT_EQ(Document().History().Count(), 1) << "one step";
+    EXPECT_EQ(Rotation->Angle(), 0) << "the angle is used up";
+    Editor->Undo();
+    ExpectAsAtStart();
+    Editor->Redo();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    Editor->Undo();
+    ExpectAsAtStart();
+
+    // The canvas kept: the size stays, the corners are filled, and undo is exact as well.
+    Rotation->SetFillCorners(true);
+    Rotation->SetAngle(-3);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 60, 40}));
+    EXPECT_FALSE(SamePixels(Image(), Picture));
+    Editor->Undo();
+    ExpectAsAtStart();
+    // Nothing to straighten at 0: no step (the undone one stays to be redone).
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().History().Count(), 1);
+    EXPECT_TRUE(Document().History().CanRedo());
+}
+
+TEST_F(GXAdjustmentTools, ALineDrawnAlongTheHorizonSetsTheAngleThatLevelsIt) {
+    Show(200, 100);
+    Editor->Tools().SetCurrentTool(Rotation);
+    auto& control = *static_cast<TGXRotateToolControl*>(Rotation->Controls(0));
+    EXPECT_FALSE(control.MouseDown(Qt::LeftButton, {}, At(10, 40))) << "not without the mode";
+    Rotation->RotateFrame()->HorizonButton->click();
+    EXPECT_TRUE(Rotation->HorizonMode());
+    EXPECT_TRUE(control.MouseDown(Qt::LeftButton, {}, At(10, 40)));
+    control.MouseMove({}, At(100, 45));
+    EXPECT_TRUE(control.MouseUp(Qt::LeftButton, {}, At(190, 49)));
+    EXPECT_FALSE(Rotation->HorizonMode()) << "one line, then the preview";
+    EXPECT_NEAR(Rotation->Angle(), GXLevelingAngle(10, 40, 190, 49), 1e-9);
+    EXPECT_NEAR(Rotation->Angle(), -std::atan2(9.0, 180.0) * 180 / 3.14159265358979, 1e-9);
+    EXPECT_EQ(Document().History().Count(), 0) << "shown, not done";
+    ExpectAsAtStart();
+}
+
+class GXAdjustmentScript : public GXResizeScript {};
+
+TEST_F(GXAdjustmentScript, RotationAngleAndCropRatioWorkFromScripts) {
+    TGXDemoScriptParams angle;
+    angle.SetDouble(0, 2.5);
+    Dispatch("RotationAngle", angle);
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5);
+    TGXDemoScriptParams wide;
+    wide.SetInteger(0, 50);
+    Said.clear();
+    Dispatch("RotationAngle", wide);
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains("-45 to 45")) << Said[0].toStdString();
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5);
+    Dispatch("RotationAngle", {});
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5) << "no angle, no change";
+    Rotation->SetAngle(0);
+
+    TGXDemoScriptParams ratio;
+    ratio.SetInteger(0, 16);
+    ratio.SetInteger(1, 9);
+    Editor->Tools().SetCurrentTool(Crop);
+    Dispatch("CropRatio", ratio);
+    EXPECT_EQ(Crop->Ratio(), (TGXCropRatio{16, 9}));
+    TGXDemoScriptParams size;
+    size.SetInteger(0, 100);
+    size.SetInteger(1, 10);
+    Dispatch("CropSize", size);
+    auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+    EXPECT_EQ(control.Selection(), (TGXRect{152, 123, 248, 177})) << "96 × 54, centred";
+    Dispatch("CropPerform");
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 96, 54}));
+    TGXDemoScriptParams free;
+    free.SetInteger(0, 0);
+    free.SetInteger(1, 0);
+    Dispatch("CropRatio", free);
+    EXPECT_TRUE(Crop->Ratio().IsFree());
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+// Straightening's plain parts: the leveling angle of a drawn line, the largest upright
+// rectangle in a turned picture, the Lanczos turn itself, and the crop ratios' whole sizes.
+#include "adjust/core/GXStraighten.h"
+
+#include "adjust/core/GXCropGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Independently of the code under test: the four corners of a W × H rectangle centred on the
+// turned picture, turned back, lie within the picture's half sides.
+bool CornersInside(int SW, int SH, double Degrees, int W, int H) {
+    const double a = Degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+    for (const int sx : {-1, 1})
+        for (const int sy : {-1, 1}) {
+            const double qx = sx * W / 2.0, qy = sy * H / 2.0;
+            const double px = c * qx + s * qy, py = -s * qx + c * qy;
+            if (std::fabs(px) > SW / 2.0 + 1e-7 || std::fabs(py) > SH / 2.0 + 1e-7)
+                return false;
+        }
+    return true;
+}
+
+TEST(GXStraighten, LevelingAngleOfDrawnLines) {
+    struct TCase {
+        double X1, Y1, X2, Y2, Expected;
+    };
+    const double t = std::tan(2.7 * kPi / 180);
+    const TCase cases[] = {
+        {0, 0, 100, 0, 0},           // level already
+        {0, 0, 100, 100 * t, -2.7},  // falls to the right: turned back
+        {100, 100 * t, 0, 0, -2.7},  // drawn the other way: the same line
+        {0, 0, 100, -100 * t, 2.7},  // rises to the right
+        {0, 0, 100 * t, 100, 2.7},   // nearer upright: made upright
+        {0, 0, -100 * t, 100, -2.7}, // leaning the other way
+        {0, 0, 0, -50, 0},           // upright already
+        {0, 0, 100, 100, -45},       // exactly diagonal: level wins
+        {5, 5, 5, 5, 0},             // no length
+    };
+    for (const TCase& c : cases)
+        EXPECT_NEAR(GXLevelingAngle(c.X1, c.Y1, c.X2, c.Y2), c.Expected, 1e-9)
+            << c.X1 << "," << c.Y1 << " to " << c.X2 << "," << c.Y2;
+}
+
+TEST(GXStraighten, LargestUprightRectangleIsInsideAndMaximal) {
+    const std::pair<int, int> sizes[] = {{640, 480}, {480, 640}, {1000, 90}, {90, 1000},
+                                         {50, 50},   {7, 3},     {1, 1}};
+    const double angles[] = {0, 0.1, -0.1, 2.7, -3, 10, -17.5, 30, 44.9, 45, -45};
+    for (const auto& [sw, sh] : sizes)
+        for (const double angle : angles) {
+            SCOPED_TRACE(testing::Message() << sw << "x" << sh << " at " << angle);
+            int w = 0, h = 0;
+            GXLargestUprightSize(sw, sh, angle, w, h);
+            if (angle == 0) {
+                EXPECT_EQ(w, sw);
+                EXPECT_EQ(h, sh);
+            }
+            if (w == 0 || h == 0) {
+                // Only a picture too small for any whole pixel at that angle.
+                EXPECT_LE(sw * sh, 1);
+                continue;
+            }
+            EXPECT_TRUE(CornersInside(sw, sh, angle, w, h)) << w << "x" << h;
+            EXPECT_FALSE(CornersInside(sw, sh, angle, w + 1, h)) << "one wider fits";
+            EXPECT_FALSE(CornersInside(sw, sh, angle, w, h + 1)) << "one taller fits";
+            // Maximal by area, searched the other way round: every height with its widest width.
+            long best = 0;
+            for (int hh = 1; hh <= std::max(sw, sh) * 2; ++hh) {
+                int ww = 0;
+                while (CornersInside(sw, sh, angle, ww + 1, hh))
+                    ++ww;
+                best = std::max<long>(best, long(ww) * hh);
+                if (ww == 0)
+                    break;
+            }
+            EXPECT_EQ(long(w) * h, best);
+        }
+}
+
+// A w × h picture dark above a line through its middle at Degrees (y down), light below, the
+// edge's pixels covered in proportion.
+void Horizon(int W, int H, double Degrees, TGXPixelBuffer& p) {
+    EXPECT_TRUE(p.SetFormatAndBounds(fmtBGR24, {0, 0, W, H}));
+    const double t = std::tan(Degrees * kPi / 180);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            // The share of the pixel below the edge, from 4 × 4 samples.
+            int below = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const double sx = x + (i + 0.5) / 4, sy = y + (j + 0.5) / 4;
+                    below += sy > H / 2.0 + (sx - W / 2.0) * t;
+                }
+            const auto v = std::uint8_t(40 + (200 - 40) * below / 16);
+            p.Pixel(x, y) = {v, v, v};
+        }
+}
+
+// The edge's slope in degrees: in every column the point where the grey crosses half way,
+// fitted by least squares.
+double EdgeAngle(const TGXPixels& P) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int n = 0;
+    for (int x = 10; x < P.Width() - 10; ++x) {
+        for (int y = 1; y < P.Height(); ++y) {
+            const double a = P.Pixel(x, y - 1).G, b = P.Pixel(x, y).G;
+            if (a < 120 && b >= 120) {
+                const double at = y - 1 + (120 - a) / (b - a);
+                sx += x, sy += at, sxx += double(x) * x, sxy += x * at, ++n;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(n, P.Width() / 2);
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return std::atan(slope) * 180 / kPi;
+}
+
+TEST(GXStraighten, ALineAlongATiltedHorizonMakesItLevel) {
+    const int w = 400, h = 300;
+    TGXPixelBuffer tilted;
+    Horizon(w, h, 2.7, tilted);
+    EXPECT_NEAR(EdgeAngle(tilted), 2.7, 0.05) << "the measure itself";
+    // The line as the user would draw it: two points on the edge, near its ends.
+    const double t = std::tan(2.7 * kPi / 180);
+    const double angle =
+        GXLevelingAngle(40, h / 2.0 + (40 - w / 2.0) * t, 360, h / 2.0 + (360 - w / 2.0) * t);
+    int cw = 0, ch = 0;
+    GXLargestUprightSize(w, h, angle, cw, ch);
+    TGXPixelBuffer level;
+    std::vector<std::uint8_t> outside;
+    ASSERT_TRUE(GXTurnPixels(tilted, angle, cw, ch, level, &outside, 2));
+    EXPECT_EQ(level.Width(), cw);
+    EXPECT_NEAR(EdgeAngle(level), 0.0, 0.1);
+    EXPECT_EQ(std::count(outside.begin(), outside.end(), 1), 0)
+        << "the largest upright rectangle lies wholly on the picture";
+}
+
+TEST(GXStraighten, TurnCopiesExactlyAtZeroAndMarksTheCorners) {
+    TGXPixelBuffer source;
+    ASSERT_TRUE(source.SetFormatAndBounds(fmtBGR24, {0, 0, 37, 23}));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            source.Pixel(x, y) = {std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t(x ^ y)};
+    TGXPixelBuffer same;
+    ASSERT_TRUE(GXTurnPixels(source, 0, 37, 23, same, nullptr, 1));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(same.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+    // The canvas kept: the corners are outside, the middle inside; the same for any threads.
+    std::vector<std::uint8_t> one, two;
+    TGXPixelBuffer a, b;
+    ASSERT_TRUE(GXTurnPixels(source, 20, 37, 23, a, &one, 1));
+    ASSERT_TRUE(GXTurnPixels(source, 20, 37, 23, b, &two, 2));
+    EXPECT_EQ(one, two);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y));
+    EXPECT_EQ(one[0], 1);
+    EXPECT_EQ(one[one.size() - 1], 1);
+    EXPECT_EQ(one[11 * 37 + 18], 0);
+    TGXPixelBuffer none;
+    EXPECT_FALSE(GXTurnPixels(none, 3, 10, 10, a)) << "no pixels";
+    // The opacity turns the same way; the corners become transparent.
+    TGXAlphaPlane alpha, turned;
+    ASSERT_TRUE(alpha.SetSize(37, 23, 255));
+    ASSERT_TRUE(GXTurnAlpha(alpha, 20, 37, 23, turned, 1));
+    EXPECT_EQ(turned.At(0, 0), 0);
+    EXPECT_EQ(turned.At(18, 11), 255);
+}
+
+TEST(GXCropRatio, WholeSizesForPicturesAndRatios) {
+    const std::pair<int, int> pictures[] = {{640, 480}, {480, 640}, {100, 100},
+                                            {37, 1000}, {1000, 37}, {4001, 3000}};
+    const TGXCropRatio ratios[] = {{1, 1}, {3, 2}, {4, 3},  {5, 4},       {16, 9}, {2, 3},
+                                   {3, 4}, {4, 5}, {9, 16}, {4001, 3000}, {8, 6}};
+    for (const auto& [pw, ph] : pictures)
+        for (const TGXCropRatio& ratio : ratios) {
+            SCOPED_TRACE(testing::Message()
+                         << pw << "x" << ph << " at " << ratio.Width << ":" << ratio.Height);
+            const TGXCropRatio r = GXReducedRatio(ratio);
+            int w = 0, h = 0;
+            // Dragged over the whole picture: the largest of the ratio that fits.
+            GXRatioSize(ratio, pw, ph, pw, ph, w, h);
+            ASSERT_GT(w, 0);
+            EXPECT_LE(w, pw);
+            EXPECT_LE(h, ph);
+            if (r.Width <= kGXExactRatioTerm && r.Height <= kGXExactRatioTerm) {
+                EXPECT_EQ(std::int64_t{w} * r.Height, std::int64_t{h} * r.Width) << w << "x" << h;
+                EXPECT_EQ(w % r.Width, 0);
+                EXPECT_TRUE(w + r.Width > pw || h + r.Height > ph) << "one step more fits";
+            } else {
+                // The nearest height, halves up.
+                EXPECT_LE(std::fabs(h - double(w) * r.Height / r.Width), 0.5);
+                EXPECT_TRUE(w == pw || h == ph || h + 1 > ph) << w << "x" << h;
+            }
+        }
+    EXPECT_EQ(GXReducedRatio({8, 6}), (TGXCropRatio{4, 3}));
+    int w = 0, h = 0;
+    GXRatioSize({16, 9}, 10, 2, 1000, 1000, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(16, 9)) << "at least one step";
+    GXRatioSize({16, 9}, 100, 10, 1000, 1000, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(96, 54)) << "the wider side decides, to the nearest step";
+    GXRatioSize({16, 9}, 100, 100, 10, 1000, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(0, 0)) << "not one step fits";
+    GXRatioSize({}, 30, 500, 100, 100, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(30, 100)) << "free: only bounded";
+}
+
+TEST(GXCropRatio, DrawingAndDraggingKeepTheRatio) {
+    const TGXRect image{0, 0, 200, 100};
+    const TGXCropRatio r{3, 2};
+    EXPECT_EQ(GXCropRatioSpan({10, 10}, {70, 20}, image, r), (TGXRect{10, 10, 70, 50}));
+    EXPECT_EQ(GXCropRatioSpan({100, 50}, {0, 0}, image, r), (TGXRect{25, 0, 100, 50}))
+        << "up and left, stopped by the top edge";
+    EXPECT_EQ(GXCropRatioSpan({10, 10}, {70, 20}, image, {}), (TGXRect{10, 10, 70, 20}));
+    const TGXRect start{30, 30, 90, 70}; // 60 × 40
+    struct TCase {
+        const char* Name;
+        int Handle;
+        int Dx, Dy;
+    };
+    const TCase cases[] = {{"bottom-right out", chBottomRight, 30, 0},
+                           {"top-left in", chTopLeft, 12, 12},
+                           {"top-right past the top", chTopRight, 40, -60},
+                           {"bottom-left", chBottomLeft, -20, 5},
+                           {"right edge", chRight, 15, 0},
+                           {"left edge", chLeft, -9, 0},
+                           {"bottom edge", chBottom, 0, 20},
+                           {"top edge", chTop, 0, -8}};
+    for (const TCase& c : cases) {
+        const TGXRect got = GXCropRatioDrag(start, c.Handle, c.Dx, c.Dy, image, start, r);
+        EXPECT_EQ(got.Width() * 2, got.Height() * 3) << c.Name;
+        TGXRect inside;
+        EXPECT_TRUE(IntersectRect(inside, got, image) && inside == got) << c.Name;
+    }
+    EXPECT_EQ(GXCropRatioDrag(start, chInside, 5, 5, image, start, r), (TGXRect{35, 35, 95, 75}));
+    EXPECT_EQ(GXCropRatioDrag(start, chRight, -70, 0, image, start, r), start)
+        << "inside out keeps the last shape";
+}
+
+} // namespace
