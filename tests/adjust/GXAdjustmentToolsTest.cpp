@@ -10,6 +10,7 @@
 #include "adjust/core/GXResizeGeometry.h"
 #include "adjust/core/GXStraighten.h"
 #include "demo/GXDemonstration.h"
+#include "support/HorizonPicture.h"
 #include "support/PixelChecks.h"
 #include "support/ToolFixture.h"
 
@@ -572,6 +573,10 @@ TEST_F(GXAdjustmentTools, StraighteningCutsToTheLargestUprightRectangleAndUndoes
     Rotation->StraightenNow();
     EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 60, 40}));
     EXPECT_FALSE(SamePixels(Image(), Picture));
+    for (const TGXPoint corner :
+         {TGXPoint{0, 0}, TGXPoint{59, 0}, TGXPoint{0, 39}, TGXPoint{59, 39}})
+        EXPECT_NE(Image().Pixel(corner.X, corner.Y), TBGRPixel{})
+            << "the corner at " << corner.X << "," << corner.Y << " is filled";
     Editor->Undo();
     ExpectAsAtStart();
     // Nothing to straighten at 0: no step (the undone one stays to be redone).
@@ -595,6 +600,38 @@ TEST_F(GXAdjustmentTools, ALineDrawnAlongTheHorizonSetsTheAngleThatLevelsIt) {
     EXPECT_NEAR(Rotation->Angle(), -std::atan2(9.0, 180.0) * 180 / 3.14159265358979, 1e-9);
     EXPECT_EQ(Document().History().Count(), 0) << "shown, not done";
     ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, APictureStraightenedAlongItsDrawnHorizonComesOutLevel) {
+    const int w = 600, h = 300;
+    const double tilt = 2.7;
+    Show(w, h);
+    fixtures::Horizon(w, h, tilt, Image());
+    ASSERT_TRUE(Document().RebuildBeforeImage());
+    ASSERT_NEAR(fixtures::EdgeAngle(Image()), tilt, 0.05) << "the measure itself";
+    // The line's ends where the edge passes nearest a whole pixel, as a careful user's would be.
+    const auto nearest = [&](int From, int To) {
+        int best = From;
+        for (int x = From; x <= To; ++x) {
+            const auto miss = [&](int X) {
+                const double y = fixtures::HorizonAt(w, h, tilt, X);
+                return std::fabs(y - std::round(y));
+            };
+            if (miss(x) < miss(best))
+                best = x;
+        }
+        return TGXPoint{best, int(std::lround(fixtures::HorizonAt(w, h, tilt, best)))};
+    };
+    const TGXPoint from = nearest(20, 80), to = nearest(520, 580);
+    Editor->Tools().SetCurrentTool(Rotation);
+    auto& control = *static_cast<TGXRotateToolControl*>(Rotation->Controls(0));
+    Rotation->SetHorizonMode(true);
+    ASSERT_TRUE(control.MouseDown(Qt::LeftButton, {}, At(from.X, from.Y)));
+    control.MouseMove({}, At(to.X, to.Y));
+    control.MouseUp(Qt::LeftButton, {}, At(to.X, to.Y));
+    Rotation->StraightenNow();
+    EXPECT_LT(Document().GetImageRect().Width(), w) << "cut to the upright rectangle";
+    EXPECT_NEAR(fixtures::EdgeAngle(Image()), 0.0, 0.1);
 }
 
 class GXAdjustmentScript : public GXResizeScript {};

@@ -3,6 +3,7 @@
 #include "adjust/core/GXStraighten.h"
 
 #include "adjust/core/GXCropGeometry.h"
+#include "support/HorizonPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,61 +84,22 @@ TEST(GXStraighten, LargestUprightRectangleIsInsideAndMaximal) {
         }
 }
 
-// A w × h picture dark above a line through its middle at Degrees (y down), light below, the
-// edge's pixels covered in proportion.
-void Horizon(int W, int H, double Degrees, TGXPixelBuffer& p) {
-    EXPECT_TRUE(p.SetFormatAndBounds(fmtBGR24, {0, 0, W, H}));
-    const double t = std::tan(Degrees * kPi / 180);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            // The share of the pixel below the edge, from 4 × 4 samples.
-            int below = 0;
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    const double sx = x + (i + 0.5) / 4, sy = y + (j + 0.5) / 4;
-                    below += sy > H / 2.0 + (sx - W / 2.0) * t;
-                }
-            const auto v = std::uint8_t(40 + (200 - 40) * below / 16);
-            p.Pixel(x, y) = {v, v, v};
-        }
-}
-
-// The edge's slope in degrees: in every column the point where the grey crosses half way,
-// fitted by least squares.
-double EdgeAngle(const TGXPixels& P) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int n = 0;
-    for (int x = 10; x < P.Width() - 10; ++x) {
-        for (int y = 1; y < P.Height(); ++y) {
-            const double a = P.Pixel(x, y - 1).G, b = P.Pixel(x, y).G;
-            if (a < 120 && b >= 120) {
-                const double at = y - 1 + (120 - a) / (b - a);
-                sx += x, sy += at, sxx += double(x) * x, sxy += x * at, ++n;
-                break;
-            }
-        }
-    }
-    EXPECT_GT(n, P.Width() / 2);
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return std::atan(slope) * 180 / kPi;
-}
-
 TEST(GXStraighten, ALineAlongATiltedHorizonMakesItLevel) {
     const int w = 400, h = 300;
     TGXPixelBuffer tilted;
-    Horizon(w, h, 2.7, tilted);
-    EXPECT_NEAR(EdgeAngle(tilted), 2.7, 0.05) << "the measure itself";
+    fixtures::Horizon(w, h, 2.7, tilted);
+    EXPECT_NEAR(fixtures::EdgeAngle(tilted), 2.7, 0.05) << "the measure itself";
     // The line as the user would draw it: two points on the edge, near its ends.
-    const double t = std::tan(2.7 * kPi / 180);
-    const double angle =
-        GXLevelingAngle(40, h / 2.0 + (40 - w / 2.0) * t, 360, h / 2.0 + (360 - w / 2.0) * t);
+    const double angle = GXLevelingAngle(40, fixtures::HorizonAt(w, h, 2.7, 40), 360,
+                                         fixtures::HorizonAt(w, h, 2.7, 360));
+    EXPECT_NEAR(angle, -2.7, 1e-9);
     int cw = 0, ch = 0;
     GXLargestUprightSize(w, h, angle, cw, ch);
     TGXPixelBuffer level;
     std::vector<std::uint8_t> outside;
     ASSERT_TRUE(GXTurnPixels(tilted, angle, cw, ch, level, &outside, 2));
     EXPECT_EQ(level.Width(), cw);
-    EXPECT_NEAR(EdgeAngle(level), 0.0, 0.1);
+    EXPECT_NEAR(fixtures::EdgeAngle(level), 0.0, 0.1);
     EXPECT_EQ(std::count(outside.begin(), outside.end(), 1), 0)
         << "the largest upright rectangle lies wholly on the picture";
 }
