@@ -66,8 +66,9 @@ void TGXCropFrame::Localize() {
     RatioBox->setItemText(1, LocalPlainText(1459, "Original"));
     WidthLabel->setText(LocalPlainText(1460, "Width:"));
     HeightLabel->setText(LocalPlainText(1461, "Height:"));
-    WidthEdit->setSuffix(LocalPlainText(1464, " px"));
-    HeightEdit->setSuffix(LocalPlainText(1464, " px"));
+    const QString pixels = QLatin1Char(' ') + LocalPlainText(1464, "px");
+    WidthEdit->setSuffix(pixels);
+    HeightEdit->setSuffix(pixels);
     CropButton->setText(LocalPlainText(1, "OK"));
     CancelButton->setText(LocalPlainText(2, "Cancel"));
 }
