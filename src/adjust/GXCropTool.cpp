@@ -118,8 +118,13 @@ void TGXCropTool::SetSelectionSize(std::int32_t Width, std::int32_t Height) {
     if (!view || !control || !Enabled())
         return;
     const TGXRect image = view->Document().GetImageRect();
-    if (image.IsEmpty() || Width <= 0 || Height <= 0)
+    if (image.IsEmpty())
         return;
+    // A side not given yet (no frame) is the picture's.
+    if (Width <= 0)
+        Width = image.Width();
+    if (Height <= 0)
+        Height = image.Height();
     const bool shown = control->State() == TGXCropToolControl::Shown;
     TGXRect s = control->Selection();
     const TGXCropRatio ratio = Ratio();

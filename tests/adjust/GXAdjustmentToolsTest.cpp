@@ -2,6 +2,7 @@
 // user does in the panel and on the picture, and exact undo and redo.
 #include "adjust/GXBrightnessContrastFrame.h"
 #include "adjust/GXBrightnessContrastTool.h"
+#include "adjust/GXCropFrame.h"
 #include "adjust/GXCropTool.h"
 #include "adjust/GXResizeFrame.h"
 #include "adjust/GXResizeTool.h"
@@ -15,6 +16,7 @@
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -419,6 +421,16 @@ TEST_F(GXAdjustmentTools, TheOpacityFollowsEveryWholePictureChangeAndItsUndo) {
          [&](TGXAlphaPlane& A) {
              return start.CropInto({10, 5, 30, 25}, A);
          }},
+        {"straighten",
+         [&] {
+             Rotation->SetAngle(6);
+             Rotation->StraightenNow();
+         },
+         [&](TGXAlphaPlane& A) {
+             std::int32_t w = 0, h = 0;
+             GXLargestUprightSize(60, 40, 6, w, h);
+             return GXTurnAlpha(start, 6, w, h, A);
+         }},
     };
     for (const TStep& step : steps) {
         step.Do();
@@ -599,6 +611,44 @@ TEST_F(GXAdjustmentTools, ALineDrawnAlongTheHorizonSetsTheAngleThatLevelsIt) {
     EXPECT_NEAR(Rotation->Angle(), GXLevelingAngle(10, 40, 190, 49), 1e-9);
     EXPECT_NEAR(Rotation->Angle(), -std::atan2(9.0, 180.0) * 180 / 3.14159265358979, 1e-9);
     EXPECT_EQ(Document().History().Count(), 0) << "shown, not done";
+    ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, TheCropsSizeFieldsAndProportionsShapeTheFrame) {
+    Show(120, 90);
+    Editor->Tools().SetCurrentTool(Crop);
+    TGXCropFrame& frame = *Crop->CropFrame();
+    auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+    // Without a frame, a typed width makes one as tall as the picture, in the middle.
+    frame.WidthEdit->setValue(40);
+    EXPECT_EQ(control.State(), TGXCropToolControl::Shown);
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 80, 90}));
+    frame.HeightEdit->setValue(30);
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 80, 30})) << "kept at its top left";
+    // A proportion chosen: the shown frame takes it, its width deciding, in whole steps.
+    const int wide = frame.RatioBox->findText(QStringLiteral("16:9"));
+    ASSERT_GE(wide, 0);
+    frame.RatioBox->setCurrentIndex(wide);
+    emit frame.RatioBox->activated(wide);
+    EXPECT_EQ(Crop->Ratio(), (TGXCropRatio{16, 9}));
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 88, 27})) << "48 × 27: 3 steps of 16:9";
+    EXPECT_EQ(frame.WidthEdit->value(), 48);
+    EXPECT_EQ(frame.HeightEdit->value(), 27);
+    // Dragging a corner keeps it.
+    const TGXPoint corner = At(88, 27);
+    ASSERT_TRUE(control.MouseDown(Qt::LeftButton, {}, corner));
+    control.MouseMove({}, At(110, 40));
+    control.MouseUp(Qt::LeftButton, {}, At(110, 40));
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 104, 36})) << "64 × 36 from the top left";
+    // The picture's own proportion: 120:90 is 4:3.
+    const int own = frame.RatioBox->findData(QSize(-1, -1));
+    frame.RatioBox->setCurrentIndex(own);
+    emit frame.RatioBox->activated(own);
+    EXPECT_EQ(GXReducedRatio(Crop->Ratio()), (TGXCropRatio{4, 3}));
+    EXPECT_EQ(control.Selection().Width() * 3, control.Selection().Height() * 4);
+    Crop->Perform();
+    EXPECT_EQ(Document().GetImageRect().Width() * 3, Document().GetImageRect().Height() * 4);
+    Editor->Undo();
     ExpectAsAtStart();
 }
 
