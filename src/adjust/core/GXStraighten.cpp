@@ -58,16 +58,17 @@ const TKernelTable& Kernel() {
 
 // Six taps of one axis around the source coordinate X (pixel middles at whole numbers): the
 // first index and the weights, adding up to 1.
-void Taps(double X, std::int32_t& First, float* Weights) {
+void Taps(const TKernelTable& Table, double X, std::int32_t& First, float* Weights) {
     const double base = std::floor(X);
     First = static_cast<std::int32_t>(base) - 2;
     float sum = 0;
     for (int i = 0; i < 6; ++i) {
-        Weights[i] = Kernel().At(X - (base - 2 + i));
+        Weights[i] = Table.At(X - (base - 2 + i));
         sum += Weights[i];
     }
+    const float scale = 1.0f / sum;
     for (int i = 0; i < 6; ++i)
-        Weights[i] /= sum;
+        Weights[i] *= scale;
 }
 
 struct TPlane {
@@ -89,6 +90,7 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
     SinCos(Degrees, s, c);
     const double halfW = Target.Width / 2.0, halfH = Target.Height / 2.0;
     const double srcHalfW = Source.Width / 2.0, srcHalfH = Source.Height / 2.0;
+    const TKernelTable& table = Kernel();
     TGXThreadTeam team(Threads > 0 ? Threads
                                    : std::max(1, int(std::thread::hardware_concurrency())));
     team.For(Target.Height, [&](int, int Y) {
@@ -110,28 +112,39 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
             }
             std::int32_t firstX = 0, firstY = 0;
             float wx[6], wy[6];
-            Taps(px - 0.5, firstX, wx);
-            Taps(py - 0.5, firstY, wy);
+            Taps(table, px - 0.5, firstX, wx);
+            Taps(table, py - 0.5, firstY, wy);
             float sum[kChannels] = {};
-            for (int j = 0; j < 6; ++j) {
-                if (wy[j] == 0.0f)
-                    continue;
-                const std::int32_t sy = std::clamp(firstY + j, 0, Source.Height - 1);
-                const std::uint8_t* row = Source.Data + sy * Source.Stride;
-                float line[kChannels] = {};
-                for (int i = 0; i < 6; ++i) {
-                    if (wx[i] == 0.0f)
-                        continue;
-                    const std::uint8_t* p =
-                        row + std::clamp(firstX + i, 0, Source.Width - 1) * kChannels;
+            if (firstX >= 0 && firstX + 6 <= Source.Width && firstY >= 0 &&
+                firstY + 6 <= Source.Height) {
+                // Away from the edges: the 6 × 6 block as it lies, without clamping.
+                const std::uint8_t* row = Source.Data + firstY * Source.Stride + firstX * kChannels;
+                for (int j = 0; j < 6; ++j, row += Source.Stride) {
+                    float line[kChannels] = {};
+                    for (int i = 0; i < 6; ++i)
+                        for (int k = 0; k < kChannels; ++k)
+                            line[k] += wx[i] * row[i * kChannels + k];
                     for (int k = 0; k < kChannels; ++k)
-                        line[k] += wx[i] * p[k];
+                        sum[k] += wy[j] * line[k];
                 }
-                for (int k = 0; k < kChannels; ++k)
-                    sum[k] += wy[j] * line[k];
+            } else {
+                for (int j = 0; j < 6; ++j) {
+                    const std::int32_t sy = std::clamp(firstY + j, 0, Source.Height - 1);
+                    const std::uint8_t* row = Source.Data + sy * Source.Stride;
+                    float line[kChannels] = {};
+                    for (int i = 0; i < 6; ++i) {
+                        const std::uint8_t* p =
+                            row + std::clamp(firstX + i, 0, Source.Width - 1) * kChannels;
+                        for (int k = 0; k < kChannels; ++k)
+                            line[k] += wx[i] * p[k];
+                    }
+                    for (int k = 0; k < kChannels; ++k)
+                        sum[k] += wy[j] * line[k];
+                }
             }
+            // Rounded to the nearest, halves up (no library call in this loop).
             for (int k = 0; k < kChannels; ++k)
-                out[k] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[k]), 0L, 255L));
+                out[k] = static_cast<std::uint8_t>(std::clamp(sum[k], 0.0f, 255.0f) + 0.5f);
         }
     });
 }
