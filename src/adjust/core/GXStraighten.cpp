@@ -117,16 +117,17 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
             float sum[kChannels] = {};
             if (firstX >= 0 && firstX + 6 <= Source.Width && firstY >= 0 &&
                 firstY + 6 <= Source.Height) {
-                // Away from the edges: the 6 × 6 block as it lies, without clamping.
+                // Away from the edges: the 6 × 6 block as it lies, without clamping; down the
+                // columns first, where each row's 6 pixels lie side by side (the compiler makes
+                // one vector loop of it), then across.
                 const std::uint8_t* row = Source.Data + firstY * Source.Stride + firstX * kChannels;
-                for (int j = 0; j < 6; ++j, row += Source.Stride) {
-                    float line[kChannels] = {};
-                    for (int i = 0; i < 6; ++i)
-                        for (int k = 0; k < kChannels; ++k)
-                            line[k] += wx[i] * row[i * kChannels + k];
+                float columns[6 * kChannels] = {};
+                for (int j = 0; j < 6; ++j, row += Source.Stride)
+                    for (int m = 0; m < 6 * kChannels; ++m)
+                        columns[m] += wy[j] * row[m];
+                for (int i = 0; i < 6; ++i)
                     for (int k = 0; k < kChannels; ++k)
-                        sum[k] += wy[j] * line[k];
-                }
+                        sum[k] += wx[i] * columns[i * kChannels + k];
             } else {
                 for (int j = 0; j < 6; ++j) {
                     const std::int32_t sy = std::clamp(firstY + j, 0, Source.Height - 1);
