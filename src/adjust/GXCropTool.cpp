@@ -61,9 +61,13 @@ TGXCropTool::TGXCropTool() {
             const TGXRect s = control ? control->Selection() : TGXRect{};
             const std::int32_t w = Width ? Value : s.Width(), h = Width ? s.Height() : Value;
             SetSelectionSize(w, h);
-            if (IGXScriptRecorder* recorder = Recorder())
-                recorder->InsertLine(
-                    QStringLiteral("%1Size %2, %3").arg(FScriptName).arg(w).arg(h));
+            // The size the frame took, which a script can ask for again.
+            const TGXRect taken = control ? control->Selection() : TGXRect{};
+            if (IGXScriptRecorder* recorder = Recorder(); recorder && !taken.IsEmpty())
+                recorder->InsertLine(QStringLiteral("%1Size %2, %3")
+                                         .arg(FScriptName)
+                                         .arg(taken.Width())
+                                         .arg(taken.Height()));
         };
     };
     connect(FCropFrame->WidthEdit, &QSpinBox::valueChanged, this, sized(true));

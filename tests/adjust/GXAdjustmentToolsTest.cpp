@@ -13,10 +13,12 @@
 #include "demo/GXDemonstration.h"
 #include "support/HorizonPicture.h"
 #include "support/PixelChecks.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -721,6 +723,34 @@ TEST_F(GXAdjustmentScript, RotationAngleAndCropRatioWorkFromScripts) {
     free.SetInteger(1, 0);
     Dispatch("CropRatio", free);
     EXPECT_TRUE(Crop->Ratio().IsFree());
+}
+
+TEST_F(GXAdjustmentScript, WhatTheUserDoesInThePanelsIsRecordedAsTheirScriptLines) {
+    ASSERT_TRUE(Demo->Playback().StartRecording(-1));
+    GXTakeRecordedLines(*Demo);
+    Editor->Tools().SetCurrentTool(Rotation);
+    TGXRotateFrame& rotation = *Rotation->RotateFrame();
+    rotation.AngleEdit->setValue(-2.5);
+    rotation.FillCornersCheckBox->click();
+    rotation.StraightenButton->click();
+    Editor->Tools().SetCurrentTool(Crop);
+    TGXCropFrame& crop = *Crop->CropFrame();
+    const int square = crop.RatioBox->findText(QStringLiteral("1:1"));
+    crop.RatioBox->setCurrentIndex(square);
+    emit crop.RatioBox->activated(square);
+    crop.WidthEdit->setValue(50);
+    const QStringList lines = GXTakeRecordedLines(*Demo);
+    Demo->Playback().StopRecording();
+    const QStringList expected = {"RotationAngle -2.5",    "MouseCurvedMove RotationFillCorners",
+                                  "RotationFillCorners 1", "MouseCurvedMove RotationStraighten",
+                                  "RotationStraighten",    "CropRatio 1, 1",
+                                  "CropSize 50, 50"};
+    for (const QString& line : expected)
+        EXPECT_TRUE(lines.contains(line))
+            << line.toStdString() << " in " << lines.join('|').toStdString();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 400, 300})) << "the canvas kept";
+    EXPECT_EQ(Crop->CurrentControl()->Selection().Width(), 50);
+    EXPECT_EQ(Crop->CurrentControl()->Selection().Height(), 50) << "1:1: the width decides";
 }
 
 } // namespace
