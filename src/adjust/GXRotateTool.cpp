@@ -497,9 +497,14 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
         GXLargestUprightSize(w, h, Degrees, newW, newH);
     if (newW <= 0 || newH <= 0)
         return false;
+    // With an opacity, the colours are turned weighted by it, both in one go.
     TGXPixelBuffer turned;
+    TGXAlphaPlane alpha;
     std::vector<std::uint8_t> outside;
-    if (!GXTurnPixels(*image, Degrees, newW, newH, turned, Fill ? &outside : nullptr))
+    if (Document.HasAlpha()
+            ? !GXTurnWithAlpha(*image, Document.Alpha(), Degrees, newW, newH, turned, alpha,
+                               Fill ? &outside : nullptr)
+            : !GXTurnPixels(*image, Degrees, newW, newH, turned, Fill ? &outside : nullptr))
         return false;
     if (Fill) {
         const int left = GXFillOutside(turned, outside);
@@ -530,10 +535,7 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
                     if (outside[std::size_t(y) * std::size_t(newW) + std::size_t(x)])
                         original.Pixel(x, y) = turned.Pixel(x, y);
     }
-    TGXAlphaPlane alpha;
     if (Document.HasAlpha()) {
-        if (!GXTurnAlpha(Document.Alpha(), Degrees, newW, newH, alpha))
-            return false;
         // Filled corners are picture like the rest.
         if (Fill)
             for (std::int32_t y = 0; y < newH; ++y)

@@ -83,9 +83,15 @@ struct TTarget {
     std::int32_t Width, Height;
 };
 
-template <int kChannels>
+// Source turned into Target. Weighted: Source holds blue, green, red and opacity, the colours
+// are summed weighted by the opacity (the colour of transparent pixels does not bleed into what
+// shows), and Target takes the colours while Opacity takes the opacity, which then comes out as
+// the plain turn of the opacity alone gives it.
+template <int kChannels, bool kWeighted = false>
 void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint8_t* Outside,
-          int Threads) {
+          int Threads, const TTarget* Opacity = nullptr) {
+    static_assert(!kWeighted || kChannels == 4);
+    constexpr int kOut = kWeighted ? 3 : kChannels;
     double s = 0, c = 1;
     SinCos(Degrees, s, c);
     const double halfW = Target.Width / 2.0, halfH = Target.Height / 2.0;
@@ -95,9 +101,10 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
                                    : std::max(1, int(std::thread::hardware_concurrency())));
     team.For(Target.Height, [&](int, int Y) {
         std::uint8_t* out = Target.Data + Y * Target.Stride;
+        std::uint8_t* opacity = kWeighted ? Opacity->Data + Y * Opacity->Stride : nullptr;
         std::uint8_t* mark = Outside ? Outside + std::ptrdiff_t(Y) * Target.Width : nullptr;
         const double qy = Y + 0.5 - halfH;
-        for (std::int32_t x = 0; x < Target.Width; ++x, out += kChannels) {
+        for (std::int32_t x = 0; x < Target.Width; ++x, out += kOut) {
             const double qx = x + 0.5 - halfW;
             // The inverse turn takes the target's point back onto the source.
             const double px = c * qx + s * qy + srcHalfW, py = -s * qx + c * qy + srcHalfH;
@@ -106,14 +113,23 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
             if (mark)
                 mark[x] = outside ? 1 : 0;
             if (outside) {
-                for (int k = 0; k < kChannels; ++k)
+                for (int k = 0; k < kOut; ++k)
                     out[k] = 0;
+                if constexpr (kWeighted)
+                    opacity[x] = 0;
                 continue;
             }
             std::int32_t firstX = 0, firstY = 0;
             float wx[6], wy[6];
             Taps(table, px - 0.5, firstX, wx);
             Taps(table, py - 0.5, firstY, wy);
+            // A source value: with weights, a colour times its opacity.
+            const auto value = [](const std::uint8_t* P, int K) {
+                if constexpr (kWeighted)
+                    return K < 3 ? float(P[K]) * float(P[3]) : float(P[K]);
+                else
+                    return float(P[K]);
+            };
             float sum[kChannels] = {};
             if (firstX >= 0 && firstX + 6 <= Source.Width && firstY >= 0 &&
                 firstY + 6 <= Source.Height) {
@@ -123,8 +139,14 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
                 const std::uint8_t* row = Source.Data + firstY * Source.Stride + firstX * kChannels;
                 float columns[6 * kChannels] = {};
                 for (int j = 0; j < 6; ++j, row += Source.Stride)
-                    for (int m = 0; m < 6 * kChannels; ++m)
-                        columns[m] += wy[j] * row[m];
+                    if constexpr (kWeighted) {
+                        for (int i = 0; i < 6; ++i)
+                            for (int k = 0; k < kChannels; ++k)
+                                columns[i * kChannels + k] += wy[j] * value(row + i * kChannels, k);
+                    } else {
+                        for (int m = 0; m < 6 * kChannels; ++m)
+                            columns[m] += wy[j] * row[m];
+                    }
                 for (int i = 0; i < 6; ++i)
                     for (int k = 0; k < kChannels; ++k)
                         sum[k] += wx[i] * columns[i * kChannels + k];
@@ -137,15 +159,26 @@ void Turn(const TPlane& Source, double Degrees, const TTarget& Target, std::uint
                         const std::uint8_t* p =
                             row + std::clamp(firstX + i, 0, Source.Width - 1) * kChannels;
                         for (int k = 0; k < kChannels; ++k)
-                            line[k] += wx[i] * p[k];
+                            line[k] += wx[i] * value(p, k);
                     }
                     for (int k = 0; k < kChannels; ++k)
                         sum[k] += wy[j] * line[k];
                 }
             }
             // Rounded to the nearest, halves up (no library call in this loop).
-            for (int k = 0; k < kChannels; ++k)
-                out[k] = static_cast<std::uint8_t>(std::clamp(sum[k], 0.0f, 255.0f) + 0.5f);
+            const auto store = [](float V) {
+                return static_cast<std::uint8_t>(std::clamp(V, 0.0f, 255.0f) + 0.5f);
+            };
+            if constexpr (kWeighted) {
+                // Where next to nothing shows, the colour is of no account.
+                const float weight = sum[3];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = weight > 1e-3f ? store(sum[k] / weight) : 0;
+                opacity[x] = store(weight);
+            } else {
+                for (int k = 0; k < kChannels; ++k)
+                    out[k] = store(sum[k]);
+            }
         }
     });
 }
@@ -256,5 +289,46 @@ bool GXTurnAlpha(const TGXAlphaPlane& Source, double Degrees, std::int32_t Width
     Turn<1>({Source.Row(0), Source.Width(), Source.Width(), Source.Height()}, Degrees,
             {result.Row(0), Width, Width, Height}, nullptr, Threads);
     Target.Swap(result);
+    return true;
+}
+
+bool GXTurnWithAlpha(const TGXPixels& Source, const TGXAlphaPlane& Alpha, double Degrees,
+                     std::int32_t Width, std::int32_t Height, TGXPixelBuffer& Target,
+                     TGXAlphaPlane& AlphaTarget, std::vector<std::uint8_t>* Outside, int Threads) {
+    if (Source.Format() != fmtBGR24 || !Source.Data() || Source.Width() <= 0 ||
+        Source.Height() <= 0 || Alpha.Width() != Source.Width() ||
+        Alpha.Height() != Source.Height() || Width <= 0 || Height <= 0)
+        return false;
+    // The colours and their opacity side by side, so that one pass reads both.
+    std::vector<std::uint8_t> joined;
+    TGXPixelBuffer result;
+    TGXAlphaPlane opacity;
+    std::vector<std::uint8_t> marks;
+    try {
+        joined.resize(std::size_t(Source.Width()) * std::size_t(Source.Height()) * 4);
+        if (Outside)
+            marks.assign(std::size_t(Width) * std::size_t(Height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!result.SetFormatAndBounds(fmtBGR24, {0, 0, Width, Height}) ||
+        !opacity.SetSize(Width, Height, 0))
+        return false;
+    for (std::int32_t y = 0; y < Source.Height(); ++y) {
+        const std::uint8_t* colour = Source.PixelAddress(Source.Left(), Source.Top() + y);
+        const std::uint8_t* alpha = Alpha.Row(y);
+        std::uint8_t* to = joined.data() + std::size_t(y) * std::size_t(Source.Width()) * 4;
+        for (std::int32_t x = 0; x < Source.Width(); ++x, colour += 3, to += 4)
+            to[0] = colour[0], to[1] = colour[1], to[2] = colour[2], to[3] = alpha[x];
+    }
+    const TTarget alphaTarget{opacity.Row(0), Width, Width, Height};
+    Turn<4, true>(
+        {joined.data(), std::ptrdiff_t(Source.Width()) * 4, Source.Width(), Source.Height()},
+        Degrees, {result.Data(), result.Stride(), Width, Height}, Outside ? marks.data() : nullptr,
+        Threads, &alphaTarget);
+    Target.Swap(result);
+    AlphaTarget.Swap(opacity);
+    if (Outside)
+        Outside->swap(marks);
     return true;
 }

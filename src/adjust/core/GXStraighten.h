@@ -38,3 +38,11 @@ void GXLargestUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, d
 // The same for an opacity plane; outside pixels are transparent.
 [[nodiscard]] bool GXTurnAlpha(const TGXAlphaPlane& Source, double Degrees, std::int32_t Width,
                                std::int32_t Height, TGXAlphaPlane& Target, int Threads = 0);
+// A picture with opacity (straight colours) turned together with it: the colours are summed
+// weighted by their opacity, so that the colour of transparent pixels does not bleed into the
+// edges of what shows; the opacity comes out as GXTurnAlpha gives it. False without memory,
+// pixels, or an Alpha of Source's size.
+[[nodiscard]] bool GXTurnWithAlpha(const TGXPixels& Source, const TGXAlphaPlane& Alpha,
+                                   double Degrees, std::int32_t Width, std::int32_t Height,
+                                   TGXPixelBuffer& Target, TGXAlphaPlane& AlphaTarget,
+                                   std::vector<std::uint8_t>* Outside = nullptr, int Threads = 0);

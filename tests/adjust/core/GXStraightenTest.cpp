@@ -137,6 +137,43 @@ TEST(GXStraighten, TurnCopiesExactlyAtZeroAndMarksTheCorners) {
     EXPECT_EQ(turned.At(18, 11), 255);
 }
 
+TEST(GXStraighten, ColoursOfTransparentPixelsDoNotBleedIntoWhatShows) {
+    // Opaque blue on the left, fully transparent red on the right.
+    TGXPixelBuffer source;
+    ASSERT_TRUE(source.SetFormatAndBounds(fmtBGR24, {0, 0, 40, 30}));
+    TGXAlphaPlane alpha;
+    ASSERT_TRUE(alpha.SetSize(40, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool shown = x < 20;
+            source.Pixel(x, y) = shown ? TBGRPixel{255, 0, 0} : TBGRPixel{0, 0, 255};
+            alpha.Row(y)[x] = shown ? 255 : 0;
+        }
+    TGXPixelBuffer turned, plain;
+    TGXAlphaPlane turnedAlpha, plainAlpha;
+    ASSERT_TRUE(GXTurnWithAlpha(source, alpha, 10, 40, 30, turned, turnedAlpha, nullptr, 1));
+    ASSERT_TRUE(GXTurnAlpha(alpha, 10, 40, 30, plainAlpha, 1));
+    ASSERT_TRUE(GXTurnPixels(source, 10, 40, 30, plain, nullptr, 1));
+    int edge = 0, bled = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(turnedAlpha.At(x, y), plainAlpha.At(x, y)) << x << "," << y;
+            if (turnedAlpha.At(x, y) == 0)
+                continue;
+            EXPECT_LE(turned.Pixel(x, y).R, 1) << "red bleeds in at " << x << "," << y;
+            if (turnedAlpha.At(x, y) < 255) {
+                ++edge;
+                bled += plain.Pixel(x, y).R > 1;
+            }
+        }
+    EXPECT_GT(edge, 20) << "the edge is there";
+    EXPECT_GT(bled, edge / 2) << "unweighted, the red would show: the test sees it";
+    TGXAlphaPlane wrong;
+    ASSERT_TRUE(wrong.SetSize(10, 10));
+    EXPECT_FALSE(GXTurnWithAlpha(source, wrong, 10, 40, 30, turned, turnedAlpha))
+        << "an opacity of another size";
+}
+
 TEST(GXCropRatio, WholeSizesForPicturesAndRatios) {
     const std::pair<int, int> pictures[] = {{640, 480}, {480, 640}, {100, 100},
                                             {37, 1000}, {1000, 37}, {4001, 3000}};
