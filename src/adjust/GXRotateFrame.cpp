@@ -29,8 +29,8 @@ TGXRotateFrame::TGXRotateFrame()
       DemoLink(GXCreateDemoLink(this)), StraightenLabel(new QLabel(this)),
       AngleLabel(new QLabel(this)), AngleEdit(new QDoubleSpinBox(this)),
       AngleSlider(new QSlider(Qt::Horizontal, this)), HorizonButton(new QPushButton(this)),
-      FillCornersCheckBox(new QCheckBox(this)), StraightenButton(new QPushButton(this)),
-      ResetAngleButton(new QPushButton(this)) {
+      KeepProportionsCheckBox(new QCheckBox(this)), FillCornersCheckBox(new QCheckBox(this)),
+      StraightenButton(new QPushButton(this)), ResetAngleButton(new QPushButton(this)) {
     setObjectName(QStringLiteral("RotateFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -78,6 +78,7 @@ TGXRotateFrame::TGXRotateFrame()
     column->addLayout(angle);
     column->addWidget(AngleSlider);
     column->addWidget(HorizonButton);
+    column->addWidget(KeepProportionsCheckBox);
     column->addWidget(FillCornersCheckBox);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(StraightenButton, 1);
@@ -124,6 +125,7 @@ void TGXRotateFrame::Localize() {
     HorizonButton->setText(LocalPlainText(1452, "Draw Along the Horizon"));
     HorizonButton->setToolTip(LocalPlainText(
         1462, "Drag along something in the picture that should be level or upright."));
+    KeepProportionsCheckBox->setText(LocalPlainText(1465, "Keep the picture's proportions"));
     FillCornersCheckBox->setText(LocalPlainText(1453, "Keep the canvas and fill the corners"));
     StraightenButton->setText(LocalPlainText(1454, "Straighten Picture"));
     ResetAngleButton->setText(LocalPlainText(1463, "Reset"));

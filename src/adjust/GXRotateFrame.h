@@ -14,8 +14,8 @@ class TGXPaintBox;
 // The rotation tool's panel: four buttons that turn or mirror at once, or (with the options) a
 // preview of the picture with the operation chosen by radio buttons, and a button to carry it
 // out. Below them, straightening by a small angle: a field and a slider, a button to draw a line
-// along the horizon instead, whether the canvas is kept (its corners filled), and a button that
-// straightens.
+// along the horizon instead, whether the cut keeps the picture's proportions or the canvas is
+// kept (its corners filled), and a button that straightens.
 class TGXRotateFrame : public TGXFrame {
     Q_OBJECT
 
@@ -47,6 +47,7 @@ public:
     // Tenths of a degree.
     QSlider* AngleSlider;
     QPushButton* HorizonButton;
+    QCheckBox* KeepProportionsCheckBox;
     QCheckBox* FillCornersCheckBox;
     QPushButton* StraightenButton;
     QPushButton* ResetAngleButton;

@@ -34,7 +34,12 @@ const TGXGuid TGXRotateTool::kSettingsGuid =
 
 namespace {
 
-enum TValue : std::uint32_t { kOptionsValue = 1, kOperationValue, kFillCornersValue };
+enum TValue : std::uint32_t {
+    kOptionsValue = 1,
+    kOperationValue,
+    kFillCornersValue,
+    kKeepProportionsValue
+};
 
 // The preview's longest side at most, in pixels: larger views show it scaled up.
 constexpr std::int32_t kMaxPreviewSide = 2400;
@@ -123,6 +128,13 @@ TGXRotateTool::TGXRotateTool() {
         SetFillCorners(Checked);
         Record(QStringLiteral("FillCorners"),
                Checked ? QStringLiteral("FillCorners 1") : QStringLiteral("FillCorners 0"));
+    });
+    connect(frame.KeepProportionsCheckBox, &QCheckBox::toggled, this, [this](bool Checked) {
+        if (FShowingAngle)
+            return;
+        SetKeepProportions(Checked);
+        Record(QStringLiteral("KeepProportions"),
+               Checked ? QStringLiteral("KeepProportions 1") : QStringLiteral("KeepProportions 0"));
     });
     connect(frame.StraightenButton, &QPushButton::clicked, this, [this] {
         Record(QStringLiteral("Straighten"), QStringLiteral("Straighten"));
@@ -341,6 +353,8 @@ void TGXRotateTool::RegisterScriptNames(IGXDemoRegistry& Names) {
     Names.RegisterComponent(QStringLiteral("RotationAngleSlider"), frame.AngleSlider);
     Names.RegisterComponent(QStringLiteral("RotationHorizon"), frame.HorizonButton);
     Names.RegisterComponent(QStringLiteral("RotationFillCorners"), frame.FillCornersCheckBox);
+    Names.RegisterComponent(QStringLiteral("RotationKeepProportions"),
+                            frame.KeepProportionsCheckBox);
     Names.RegisterComponent(QStringLiteral("RotationStraighten"), frame.StraightenButton);
     Names.RegisterComponent(QStringLiteral("RotationResetAngle"), frame.ResetAngleButton);
     Names.RegisterCheckedScriptCommand(
@@ -358,6 +372,8 @@ void TGXRotateTool::RegisterScriptNames(IGXDemoRegistry& Names) {
                                  [this](bool V) { SetHorizonMode(V); });
     Names.RegisterBooleanCommand(QStringLiteral("RotationFillCorners"), true,
                                  [this](bool V) { SetFillCorners(V); });
+    Names.RegisterBooleanCommand(QStringLiteral("RotationKeepProportions"), true,
+                                 [this](bool V) { SetKeepProportions(V); });
     Names.RegisterCommand(QStringLiteral("RotationStraighten"), [this] { StraightenNow(); });
 }
 
@@ -386,6 +402,9 @@ void TGXRotateTool::LoadSettings(TGXSDFReader& Reader) {
     bool fill = FFillCorners;
     if (Reader.ReadBoolean(kFillCornersValue, fill))
         SetFillCorners(fill);
+    bool proportions = FKeepProportions;
+    if (Reader.ReadBoolean(kKeepProportionsValue, proportions))
+        SetKeepProportions(proportions);
     std::int32_t operation = None;
     if (Reader.ReadInteger(kOperationValue, operation))
         ChooseOperation(
@@ -398,6 +417,7 @@ void TGXRotateTool::SaveSettings(TGXSDFWriter& Writer) {
     Writer.WriteBoolean(kOptionsValue, FOptionsShown);
     Writer.WriteInteger(kOperationValue, ChosenOperation());
     Writer.WriteBoolean(kFillCornersValue, FFillCorners);
+    Writer.WriteBoolean(kKeepProportionsValue, FKeepProportions);
     Writer.EndNode();
 }
 
@@ -408,6 +428,9 @@ void TGXRotateTool::ShowAngle() {
     frame.AngleSlider->setValue(static_cast<int>(std::lround(FAngle / kGXStraightenStep)));
     frame.HorizonButton->setChecked(FHorizonMode);
     frame.FillCornersCheckBox->setChecked(FFillCorners);
+    frame.KeepProportionsCheckBox->setChecked(FKeepProportions);
+    // A kept canvas is not cut.
+    frame.KeepProportionsCheckBox->setEnabled(!FFillCorners);
     frame.StraightenButton->setEnabled(FAngle != 0);
     frame.ResetAngleButton->setEnabled(FAngle != 0);
     FShowingAngle = false;
@@ -440,6 +463,28 @@ void TGXRotateTool::SetFillCorners(bool Value) {
     RefreshViews();
 }
 
+void TGXRotateTool::SetKeepProportions(bool Value) {
+    FKeepProportions = Value;
+    ShowAngle();
+    RefreshViews();
+}
+
+TGXRotateTool::TStraightenFit TGXRotateTool::Fit() const {
+    return FFillCorners       ? TStraightenFit::Fill
+           : FKeepProportions ? TStraightenFit::Proportional
+                              : TStraightenFit::Largest;
+}
+
+void TGXRotateTool::StraightenedSize(std::int32_t Width, std::int32_t Height, double Degrees,
+                                     TStraightenFit Fit, std::int32_t& NewWidth,
+                                     std::int32_t& NewHeight) {
+    NewWidth = Width, NewHeight = Height;
+    if (Fit == TStraightenFit::Largest)
+        GXLargestUprightSize(Width, Height, Degrees, NewWidth, NewHeight);
+    else if (Fit == TStraightenFit::Proportional)
+        GXProportionalUprightSize(Width, Height, Degrees, NewWidth, NewHeight);
+}
+
 void TGXRotateTool::SetHorizonMode(bool Value) {
     FHorizonMode = Value;
     ShowAngle();
@@ -464,8 +509,8 @@ void TGXRotateTool::StraightenNow() {
     // The step first: it keeps the pictures as they are now, so that a failure can go back.
     int unfilled = 0;
     if (document.AddCommandState(
-            TGXStraightenCommandState::Create(this, document, FAngle, FFillCorners))) {
-        if (!Straighten(document, FAngle, FFillCorners, &unfilled)) {
+            TGXStraightenCommandState::Create(this, document, FAngle, Fit()))) {
+        if (!Straighten(document, FAngle, Fit(), &unfilled)) {
             document.History().Undo();
             host->ShowError(
                 LocalText(1455, "There is not enough memory to straighten the picture."));
@@ -484,8 +529,9 @@ void TGXRotateTool::StraightenNow() {
     AreaChanged(&document, this, {});
 }
 
-bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bool Fill,
+bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, TStraightenFit Fit,
                                int* Unfilled) {
+    const bool fill = Fit == TStraightenFit::Fill;
     const TGXPixels* image = Document.GetImagePixels();
     if (Unfilled)
         *Unfilled = 0;
@@ -493,8 +539,7 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
         return false;
     const std::int32_t w = image->Width(), h = image->Height();
     std::int32_t newW = w, newH = h;
-    if (!Fill)
-        GXLargestUprightSize(w, h, Degrees, newW, newH);
+    StraightenedSize(w, h, Degrees, Fit, newW, newH);
     if (newW <= 0 || newH <= 0)
         return false;
     // With an opacity, the colours are turned weighted by it, both in one go.
@@ -503,10 +548,10 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
     std::vector<std::uint8_t> outside;
     if (Document.HasAlpha()
             ? !GXTurnWithAlpha(*image, Document.Alpha(), Degrees, newW, newH, turned, alpha,
-                               Fill ? &outside : nullptr)
-            : !GXTurnPixels(*image, Degrees, newW, newH, turned, Fill ? &outside : nullptr))
+                               fill ? &outside : nullptr)
+            : !GXTurnPixels(*image, Degrees, newW, newH, turned, fill ? &outside : nullptr))
         return false;
-    if (Fill) {
+    if (fill) {
         const int left = GXFillOutside(turned, outside);
         if (left < 0)
             return false;
@@ -529,7 +574,7 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
                        1, std::int32_t(std::lround(double(newH) * source->Height() / h)));
         if (!GXTurnPixels(*source, Degrees, ow, oh, original))
             return false;
-        if (Fill && same)
+        if (fill && same)
             for (std::int32_t y = 0; y < newH; ++y)
                 for (std::int32_t x = 0; x < newW; ++x)
                     if (outside[std::size_t(y) * std::size_t(newW) + std::size_t(x)])
@@ -537,7 +582,7 @@ bool TGXRotateTool::Straighten(TGXGraphicsDocument& Document, double Degrees, bo
     }
     if (Document.HasAlpha()) {
         // Filled corners are picture like the rest.
-        if (Fill)
+        if (fill)
             for (std::int32_t y = 0; y < newH; ++y)
                 for (std::int32_t x = 0; x < newW; ++x)
                     if (outside[std::size_t(y) * std::size_t(newW) + std::size_t(x)])
@@ -673,7 +718,7 @@ void TGXRotateToolControl::PaintOverlay(TGXViewCanvas& Canvas) {
     TGXRect keep = d;
     if (!tool.FillCorners()) {
         std::int32_t cw = 0, ch = 0;
-        GXLargestUprightSize(image.Width(), image.Height(), angle, cw, ch);
+        TGXRotateTool::StraightenedSize(image.Width(), image.Height(), angle, tool.Fit(), cw, ch);
         const std::int32_t kw =
             static_cast<std::int32_t>(std::lround(double(cw) * d.Width() / image.Width()));
         const std::int32_t kh =
@@ -702,11 +747,11 @@ void TGXRotateToolControl::PaintOverlay(TGXViewCanvas& Canvas) {
 
 std::unique_ptr<TGXStraightenCommandState>
 TGXStraightenCommandState::Create(TGXGraphicsTool* Tool, TGXGraphicsDocument& Document,
-                                  double Degrees, bool Fill) {
+                                  double Degrees, TGXRotateTool::TStraightenFit Fit) {
     std::unique_ptr<TGXStraightenCommandState> state(
         new TGXStraightenCommandState(Tool, Document.GetImageRect(), Document));
     state->FDegrees = Degrees;
-    state->FFill = Fill;
+    state->FFit = Fit;
     if (!Document.SavePictures(state->FPictureCopy, &state->FOriginalCopy, &state->FAlphaCopy))
         return nullptr;
     return state;
@@ -729,7 +774,7 @@ void TGXStraightenCommandState::Undo() {
 void TGXStraightenCommandState::Redo() {
     {
         const TGXBusyCursor busy;
-        (void)TGXRotateTool::Straighten(Document(), FDegrees, FFill);
+        (void)TGXRotateTool::Straighten(Document(), FDegrees, FFit);
         if (auto* tool = dynamic_cast<TGXRotateTool*>(Tool())) {
             tool->RebuildThumbnail(&Document());
             tool->RebuildPreview();

@@ -54,6 +54,9 @@ public:
     void SetAngle(double Degrees);
     bool FillCorners() const { return FFillCorners; }
     void SetFillCorners(bool Value);
+    // Whether the cut keeps the picture's proportions rather than the largest area.
+    bool KeepProportions() const { return FKeepProportions; }
+    void SetKeepProportions(bool Value);
     // Whether a drag on the view draws the line to level instead.
     bool HorizonMode() const { return FHorizonMode; }
     void SetHorizonMode(bool Value);
@@ -61,10 +64,17 @@ public:
     void LevelLine(double X1, double Y1, double X2, double Y2);
     // Straightens the current picture by Angle as one undo step; the angle goes back to 0.
     void StraightenNow();
-    // Document's pictures turned by Degrees and cut to the largest upright rectangle, or on
-    // their canvas with the corners filled (Unfilled then counts the corner areas left black).
-    // False, nothing changed, without memory.
-    static bool Straighten(TGXGraphicsDocument& Document, double Degrees, bool Fill,
+    // How a straightening ends: cut to the largest upright rectangle, cut keeping the picture's
+    // proportions, or on the canvas with the corners filled.
+    enum class TStraightenFit : std::uint8_t { Largest, Proportional, Fill };
+    TStraightenFit Fit() const;
+    // The size a Width × Height picture has when straightened by Degrees so.
+    static void StraightenedSize(std::int32_t Width, std::int32_t Height, double Degrees,
+                                 TStraightenFit Fit, std::int32_t& NewWidth,
+                                 std::int32_t& NewHeight);
+    // Document's pictures turned by Degrees and fitted so (with Fill, Unfilled counts the corner
+    // areas left black). False, nothing changed, without memory.
+    static bool Straighten(TGXGraphicsDocument& Document, double Degrees, TStraightenFit Fit,
                            int* Unfilled = nullptr);
 
     void Commit() override;
@@ -107,6 +117,7 @@ private:
     std::unique_ptr<TGXLTBitmap> FPreview;
     double FAngle = 0;
     bool FFillCorners = false;
+    bool FKeepProportions = false;
     bool FHorizonMode = false;
     bool FShowingAngle = false;
 };
@@ -150,8 +161,10 @@ private:
 class TGXStraightenCommandState : public TGXCustomGraphicsCommandState {
 public:
     // Null when the copies can't get their memory.
-    static std::unique_ptr<TGXStraightenCommandState>
-    Create(TGXGraphicsTool* Tool, TGXGraphicsDocument& Document, double Degrees, bool Fill);
+    static std::unique_ptr<TGXStraightenCommandState> Create(TGXGraphicsTool* Tool,
+                                                             TGXGraphicsDocument& Document,
+                                                             double Degrees,
+                                                             TGXRotateTool::TStraightenFit Fit);
     void Undo() override;
     void Redo() override;
     std::size_t MemorySize() const override;
@@ -160,7 +173,7 @@ private:
     using TGXCustomGraphicsCommandState::TGXCustomGraphicsCommandState;
 
     double FDegrees = 0;
-    bool FFill = false;
+    TGXRotateTool::TStraightenFit FFit = TGXRotateTool::TStraightenFit::Largest;
     TGXPixelBuffer FPictureCopy;
     TGXPixelBuffer FOriginalCopy;
     TGXAlphaPlane FAlphaCopy;

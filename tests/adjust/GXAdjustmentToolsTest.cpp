@@ -581,6 +581,18 @@ TEST_F(GXAdjustmentTools, StraighteningCutsToTheLargestUprightRectangleAndUndoes
     Editor->Undo();
     ExpectAsAtStart();
 
+    // The picture's proportions kept: a smaller cut of 3:2.
+    Rotation->RotateFrame()->KeepProportionsCheckBox->click();
+    EXPECT_TRUE(Rotation->KeepProportions());
+    GXProportionalUprightSize(60, 40, 3, w, h);
+    EXPECT_EQ(w * 2, h * 3) << w << "x" << h;
+    Rotation->SetAngle(3);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    Editor->Undo();
+    ExpectAsAtStart();
+    Rotation->SetKeepProportions(false);
+
     // The canvas kept: the size stays, the corners are filled, and undo is exact as well.
     Rotation->SetFillCorners(true);
     Rotation->SetAngle(-3);

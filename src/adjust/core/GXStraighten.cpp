@@ -1,5 +1,6 @@
 #include "adjust/core/GXStraighten.h"
 
+#include "adjust/core/GXCropGeometry.h"
 #include "gxl/core/GXPixelResampler.h"
 #include "gxl/core/GXThreadTeam.h"
 
@@ -252,6 +253,32 @@ void GXLargestUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, d
             Height = static_cast<std::int32_t>(height);
         }
     }
+}
+
+void GXProportionalUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, double Degrees,
+                               std::int32_t& Width, std::int32_t& Height) {
+    Width = Height = 0;
+    if (SourceWidth <= 0 || SourceHeight <= 0)
+        return;
+    double s = 0, c = 1;
+    SinCos(Degrees, s, c);
+    s = std::fabs(s), c = std::fabs(c);
+    const double w = SourceWidth, h = SourceHeight;
+    const double k = std::min(w / (w * c + h * s), h / (w * s + h * c));
+    // As the crop's proportions: whole steps of small terms, else each side rounded down.
+    const TGXCropRatio r = GXReducedRatio({SourceWidth, SourceHeight});
+    if (r.Width <= kGXExactRatioTerm && r.Height <= kGXExactRatioTerm) {
+        const auto steps = static_cast<std::int32_t>(std::floor(w * k / r.Width + kFitSlack));
+        Width = steps * r.Width;
+        Height = steps * r.Height;
+        return;
+    }
+    Width = static_cast<std::int32_t>(std::floor(w * k + kFitSlack));
+    Height = static_cast<std::int32_t>(std::floor(h * k + kFitSlack));
+    // Rounding can't make it larger than the exact scale, but the slack might by a hair.
+    while (Width > 0 && Height > 0 &&
+           !GXUprightFits(SourceWidth, SourceHeight, Degrees, Width, Height))
+        --Width, --Height;
 }
 
 bool GXTurnPixels(const TGXPixels& Source, double Degrees, std::int32_t Width, std::int32_t Height,

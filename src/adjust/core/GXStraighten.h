@@ -27,6 +27,13 @@ bool GXUprightFits(std::int32_t SourceWidth, std::int32_t SourceHeight, double D
 void GXLargestUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, double Degrees,
                           std::int32_t& Width, std::int32_t& Height);
 
+// The largest whole-pixel rectangle of the picture's own proportions that fits so: the turned
+// picture's scale k = min(W / (W·cos + H·sin), H / (W·sin + H·cos)) in closed form, rounded
+// down as the crop's proportions are: to whole steps of the proportion in lowest terms when they
+// are small (a 3:2 picture gives 3·n × 2·n), else each side (to within a pixel).
+void GXProportionalUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, double Degrees,
+                               std::int32_t& Width, std::int32_t& Height);
+
 // Source (fmtBGR24) turned by Degrees into Target, which becomes Width × Height with its middle
 // on Source's middle. Each pixel is the 6 × 6 Lanczos sum around the source point its middle
 // falls on (the resize's kernel; taps beyond the edge repeat it). Pixels whose middle falls

@@ -84,6 +84,39 @@ TEST(GXStraighten, LargestUprightRectangleIsInsideAndMaximal) {
         }
 }
 
+TEST(GXStraighten, TheRectangleOfThePicturesProportionsIsInsideAndAsLargeAsItsScaleAllows) {
+    const std::pair<int, int> sizes[] = {{640, 480}, {480, 640}, {1000, 90},
+                                         {90, 1000}, {50, 50},   {4001, 3000}};
+    const double angles[] = {0, 0.1, 2.7, -3, 17.5, 45, -45};
+    for (const auto& [sw, sh] : sizes)
+        for (const double angle : angles) {
+            SCOPED_TRACE(testing::Message() << sw << "x" << sh << " at " << angle);
+            int w = 0, h = 0;
+            GXProportionalUprightSize(sw, sh, angle, w, h);
+            if (angle == 0) {
+                EXPECT_EQ(w, sw);
+                EXPECT_EQ(h, sh);
+            }
+            ASSERT_GT(w, 0);
+            ASSERT_GT(h, 0);
+            EXPECT_TRUE(CornersInside(sw, sh, angle, w, h)) << w << "x" << h;
+            const TGXCropRatio r = GXReducedRatio({sw, sh});
+            if (r.Width <= kGXExactRatioTerm && r.Height <= kGXExactRatioTerm) {
+                // Exactly the proportion, and one step more does not fit.
+                EXPECT_EQ(long(w) * sh, long(h) * sw) << w << "x" << h;
+                EXPECT_FALSE(CornersInside(sw, sh, angle, w + r.Width, h + r.Height));
+            } else {
+                // The proportion to within the rounding of each side.
+                EXPECT_LE(std::abs(long(w) * sh - long(h) * sw), long(std::max(sw, sh)))
+                    << w << "x" << h;
+                EXPECT_FALSE(CornersInside(sw, sh, angle, w + 1, h + 1)) << "one larger fits";
+            }
+            int largestW = 0, largestH = 0;
+            GXLargestUprightSize(sw, sh, angle, largestW, largestH);
+            EXPECT_LE(long(w) * h, long(largestW) * largestH) << "never more than the largest";
+        }
+}
+
 TEST(GXStraighten, ALineAlongATiltedHorizonMakesItLevel) {
     const int w = 400, h = 300;
     TGXPixelBuffer tilted;
