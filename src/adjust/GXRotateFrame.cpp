@@ -27,10 +27,10 @@ TGXRotateFrame::TGXRotateFrame()
       RotateLeftButton(new QPushButton(this)), FlipHorizontalButton(new QPushButton(this)),
       FlipVerticalButton(new QPushButton(this)), ShowOptions(new QToolButton(this)),
       DemoLink(GXCreateDemoLink(this)), StraightenLabel(new QLabel(this)),
-      AngleLabel(new QLabel(this)), AngleEdit(new QDoubleSpinBox(this)),
-      AngleSlider(new QSlider(Qt::Horizontal, this)), HorizonButton(new QPushButton(this)),
-      KeepProportionsCheckBox(new QCheckBox(this)), FillCornersCheckBox(new QCheckBox(this)),
-      StraightenButton(new QPushButton(this)), ResetAngleButton(new QPushButton(this)) {
+      AngleEdit(new QDoubleSpinBox(this)), AngleSlider(new QSlider(Qt::Horizontal, this)),
+      HorizonButton(new QPushButton(this)), KeepProportionsCheckBox(new QCheckBox(this)),
+      FillCornersCheckBox(new QCheckBox(this)), StraightenButton(new QPushButton(this)),
+      ResetAngleButton(new QPushButton(this)) {
     setObjectName(QStringLiteral("RotateFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -71,12 +71,13 @@ TGXRotateFrame::TGXRotateFrame()
     AngleSlider->setRange(-tenths, tenths);
     AngleSlider->setPageStep(10);
     HorizonButton->setCheckable(true);
-    column->addWidget(StraightenLabel);
+    // One row for the title, the field and the slider: the options face must still fit a
+    // laptop's panel without scrolling.
     auto* angle = new QHBoxLayout;
-    angle->addWidget(AngleLabel);
-    angle->addWidget(AngleEdit, 1);
+    angle->addWidget(StraightenLabel);
+    angle->addWidget(AngleEdit);
+    angle->addWidget(AngleSlider, 1);
     column->addLayout(angle);
-    column->addWidget(AngleSlider);
     column->addWidget(HorizonButton);
     column->addWidget(KeepProportionsCheckBox);
     column->addWidget(FillCornersCheckBox);
@@ -121,7 +122,9 @@ void TGXRotateFrame::Localize() {
         if (radio->isChecked())
             RotateButton->setText(radio->text());
     StraightenLabel->setText(LocalPlainText(1450, "Straighten"));
-    AngleLabel->setText(LocalPlainText(1451, "Angle:"));
+    const QString angleName = LocalPlainText(1451, "Straightening angle");
+    AngleEdit->setToolTip(angleName);
+    AngleSlider->setToolTip(angleName);
     HorizonButton->setText(LocalPlainText(1452, "Draw Along the Horizon"));
     HorizonButton->setToolTip(LocalPlainText(
         1462, "Drag along something in the picture that should be level or upright."));

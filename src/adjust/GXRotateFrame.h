@@ -41,8 +41,8 @@ public:
     QPushButton* FlipVerticalButton;
     QToolButton* ShowOptions;
     QToolButton* DemoLink;
+    // Beside it on one row, the angle field and its slider.
     QLabel* StraightenLabel;
-    QLabel* AngleLabel;
     QDoubleSpinBox* AngleEdit;
     // Tenths of a degree.
     QSlider* AngleSlider;
