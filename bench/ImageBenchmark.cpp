@@ -1,6 +1,7 @@
 // Whole-picture transforms of a 24-megapixel picture (6000 × 4000): the Lanczos resize to
-// 6 megapixels and the quarter turn, on one and two threads. The work is the same for any
-// content, so the picture is a generated pattern rather than a photograph.
+// 6 megapixels, the quarter turn and the straightening by 3 degrees, on one and two threads. The
+// work is the same for any content, so the picture is a generated pattern rather than a photograph.
+#include "adjust/core/GXStraighten.h"
 #include "gxl/core/GXBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +83,28 @@ void Flip(benchmark::State& State) {
 }
 BENCHMARK(Flip)
     ->Name("FlipHorizontal/24mp")
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Turned by 3 degrees with the 6 × 6 Lanczos taps and cut to the largest upright rectangle
+// (5814 × 3700), as Straighten Picture does with the image.
+void Straighten(benchmark::State& State) {
+    const int threads = static_cast<int>(State.range(0));
+    std::int32_t width = 0, height = 0;
+    GXLargestUprightSize(kWidth, kHeight, 3, width, height);
+    for (auto _ : State) {
+        TGXPixelBuffer turned;
+        if (!GXTurnPixels(*Picture().GetPixels(), 3, width, height, turned, nullptr, threads))
+            State.SkipWithError("straightening failed");
+        benchmark::DoNotOptimize(turned.Data());
+    }
+    State.SetItemsProcessed(State.iterations() * std::int64_t{width} * height);
+}
+BENCHMARK(Straighten)
+    ->Name("Straighten/24mp_3deg")
     ->Arg(1)
     ->Arg(2)
     ->ArgName("threads")

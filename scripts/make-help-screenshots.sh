@@ -297,10 +297,11 @@ MouseMove Image, 208, 434
 EOF
 save_panel "$work/undo-brush.png" "$out/panel-undo-brush.png"
 
-# Crop: a frame dragged across the picture.
+# Crop: a frame of 3:2 dragged across the picture.
 play_shot crop <<'EOF'
 ImageOpen "Beach.jpg"
 Crop
+CropRatio 3, 2
 MouseMove Image, 90, 40
 MouseDrag Image, 650, 520
 EOF
@@ -334,6 +335,16 @@ RotationRightOption
 MouseMove Image, 300, 400
 EOF
 save_panel "$work/rotation-options.png" "$out/panel-rotation-options.png"
+
+# Straightening: the picture shown turned with its grid, the part that stays framed.
+play_shot straighten <<'EOF'
+ImageOpen "Beach.jpg"
+Rotation
+RotationHideOptions
+RotationAngle -4
+MouseMove RotationAngleSlider
+EOF
+save_view "$work/straighten.png" "$out/straighten.png"
 
 # Brightness & Contrast with its sliders moved.
 play_shot brightness-contrast <<'EOF'

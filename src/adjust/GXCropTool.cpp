@@ -3,15 +3,19 @@
 #include "adjust/GXCropFrame.h"
 #include "adjust/core/GXCropGeometry.h"
 #include "app/GXLocalText.h"
+#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
+#include "gxl/core/GXProperties.h"
 #include "gxl/core/GXSDFReader.h"
 #include "gxl/core/GXSDFWriter.h"
 #include "gxl/view/GXView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 
 const TGXGuid TGXCropTool::kSettingsGuid =
@@ -19,7 +23,7 @@ const TGXGuid TGXCropTool::kSettingsGuid =
 
 namespace {
 
-constexpr std::uint32_t kOptionsValue = 1;
+enum TValue : std::uint32_t { kOptionsValue = 1, kRatioWidthValue, kRatioHeightValue };
 
 } // namespace
 
@@ -40,6 +44,109 @@ TGXCropTool::TGXCropTool() {
         RecordClick(QStringLiteral("Cancel"));
         Cancel();
     });
+    connect(FCropFrame->RatioBox, &QComboBox::activated, this, [this](int Index) {
+        const QSize ratio = FCropFrame->RatioBox->itemData(Index).toSize();
+        SetRatio(ratio.width(), ratio.height());
+        if (IGXScriptRecorder* recorder = Recorder())
+            recorder->InsertLine(QStringLiteral("%1Ratio %2, %3")
+                                     .arg(FScriptName)
+                                     .arg(ratio.width())
+                                     .arg(ratio.height()));
+    });
+    const auto sized = [this](bool Width) {
+        return [this, Width](int Value) {
+            if (FShowing)
+                return;
+            const TGXCropToolControl* control = CurrentControl();
+            const TGXRect s = control ? control->Selection() : TGXRect{};
+            const std::int32_t w = Width ? Value : s.Width(), h = Width ? s.Height() : Value;
+            SetSelectionSize(w, h);
+            // The size the frame took, which a script can ask for again.
+            const TGXRect taken = control ? control->Selection() : TGXRect{};
+            if (IGXScriptRecorder* recorder = Recorder(); recorder && !taken.IsEmpty())
+                recorder->InsertLine(QStringLiteral("%1Size %2, %3")
+                                         .arg(FScriptName)
+                                         .arg(taken.Width())
+                                         .arg(taken.Height()));
+        };
+    };
+    connect(FCropFrame->WidthEdit, &QSpinBox::valueChanged, this, sized(true));
+    connect(FCropFrame->HeightEdit, &QSpinBox::valueChanged, this, sized(false));
+}
+
+TGXCropRatio TGXCropTool::Ratio() const {
+    if (FRatioWidth < 0 || FRatioHeight < 0) {
+        const TGXGraphicsDocument* document = CurrentDocument();
+        if (!document)
+            return {};
+        return {document->GetImageRect().Width(), document->GetImageRect().Height()};
+    }
+    return {FRatioWidth, FRatioHeight};
+}
+
+void TGXCropTool::ShowRatio() {
+    FShowing = true;
+    QComboBox* box = FCropFrame->RatioBox;
+    const QSize ratio(FRatioWidth, FRatioHeight);
+    int index = box->findData(ratio);
+    if (index < 0) {
+        // A proportion of its own (from a script): shown as an item of its own.
+        box->addItem(QStringLiteral("%1:%2").arg(FRatioWidth).arg(FRatioHeight), ratio);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+    const TGXCropToolControl* control = CurrentControl();
+    const TGXRect s = control ? control->Selection() : TGXRect{};
+    FCropFrame->WidthEdit->setValue(s.Width());
+    FCropFrame->HeightEdit->setValue(s.Height());
+    FShowing = false;
+}
+
+void TGXCropTool::SetRatio(std::int32_t Width, std::int32_t Height) {
+    if (Width < 0 || Height < 0)
+        Width = Height = -1;
+    else if (Width == 0 || Height == 0)
+        Width = Height = 0;
+    FRatioWidth = Width;
+    FRatioHeight = Height;
+    // A shown rectangle takes the proportion at about its size, from its top left.
+    TGXCropToolControl* control = CurrentControl();
+    if (control && control->State() == TGXCropToolControl::Shown)
+        SetSelectionSize(control->Selection().Width(), control->Selection().Height());
+    ShowRatio();
+}
+
+void TGXCropTool::SetSelectionSize(std::int32_t Width, std::int32_t Height) {
+    TGXGraphicsView* view = CurrentView();
+    TGXCropToolControl* control = CurrentControl();
+    if (!view || !control || !Enabled())
+        return;
+    const TGXRect image = view->Document().GetImageRect();
+    if (image.IsEmpty())
+        return;
+    // A side not given yet (no frame) is the picture's.
+    if (Width <= 0)
+        Width = image.Width();
+    if (Height <= 0)
+        Height = image.Height();
+    const bool shown = control->State() == TGXCropToolControl::Shown;
+    TGXRect s = control->Selection();
+    const TGXCropRatio ratio = Ratio();
+    std::int32_t w = 0, h = 0;
+    // With a proportion the width decides; the rectangle stays within the picture from its
+    // top left, which moves back when the size needs the room.
+    GXRatioSize(ratio, Width, ratio.IsFree() ? Height : 1, image.Width(), image.Height(), w, h);
+    if (w <= 0 || h <= 0)
+        return;
+    std::int32_t left = shown ? s.Left : image.Left + (image.Width() - w) / 2;
+    std::int32_t top = shown ? s.Top : image.Top + (image.Height() - h) / 2;
+    left = std::clamp(left, image.Left, image.Right - w);
+    top = std::clamp(top, image.Top, image.Bottom - h);
+    if (!shown)
+        if (IGXToolHost* host = Host())
+            host->LockTools();
+    control->Select(TGXRect::FromSize(left, top, w, h));
+    ShowRatio();
 }
 
 TGXCropToolControl* TGXCropTool::CurrentControl() const {
@@ -100,6 +207,8 @@ void TGXCropTool::ResetControl() {
 void TGXCropTool::ShowSelectionSize(const TGXRect& Selection) {
     if (Host() && !Selection.IsEmpty())
         Host()->ShowPictureSize(Selection.Width(), Selection.Height());
+    if (!FShowing)
+        ShowRatio();
 }
 
 void TGXCropTool::DocumentClosing(TGXGraphicsDocument* Document) {
@@ -114,6 +223,31 @@ void TGXCropTool::RegisterScriptNames(IGXDemoRegistry& Names) {
     Names.RegisterComponent(QStringLiteral("CropCancel"), FCropFrame->CancelButton);
     Names.RegisterCommand(QStringLiteral("CropPerform"), [this] { Perform(); });
     Names.RegisterCommand(QStringLiteral("CropCancel"), [this] { Cancel(); });
+    Names.RegisterComponent(QStringLiteral("CropRatio"), FCropFrame->RatioBox);
+    Names.RegisterComponent(QStringLiteral("CropWidth"), FCropFrame->WidthEdit);
+    Names.RegisterComponent(QStringLiteral("CropHeight"), FCropFrame->HeightEdit);
+    const auto pair = [](const TGXCustomProperties& Params, std::int32_t& A, std::int32_t& B) {
+        return GXNumericParam(Params, 0, A) && GXNumericParam(Params, 1, B);
+    };
+    Names.RegisterCheckedScriptCommand(
+        QStringLiteral("CropRatio"), [this, pair](const TGXCustomProperties& Params) {
+            std::int32_t w = 0, h = 0;
+            if (!pair(Params, w, h) || w < -1 || h < -1 || w > 65535 || h > 65535)
+                return QStringLiteral("CropRatio needs a width and a height of 0 to 65535 "
+                                      "(0, 0 free; -1, -1 the picture's own).");
+            SetRatio(w, h);
+            return QString();
+        });
+    Names.RegisterCheckedScriptCommand(
+        QStringLiteral("CropSize"), [this, pair](const TGXCustomProperties& Params) {
+            std::int32_t w = 0, h = 0;
+            if (!pair(Params, w, h) || w < 1 || h < 1)
+                return QStringLiteral("CropSize needs a width and a height of at least 1 pixel.");
+            if (!CurrentControl())
+                return QStringLiteral("There is no picture to crop.");
+            SetSelectionSize(w, h);
+            return QString();
+        });
 }
 
 void TGXCropTool::UpdateControls() {
@@ -133,12 +267,17 @@ void TGXCropTool::LoadSettings(TGXSDFReader& Reader) {
     if (!Reader.EnterNode(1, kSettingsGuid))
         return;
     Reader.ReadBoolean(kOptionsValue, FOptionsShown);
+    std::int32_t w = 0, h = 0;
+    if (Reader.ReadInteger(kRatioWidthValue, w) && Reader.ReadInteger(kRatioHeightValue, h))
+        SetRatio(std::clamp(w, -1, 65535), std::clamp(h, -1, 65535));
     Reader.LeaveNode();
 }
 
 void TGXCropTool::SaveSettings(TGXSDFWriter& Writer) {
     Writer.BeginNode(1, kSettingsGuid);
     Writer.WriteBoolean(kOptionsValue, FOptionsShown);
+    Writer.WriteInteger(kRatioWidthValue, FRatioWidth);
+    Writer.WriteInteger(kRatioHeightValue, FRatioHeight);
     Writer.EndNode();
 }
 
@@ -162,6 +301,14 @@ void TGXCropToolControl::Reset() {
     InvalidateArea();
     FState = Idle;
     FSelection = {};
+}
+
+void TGXCropToolControl::Select(const TGXRect& Rect) {
+    InvalidateArea();
+    FState = Shown;
+    SetSelection(Rect);
+    InvalidateArea();
+    Tool().UpdateControls();
 }
 
 TGXRect TGXCropToolControl::DeviceSelection(const TGXMapMode& MapMode) const {
@@ -219,13 +366,14 @@ bool TGXCropToolControl::MouseMove(Qt::KeyboardModifiers, const TGXPoint& Point)
         return false;
     const TGXPoint at = View().MapMode().ViewToImage(Point);
     const TGXRect image = View().Document().GetImageRect();
+    const TGXCropRatio ratio = static_cast<TGXCropTool&>(Tool()).Ratio();
     if (FState == Drawing) {
-        SetSelection(GXCropSpan(FAnchor, at, image));
+        SetSelection(GXCropRatioSpan(FAnchor, at, image, ratio));
         return true;
     }
     if (FState == Changing) {
-        SetSelection(
-            GXCropDrag(FStartRect, FHandle, at.X - FAnchor.X, at.Y - FAnchor.Y, image, FSelection));
+        SetSelection(GXCropRatioDrag(FStartRect, FHandle, at.X - FAnchor.X, at.Y - FAnchor.Y, image,
+                                     FSelection, ratio));
         return true;
     }
     return false;
@@ -316,6 +464,13 @@ void TGXCropToolControl::PaintOverlay(TGXViewCanvas& Canvas) {
     // The dotted frame of the selection.
     painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
     painter.drawRect(QRect(s.Left, s.Top, s.Width() - 1, s.Height() - 1));
+    // The thirds while it is drawn or dragged, to place what matters on them.
+    if (FState == Drawing || FState == Changing)
+        for (int i = 1; i < 3; ++i) {
+            const std::int32_t x = s.Left + s.Width() * i / 3, y = s.Top + s.Height() * i / 3;
+            painter.drawLine(x, s.Top, x, s.Bottom - 1);
+            painter.drawLine(s.Left, y, s.Right - 1, y);
+        }
     painter.restore();
 }
 

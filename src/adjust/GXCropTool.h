@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adjust/core/GXCropGeometry.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsTool.h"
 #include "gxl/core/GXGuid.h"
@@ -9,7 +10,9 @@ class TGXCropToolControl;
 
 // Crop: drag a rectangle over the picture, adjust it with eight handles or move it, then cut
 // the picture (and its original) down to it as one undo step. Outside the rectangle the picture
-// shows darkened; its pixels are untouched until the cut.
+// shows darkened; its pixels are untouched until the cut. The rectangle may keep a proportion
+// (free, the picture's own, or one of the usual ones) in whole pixels, and its size can be typed;
+// the thirds show while it is drawn or dragged.
 class TGXCropTool : public TGXGraphicsTool {
     Q_OBJECT
 
@@ -25,6 +28,13 @@ public:
     // The rectangle's size on the status bar.
     void ShowSelectionSize(const TGXRect& Selection);
     TGXCropToolControl* CurrentControl() const;
+    // The proportion the rectangle keeps (0:0 free); the picture's own is resolved here.
+    TGXCropRatio Ratio() const;
+    // Chooses a proportion: W:H, 0:0 free, -1:-1 the picture's own; a shown rectangle takes it.
+    void SetRatio(std::int32_t Width, std::int32_t Height);
+    // Gives the rectangle that size (kept at its top left, or centred when there is none),
+    // within the picture; with a proportion the height follows the width.
+    void SetSelectionSize(std::int32_t Width, std::int32_t Height);
     TGXCropFrame* CropFrame() const { return FCropFrame; }
 
     void Commit() override {}
@@ -42,6 +52,11 @@ protected:
 private:
     void ResetControl();
     void RecordClick(const QString& Suffix);
+    void ShowRatio();
+
+    std::int32_t FRatioWidth = 0;
+    std::int32_t FRatioHeight = 0;
+    bool FShowing = false;
 
     TGXCropFrame* FCropFrame = nullptr;
     bool FOptionsShown = false;
@@ -69,6 +84,8 @@ public:
     void Reset();
     TState State() const { return FState; }
     const TGXRect& Selection() const { return FSelection; }
+    // A rectangle given from outside (the size fields, scripts): shown, ready for OK.
+    void Select(const TGXRect& Rect);
 
 private:
     TGXRect DeviceSelection(const TGXMapMode& MapMode) const;

@@ -1,13 +1,18 @@
 #include "adjust/GXRotateFrame.h"
 
+#include "adjust/core/GXStraighten.h"
 #include "app/GXGlyph.h"
 #include "app/GXLocalText.h"
 #include "app/GXPaintBox.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,7 +26,11 @@ TGXRotateFrame::TGXRotateFrame()
       RotateButton(new QPushButton(PreviewControl)), RotateRightButton(new QPushButton(this)),
       RotateLeftButton(new QPushButton(this)), FlipHorizontalButton(new QPushButton(this)),
       FlipVerticalButton(new QPushButton(this)), ShowOptions(new QToolButton(this)),
-      DemoLink(GXCreateDemoLink(this)) {
+      DemoLink(GXCreateDemoLink(this)), StraightenLabel(new QLabel(this)),
+      AngleEdit(new QDoubleSpinBox(this)), AngleSlider(new QSlider(Qt::Horizontal, this)),
+      HorizonButton(new QPushButton(this)), KeepProportionsCheckBox(new QCheckBox(this)),
+      FillCornersCheckBox(new QCheckBox(this)), StraightenButton(new QPushButton(this)),
+      ResetAngleButton(new QPushButton(this)) {
     setObjectName(QStringLiteral("RotateFrame"));
     QFont bold = TitleLabel->font();
     bold.setBold(true);
@@ -52,6 +61,30 @@ TGXRotateFrame::TGXRotateFrame()
           static_cast<QWidget*>(FlipHorizontalButton), static_cast<QWidget*>(FlipVerticalButton),
           static_cast<QWidget*>(ShowOptions)})
         column->addWidget(widget);
+    StraightenLabel->setFont(bold);
+    AngleEdit->setRange(-kGXMaxStraightenAngle, kGXMaxStraightenAngle);
+    AngleEdit->setDecimals(1);
+    AngleEdit->setSingleStep(kGXStraightenStep);
+    AngleEdit->setSuffix(QStringLiteral("\u00B0"));
+    AngleEdit->setKeyboardTracking(false);
+    const int tenths = static_cast<int>(kGXMaxStraightenAngle / kGXStraightenStep);
+    AngleSlider->setRange(-tenths, tenths);
+    AngleSlider->setPageStep(10);
+    HorizonButton->setCheckable(true);
+    // One row for the title, the field and the slider: the options face must still fit a
+    // laptop's panel without scrolling.
+    auto* angle = new QHBoxLayout;
+    angle->addWidget(StraightenLabel);
+    angle->addWidget(AngleEdit);
+    angle->addWidget(AngleSlider, 1);
+    column->addLayout(angle);
+    column->addWidget(HorizonButton);
+    column->addWidget(KeepProportionsCheckBox);
+    column->addWidget(FillCornersCheckBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(StraightenButton, 1);
+    buttons->addWidget(ResetAngleButton);
+    column->addLayout(buttons);
     column->addWidget(DemoLink, 0, Qt::AlignLeft);
     column->addStretch();
     SetOptionsShown(false);
@@ -88,5 +121,16 @@ void TGXRotateFrame::Localize() {
                                 FlipHorizontalRadioButton, FlipVerticalRadioButton})
         if (radio->isChecked())
             RotateButton->setText(radio->text());
+    StraightenLabel->setText(LocalPlainText(1450, "Straighten"));
+    const QString angleName = LocalPlainText(1451, "Straightening angle");
+    AngleEdit->setToolTip(angleName);
+    AngleSlider->setToolTip(angleName);
+    HorizonButton->setText(LocalPlainText(1452, "Draw Along the Horizon"));
+    HorizonButton->setToolTip(LocalPlainText(
+        1462, "Drag along something in the picture that should be level or upright."));
+    KeepProportionsCheckBox->setText(LocalPlainText(1465, "Keep the picture's proportions"));
+    FillCornersCheckBox->setText(LocalPlainText(1453, "Keep the canvas and fill the corners"));
+    StraightenButton->setText(LocalPlainText(1454, "Straighten Picture"));
+    ResetAngleButton->setText(LocalPlainText(1463, "Reset"));
     SetOptionsShown(FOptionsShown);
 }

@@ -2,17 +2,23 @@
 // user does in the panel and on the picture, and exact undo and redo.
 #include "adjust/GXBrightnessContrastFrame.h"
 #include "adjust/GXBrightnessContrastTool.h"
+#include "adjust/GXCropFrame.h"
 #include "adjust/GXCropTool.h"
 #include "adjust/GXResizeFrame.h"
 #include "adjust/GXResizeTool.h"
 #include "adjust/GXRotateFrame.h"
 #include "adjust/GXRotateTool.h"
 #include "adjust/core/GXResizeGeometry.h"
+#include "adjust/core/GXStraighten.h"
 #include "demo/GXDemonstration.h"
+#include "support/HorizonPicture.h"
 #include "support/PixelChecks.h"
+#include "support/ScriptNames.h"
 #include "support/ToolFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -417,6 +423,16 @@ TEST_F(GXAdjustmentTools, TheOpacityFollowsEveryWholePictureChangeAndItsUndo) {
          [&](TGXAlphaPlane& A) {
              return start.CropInto({10, 5, 30, 25}, A);
          }},
+        {"straighten",
+         [&] {
+             Rotation->SetAngle(6);
+             Rotation->StraightenNow();
+         },
+         [&](TGXAlphaPlane& A) {
+             std::int32_t w = 0, h = 0;
+             GXLargestUprightSize(60, 40, 6, w, h);
+             return GXTurnAlpha(start, 6, w, h, A);
+         }},
     };
     for (const TStep& step : steps) {
         step.Do();
@@ -545,6 +561,208 @@ TEST_F(GXAdjustmentTools, BrightnessAndContrastPreviewLiveCancelExactlyAndCommit
     EXPECT_EQ(Tone->Contrast(), 0);
     Editor->Undo();
     ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, StraighteningCutsToTheLargestUprightRectangleAndUndoesExactly) {
+    Show(60, 40);
+    std::int32_t w = 0, h = 0;
+    GXLargestUprightSize(60, 40, 3, w, h);
+    Rotation->SetAngle(3);
+    EXPECT_EQ(Rotation->RotateFrame()->AngleSlider->value(), 30);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    EXPECT_EQ(Document().GetOriginalPixels()->Width(), w) << "the original turns along";
+    EXPECT_EQ(Document().History().Count(), 1) << "one step";
+    EXPECT_EQ(Rotation->Angle(), 0) << "the angle is used up";
+    Editor->Undo();
+    ExpectAsAtStart();
+    Editor->Redo();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    Editor->Undo();
+    ExpectAsAtStart();
+
+    // The picture's proportions kept: a smaller cut of 3:2.
+    Rotation->RotateFrame()->KeepProportionsCheckBox->click();
+    EXPECT_TRUE(Rotation->KeepProportions());
+    GXProportionalUprightSize(60, 40, 3, w, h);
+    EXPECT_EQ(w * 2, h * 3) << w << "x" << h;
+    Rotation->SetAngle(3);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, w, h}));
+    Editor->Undo();
+    ExpectAsAtStart();
+    Rotation->SetKeepProportions(false);
+
+    // The canvas kept: the size stays, the corners are filled, and undo is exact as well.
+    Rotation->SetFillCorners(true);
+    Rotation->SetAngle(-3);
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 60, 40}));
+    EXPECT_FALSE(SamePixels(Image(), Picture));
+    for (const TGXPoint corner :
+         {TGXPoint{0, 0}, TGXPoint{59, 0}, TGXPoint{0, 39}, TGXPoint{59, 39}})
+        EXPECT_NE(Image().Pixel(corner.X, corner.Y), TBGRPixel{})
+            << "the corner at " << corner.X << "," << corner.Y << " is filled";
+    Editor->Undo();
+    ExpectAsAtStart();
+    // Nothing to straighten at 0: no step (the undone one stays to be redone).
+    Rotation->StraightenNow();
+    EXPECT_EQ(Document().History().Count(), 1);
+    EXPECT_TRUE(Document().History().CanRedo());
+}
+
+TEST_F(GXAdjustmentTools, ALineDrawnAlongTheHorizonSetsTheAngleThatLevelsIt) {
+    Show(200, 100);
+    Editor->Tools().SetCurrentTool(Rotation);
+    auto& control = *static_cast<TGXRotateToolControl*>(Rotation->Controls(0));
+    EXPECT_FALSE(control.MouseDown(Qt::LeftButton, {}, At(10, 40))) << "not without the mode";
+    Rotation->RotateFrame()->HorizonButton->click();
+    EXPECT_TRUE(Rotation->HorizonMode());
+    EXPECT_TRUE(control.MouseDown(Qt::LeftButton, {}, At(10, 40)));
+    control.MouseMove({}, At(100, 45));
+    EXPECT_TRUE(control.MouseUp(Qt::LeftButton, {}, At(190, 49)));
+    EXPECT_FALSE(Rotation->HorizonMode()) << "one line, then the preview";
+    EXPECT_NEAR(Rotation->Angle(), GXLevelingAngle(10, 40, 190, 49), 1e-9);
+    EXPECT_NEAR(Rotation->Angle(), -std::atan2(9.0, 180.0) * 180 / 3.14159265358979, 1e-9);
+    EXPECT_EQ(Document().History().Count(), 0) << "shown, not done";
+    ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, TheCropsSizeFieldsAndProportionsShapeTheFrame) {
+    Show(120, 90);
+    Editor->Tools().SetCurrentTool(Crop);
+    TGXCropFrame& frame = *Crop->CropFrame();
+    auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+    // Without a frame, a typed width makes one as tall as the picture, in the middle.
+    frame.WidthEdit->setValue(40);
+    EXPECT_EQ(control.State(), TGXCropToolControl::Shown);
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 80, 90}));
+    frame.HeightEdit->setValue(30);
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 80, 30})) << "kept at its top left";
+    // A proportion chosen: the shown frame takes it, its width deciding, in whole steps.
+    const int wide = frame.RatioBox->findText(QStringLiteral("16:9"));
+    ASSERT_GE(wide, 0);
+    frame.RatioBox->setCurrentIndex(wide);
+    emit frame.RatioBox->activated(wide);
+    EXPECT_EQ(Crop->Ratio(), (TGXCropRatio{16, 9}));
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 88, 27})) << "48 × 27: 3 steps of 16:9";
+    EXPECT_EQ(frame.WidthEdit->value(), 48);
+    EXPECT_EQ(frame.HeightEdit->value(), 27);
+    // Dragging a corner keeps it.
+    const TGXPoint corner = At(88, 27);
+    ASSERT_TRUE(control.MouseDown(Qt::LeftButton, {}, corner));
+    control.MouseMove({}, At(110, 40));
+    control.MouseUp(Qt::LeftButton, {}, At(110, 40));
+    EXPECT_EQ(control.Selection(), (TGXRect{40, 0, 104, 36})) << "64 × 36 from the top left";
+    // The picture's own proportion: 120:90 is 4:3.
+    const int own = frame.RatioBox->findData(QSize(-1, -1));
+    frame.RatioBox->setCurrentIndex(own);
+    emit frame.RatioBox->activated(own);
+    EXPECT_EQ(GXReducedRatio(Crop->Ratio()), (TGXCropRatio{4, 3}));
+    EXPECT_EQ(control.Selection().Width() * 3, control.Selection().Height() * 4);
+    Crop->Perform();
+    EXPECT_EQ(Document().GetImageRect().Width() * 3, Document().GetImageRect().Height() * 4);
+    Editor->Undo();
+    ExpectAsAtStart();
+}
+
+TEST_F(GXAdjustmentTools, APictureStraightenedAlongItsDrawnHorizonComesOutLevel) {
+    const int w = 600, h = 300;
+    const double tilt = 2.7;
+    Show(w, h);
+    fixtures::Horizon(w, h, tilt, Image());
+    ASSERT_TRUE(Document().RebuildBeforeImage());
+    ASSERT_NEAR(fixtures::EdgeAngle(Image()), tilt, 0.05) << "the measure itself";
+    // The line's ends where the edge passes nearest a whole pixel, as a careful user's would be.
+    const auto nearest = [&](int From, int To) {
+        int best = From;
+        for (int x = From; x <= To; ++x) {
+            const auto miss = [&](int X) {
+                const double y = fixtures::HorizonAt(w, h, tilt, X);
+                return std::fabs(y - std::round(y));
+            };
+            if (miss(x) < miss(best))
+                best = x;
+        }
+        return TGXPoint{best, int(std::lround(fixtures::HorizonAt(w, h, tilt, best)))};
+    };
+    const TGXPoint from = nearest(20, 80), to = nearest(520, 580);
+    Editor->Tools().SetCurrentTool(Rotation);
+    auto& control = *static_cast<TGXRotateToolControl*>(Rotation->Controls(0));
+    Rotation->SetHorizonMode(true);
+    ASSERT_TRUE(control.MouseDown(Qt::LeftButton, {}, At(from.X, from.Y)));
+    control.MouseMove({}, At(to.X, to.Y));
+    control.MouseUp(Qt::LeftButton, {}, At(to.X, to.Y));
+    Rotation->StraightenNow();
+    EXPECT_LT(Document().GetImageRect().Width(), w) << "cut to the upright rectangle";
+    EXPECT_NEAR(fixtures::EdgeAngle(Image()), 0.0, 0.1);
+}
+
+class GXAdjustmentScript : public GXResizeScript {};
+
+TEST_F(GXAdjustmentScript, RotationAngleAndCropRatioWorkFromScripts) {
+    TGXDemoScriptParams angle;
+    angle.SetDouble(0, 2.5);
+    Dispatch("RotationAngle", angle);
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5);
+    TGXDemoScriptParams wide;
+    wide.SetInteger(0, 50);
+    Said.clear();
+    Dispatch("RotationAngle", wide);
+    ASSERT_EQ(Said.size(), 1);
+    EXPECT_TRUE(Said[0].contains("-45 to 45")) << Said[0].toStdString();
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5);
+    Dispatch("RotationAngle", {});
+    EXPECT_DOUBLE_EQ(Rotation->Angle(), 2.5) << "no angle, no change";
+    Rotation->SetAngle(0);
+
+    TGXDemoScriptParams ratio;
+    ratio.SetInteger(0, 16);
+    ratio.SetInteger(1, 9);
+    Editor->Tools().SetCurrentTool(Crop);
+    Dispatch("CropRatio", ratio);
+    EXPECT_EQ(Crop->Ratio(), (TGXCropRatio{16, 9}));
+    TGXDemoScriptParams size;
+    size.SetInteger(0, 100);
+    size.SetInteger(1, 10);
+    Dispatch("CropSize", size);
+    auto& control = *static_cast<TGXCropToolControl*>(Crop->Controls(0));
+    EXPECT_EQ(control.Selection(), (TGXRect{152, 123, 248, 177})) << "96 × 54, centred";
+    Dispatch("CropPerform");
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 96, 54}));
+    TGXDemoScriptParams free;
+    free.SetInteger(0, 0);
+    free.SetInteger(1, 0);
+    Dispatch("CropRatio", free);
+    EXPECT_TRUE(Crop->Ratio().IsFree());
+}
+
+TEST_F(GXAdjustmentScript, WhatTheUserDoesInThePanelsIsRecordedAsTheirScriptLines) {
+    ASSERT_TRUE(Demo->Playback().StartRecording(-1));
+    GXTakeRecordedLines(*Demo);
+    Editor->Tools().SetCurrentTool(Rotation);
+    TGXRotateFrame& rotation = *Rotation->RotateFrame();
+    rotation.AngleEdit->setValue(-2.5);
+    rotation.FillCornersCheckBox->click();
+    rotation.StraightenButton->click();
+    Editor->Tools().SetCurrentTool(Crop);
+    TGXCropFrame& crop = *Crop->CropFrame();
+    const int square = crop.RatioBox->findText(QStringLiteral("1:1"));
+    crop.RatioBox->setCurrentIndex(square);
+    emit crop.RatioBox->activated(square);
+    crop.WidthEdit->setValue(50);
+    const QStringList lines = GXTakeRecordedLines(*Demo);
+    Demo->Playback().StopRecording();
+    const QStringList expected = {"RotationAngle -2.5",    "MouseCurvedMove RotationFillCorners",
+                                  "RotationFillCorners 1", "MouseCurvedMove RotationStraighten",
+                                  "RotationStraighten",    "CropRatio 1, 1",
+                                  "CropSize 50, 50"};
+    for (const QString& line : expected)
+        EXPECT_TRUE(lines.contains(line))
+            << line.toStdString() << " in " << lines.join('|').toStdString();
+    EXPECT_EQ(Document().GetImageRect(), (TGXRect{0, 0, 400, 300})) << "the canvas kept";
+    EXPECT_EQ(Crop->CurrentControl()->Selection().Width(), 50);
+    EXPECT_EQ(Crop->CurrentControl()->Selection().Height(), 50) << "1:1: the width decides";
 }
 
 } // namespace

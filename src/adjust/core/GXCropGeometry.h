@@ -48,3 +48,34 @@ int GXCropHitTest(const TGXRect& S, const TGXPoint& P, std::int32_t Side = kGXCr
 // Canvas describes (a view's paint surface).
 void GXDarkenOutside(const TGXPixels& Canvas, const TGXRect& D, const TGXRect& S,
                      const TGXRect& Clip);
+
+// A proportion the crop rectangle keeps, width to height; 0:0 is free.
+struct TGXCropRatio {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+
+    bool IsFree() const { return Width <= 0 || Height <= 0; }
+    friend bool operator==(const TGXCropRatio&, const TGXCropRatio&) = default;
+};
+
+// Ratios in lowest terms up to this size give exact sizes: the width and height are the same
+// whole multiple of the terms (16:9 gives 16·k × 9·k). Larger terms (a picture's own odd
+// proportions) take the height nearest the width's proportion, halves up.
+inline constexpr std::int32_t kGXExactRatioTerm = 64;
+
+// Ratio in lowest terms; free stays free.
+TGXCropRatio GXReducedRatio(const TGXCropRatio& Ratio);
+// The size of Ratio for a rectangle dragged Width × Height wide: the larger of the two
+// decides (rounded to the nearest step), and the result is at most MaxWidth × MaxHeight and at
+// least one step. Free keeps the size within the bounds. 0 × 0 when not even one step fits.
+void GXRatioSize(const TGXCropRatio& Ratio, std::int32_t Width, std::int32_t Height,
+                 std::int32_t MaxWidth, std::int32_t MaxHeight, std::int32_t& OutWidth,
+                 std::int32_t& OutHeight);
+// GXCropSpan with the ratio kept: the rectangle grows from Anchor towards Point, within Image.
+TGXRect GXCropRatioSpan(const TGXPoint& Anchor, const TGXPoint& Point, const TGXRect& Image,
+                        const TGXCropRatio& Ratio);
+// GXCropDrag with the ratio kept: a corner moves against the opposite one; an edge sets the
+// size from its own direction and keeps the middle of the other (shifted to stay within
+// Image); the inside moves as without a ratio.
+TGXRect GXCropRatioDrag(const TGXRect& Start, int Handle, std::int32_t Dx, std::int32_t Dy,
+                        const TGXRect& Image, const TGXRect& Current, const TGXCropRatio& Ratio);
