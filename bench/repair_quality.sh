@@ -93,39 +93,8 @@ mkdir -p "$work"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# --- Measuring on a shared machine (as bench/run_benchmarks.sh does) -------------------------
-machine_ticks() {
-    awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' \
-        /proc/stat
-}
-own_ticks() { sed 's/.*) //' "/proc/$$/stat" | awk '{ print $12 + $13 + $14 + $15 }'; }
-wait_quiet() {
-    local waited=$SECONDS busy0 total0 busy1 total1
-    while ((SECONDS - waited < wait_limit)); do
-        read -r busy0 total0 < <(machine_ticks)
-        sleep 0.25
-        read -r busy1 total1 < <(machine_ticks)
-        ((20 * (busy1 - busy0) < total1 - total0)) && return 0
-    done
-    return 0
-}
-others_ticks=0 all_ticks=0
-measured() {
-    local busy0 total0 own0 busy1 total1 own1 status=0
-    wait_quiet
-    read -r busy0 total0 < <(machine_ticks)
-    own0=$(own_ticks)
-    "$@" || status=$?
-    read -r busy1 total1 < <(machine_ticks)
-    own1=$(own_ticks)
-    others_ticks=$((others_ticks + (busy1 - busy0) - (own1 - own0)))
-    all_ticks=$((all_ticks + total1 - total0))
-    return "$status"
-}
-others_share() {
-    awk -v o="$others_ticks" -v t="$all_ticks" \
-        'BEGIN { v = t > 0 ? 100 * o / t : 0; printf "%.0f%%", v < 0 ? 0 : v }'
-}
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 
 # Repairs INPUT's MASK into OUTPUT with METHOD (auto, search, smooth: lumivex-repair with that
 # mode's own --grow; telea, ns: OpenCV); the log (ALGO_SECONDS, areas left unchanged) goes to

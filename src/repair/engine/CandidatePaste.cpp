@@ -1,6 +1,5 @@
 #include "repair/engine/CandidatePaste.h"
 
-#include "repair/engine/BorderArea8.h"
 #include "repair/engine/CoherenceTransport.h"
 #include "repair/engine/DistanceTransform.h"
 #include "repair/engine/MembraneFill.h"
@@ -317,12 +316,14 @@ public:
             std::vector<float> own = SourceDetail(FWindow, FSamples, colours, FOptions.DetailSigma);
             const double energy = Energy(FSamples, own, 0, fill);
             const bool enough = energy >= FOptions.MinDetail * FBandEnergy;
-            // The sources come best-matching first.
-            if (chosenEnergy < 0 || (!chosenEnough && (enough || energy > chosenEnergy))) {
+            // The sources come best-matching first: the first with enough detail is the one.
+            if (chosenEnergy < 0 || enough || energy > chosenEnergy) {
                 chosen = std::move(own);
                 chosenEnergy = energy;
                 chosenEnough = enough;
             }
+            if (chosenEnough)
+                break;
         }
         if (chosenEnergy <= 0)
             return;
@@ -411,9 +412,36 @@ private:
 
 TGXPoint PasteSourceOf(const TPasteSource& Source, const TGXRect& Box, std::int32_t X,
                        std::int32_t Y) {
-    const TPlace8Entry e = TBorderArea8::MakePlace(X - Box.Left, Y - Box.Top,
-                                                   Box)[std::size_t(Source.Orientation & 7)];
-    return {Source.Position.X + e.X, Source.Position.Y + e.Y};
+    // TBorderArea8::MakePlace's symmetries, one at a time (it makes all eight).
+    const std::int32_t a = X - Box.Left, b = Y - Box.Top;
+    const std::int32_t ra = Box.Width() - a - 1, rb = Box.Height() - b - 1;
+    std::int32_t x = a, y = b;
+    switch (Source.Orientation & 7) {
+    case 0:
+        break;
+    case 1:
+        x = ra;
+        break;
+    case 2:
+        x = b, y = ra;
+        break;
+    case 3:
+        x = b, y = a;
+        break;
+    case 4:
+        x = ra, y = rb;
+        break;
+    case 5:
+        y = rb;
+        break;
+    case 6:
+        x = rb, y = ra;
+        break;
+    default:
+        x = rb, y = a;
+        break;
+    }
+    return {Source.Position.X + x, Source.Position.Y + y};
 }
 
 bool PasteSources(TGXPixels& Picture, const TDamageMask& Damage, const TDamageRegion& Region,

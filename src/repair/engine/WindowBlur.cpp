@@ -16,28 +16,41 @@ std::vector<float> GaussianKernel(double Sigma) {
 void BlurPlanes(std::vector<float>& Data, int Planes, std::int32_t Width, std::int32_t Height,
                 const std::vector<float>& Kernel) {
     const int radius = static_cast<int>(Kernel.size() / 2);
-    std::vector<float> line(std::size_t(std::max(Width, Height)) * std::size_t(Planes));
-    auto pass = [&](std::int32_t Lines, std::int32_t Length, std::size_t LineStep,
-                    std::size_t Step) {
-        for (std::int32_t l = 0; l < Lines; ++l) {
-            float* base = Data.data() + std::size_t(l) * LineStep;
-            for (std::int32_t i = 0; i < Length; ++i) {
-                const int from = std::max(-radius, -i), to = std::min(radius, Length - 1 - i);
-                for (int p = 0; p < Planes; ++p) {
-                    float sum = 0;
-                    for (int k = from; k <= to; ++k)
-                        sum += Kernel[std::size_t(k + radius)] *
-                               base[std::size_t(i + k) * Step + std::size_t(p)];
-                    line[std::size_t(i) * std::size_t(Planes) + std::size_t(p)] = sum;
-                }
-            }
-            for (std::int32_t i = 0; i < Length; ++i)
-                for (int p = 0; p < Planes; ++p)
-                    base[std::size_t(i) * Step + std::size_t(p)] =
-                        line[std::size_t(i) * std::size_t(Planes) + std::size_t(p)];
-        }
+    const auto planes = std::ptrdiff_t(Planes);
+    const std::ptrdiff_t rowLength = std::ptrdiff_t(Width) * planes;
+    std::vector<float> sum(std::size_t(rowLength), 0.0f);
+    // Adds Weight times Source shifted by Shift values to Sum, where the shifted index lies in
+    // the row: contiguous loops the compiler vectorises.
+    const auto addShifted = [&](const float* Source, std::ptrdiff_t Shift, float Weight) {
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, -Shift);
+        const std::ptrdiff_t to = std::min(rowLength, rowLength - Shift);
+        for (std::ptrdiff_t j = from; j < to; ++j)
+            sum[std::size_t(j)] += Weight * Source[j + Shift];
     };
-    const auto planes = std::size_t(Planes);
-    pass(Height, Width, std::size_t(Width) * planes, planes);
-    pass(Width, Height, planes, std::size_t(Width) * planes);
+    // Along each row.
+    for (std::int32_t y = 0; y < Height; ++y) {
+        float* row = Data.data() + std::ptrdiff_t(y) * rowLength;
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int k = -radius; k <= radius; ++k)
+            addShifted(row, k * planes, Kernel[std::size_t(k + radius)]);
+        std::copy(sum.begin(), sum.end(), row);
+    }
+    // Down the columns, a row at a time: the rows above the one written are kept, as they
+    // were, in a ring of radius + 1 rows.
+    const auto ringRows = std::size_t(radius + 1);
+    std::vector<float> ring(ringRows * std::size_t(rowLength));
+    const auto ringRow = [&](std::int32_t Y) {
+        return ring.data() + (std::size_t(Y) % ringRows) * std::size_t(rowLength);
+    };
+    for (std::int32_t y = 0; y < Height; ++y) {
+        float* row = Data.data() + std::ptrdiff_t(y) * rowLength;
+        std::copy(row, row + rowLength, ringRow(y));
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int k = std::max(-radius, -y); k <= std::min(radius, Height - 1 - y); ++k) {
+            const float* source =
+                k <= 0 ? ringRow(y + k) : Data.data() + std::ptrdiff_t(y + k) * rowLength;
+            addShifted(source, 0, Kernel[std::size_t(k + radius)]);
+        }
+        std::copy(sum.begin(), sum.end(), row);
+    }
 }

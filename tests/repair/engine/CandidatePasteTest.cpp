@@ -1,5 +1,6 @@
 #include "repair/engine/CandidatePaste.h"
 
+#include "repair/engine/BorderArea8.h"
 #include "repair/engine/RepairJob.h"
 #include "support/RepairTestSupport.h"
 
@@ -61,6 +62,18 @@ TPasteOptions ExactOptions() {
     TPasteOptions options;
     options.MaxTransport = 0; // the transport would soften the texture's steps
     return options;
+}
+
+TEST(PasteSources, MapsPixelsAsTheSearchsOrientationsDo) {
+    const TGXRect box{10, 20, 17, 29}; // 7 x 9: every symmetry tells the sides apart
+    for (int k = 0; k < 8; ++k)
+        for (const TGXPoint p : {TGXPoint{10, 20}, TGXPoint{16, 28}, TGXPoint{12, 25},
+                                 TGXPoint{4, 31}}) { // the last one in the band, outside the box
+            const TPlace8Entry e = TBorderArea8::MakePlace(p.X - 10, p.Y - 20, box)[std::size_t(k)];
+            const TGXPoint s = PasteSourceOf({{100, 200}, k}, box, p.X, p.Y);
+            EXPECT_EQ(s.X, 100 + e.X) << k;
+            EXPECT_EQ(s.Y, 200 + e.Y) << k;
+        }
 }
 
 TEST(PasteSources, RestoresATextureUnderShadingFromPlacesWholePeriodsAway) {
