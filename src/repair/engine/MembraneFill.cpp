@@ -17,8 +17,10 @@ struct TGraph {
     std::vector<std::size_t> Pixels;
     std::vector<std::int32_t> Slot; // per window pixel: its place in Pixels, or -1
     std::vector<std::uint8_t> Degree;
-    std::vector<std::int32_t> Neighbours;        // four per pixel, -1 for none in the area
-    std::vector<std::vector<std::size_t>> Known; // the known neighbours of each pixel
+    std::vector<std::int32_t> Neighbours; // four per pixel, -1 for none in the area
+    // The known neighbours of each pixel, four places per pixel, kNone where there are fewer.
+    std::vector<std::size_t> Known;
+    static constexpr std::size_t kNone = ~std::size_t{0};
 };
 
 // A grid of pixels in the states of a repair window, with interleaved colours.
@@ -53,7 +55,7 @@ bool BuildGraph(const TGridView& Grid, TGraph& Graph) {
         Graph.Slot[Graph.Pixels[k]] = static_cast<std::int32_t>(k);
     Graph.Degree.assign(Graph.Pixels.size(), 0);
     Graph.Neighbours.assign(Graph.Pixels.size() * 4, -1);
-    Graph.Known.assign(Graph.Pixels.size(), {});
+    Graph.Known.assign(Graph.Pixels.size() * 4, TGraph::kNone);
     // Parts of the area not reaching a known pixel are left undetermined: found by a flood
     // from the pixels that do.
     std::vector<std::uint8_t> anchored(Graph.Pixels.size(), 0);
@@ -63,20 +65,22 @@ bool BuildGraph(const TGridView& Grid, TGraph& Graph) {
         const auto x = static_cast<std::int32_t>(i % std::size_t(w));
         const auto y = static_cast<std::int32_t>(i / std::size_t(w));
         const std::int32_t dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        bool touchesKnown = false;
         for (int d = 0; d < 4; ++d) {
             const std::int32_t nx = x + dx[d], ny = y + dy[d];
             if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                 continue;
             const std::size_t n = std::size_t(ny) * std::size_t(w) + std::size_t(nx);
             if (states[n] == TRepairWindow::Known) {
-                Graph.Known[k].push_back(n);
+                Graph.Known[k * 4 + std::size_t(d)] = n;
                 ++Graph.Degree[k];
+                touchesKnown = true;
             } else if (Graph.Slot[n] >= 0) {
                 Graph.Neighbours[k * 4 + std::size_t(d)] = Graph.Slot[n];
                 ++Graph.Degree[k];
             }
         }
-        if (!Graph.Known[k].empty()) {
+        if (touchesKnown) {
             anchored[k] = 1;
             stack.push_back(k);
         }
@@ -192,8 +196,10 @@ bool Solve(const TGridView& Grid, std::int32_t MaxIterations) {
         double bNorm = 0;
         for (std::size_t k = 0; k < n; ++k) {
             double sum = 0;
-            for (const std::size_t known : graph.Known[k])
-                sum += colours[known * kChannels + std::size_t(c)];
+            for (int d = 0; d < 4; ++d)
+                if (const std::size_t known = graph.Known[k * 4 + std::size_t(d)];
+                    known != TGraph::kNone)
+                    sum += colours[known * kChannels + std::size_t(c)];
             b[k] = sum;
             bNorm += sum * sum;
             x[k] = colours[graph.Pixels[k] * kChannels + std::size_t(c)];
