@@ -15,6 +15,9 @@ constexpr int kRimRadiusSq = 2;
 constexpr int kGridStep = 4;
 constexpr double kOutlierShare = 0.2;
 constexpr int kDegree = 2;
+// The deepest region (inscribed radius) the automatic mode continues smoothly when no place
+// fits it: a few seconds; deeper ones would take minutes.
+constexpr double kDeepestSmoothFallback = 64;
 
 // Region widened by a disc of Radius pixels, within Bounds; pixels in row order.
 TDamageRegion GrownRegion(const TDamageRegion& Region, std::int32_t Radius, const TGXRect& Bounds) {
@@ -235,8 +238,10 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
             if (!PasteRegion(region, damage, before, bad, report))
                 return false;
             // No place at any scale (the region covers most of the picture): continuing its
-            // surroundings is still better than leaving it as it was.
-            if (!report.Applied() && report.RimCount > 0) {
+            // surroundings is still better than leaving it as it was, as long as the smooth
+            // fill's work (which grows with the region's depth) stays bounded.
+            if (!report.Applied() && report.RimCount > 0 &&
+                report.Radius <= kDeepestSmoothFallback) {
                 const TRegionReport searched = report;
                 SmoothRegion(region, damage, before, report);
                 report.RimCount = searched.RimCount;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -166,6 +167,15 @@ TEST(RepairJobAuto, FillsAnAreaNoPlaceFitsAndSaysHow) {
     EXPECT_GT(report.RimCount, 0);
     for (const TGXPoint& p : d.Regions[0].Pixels)
         ASSERT_FALSE(d.Picture->Pixel(p.X, p.Y) == TBGRPixel({0, 255, 0})) << p.X << "," << p.Y;
+
+    // Deeper than 64 pixels the smooth fill's work has no bound: such a region stays as it
+    // was, with its reason.
+    TDamaged deep = Damage({{100, 75, 70}});
+    TRepairJob deepJob(*deep.Picture, options);
+    ASSERT_TRUE(deepJob.Run(deep.Regions));
+    EXPECT_FALSE(deepJob.Reports()[0].Applied());
+    EXPECT_NE(TRepairJob::OutcomeText(deepJob.Reports()[0].Outcome), std::string());
+    EXPECT_TRUE(deep.Picture->Pixel(100, 75) == TBGRPixel({0, 255, 0}));
 }
 
 } // namespace
