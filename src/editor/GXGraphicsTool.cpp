@@ -1,6 +1,7 @@
 #include "editor/GXGraphicsTool.h"
 
 #include "app/GXApplication.h"
+#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -29,6 +30,16 @@ void TGXGraphicsTool::SetHost(IGXToolHost& Host) {
     HostGiven();
     if (IGXDemoRegistry* names = Demonstrations())
         RegisterScriptNames(*names);
+}
+
+void TGXGraphicsTool::RegisterNumberCommand(IGXDemoRegistry& Names, const char* Word,
+                                            std::function<bool(bool, std::int32_t)> Run) const {
+    Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
+                                [Run = std::move(Run)](const TGXCustomProperties& Params) {
+                                    std::int32_t value = 0;
+                                    const bool number = GXNumericParam(Params, 0, value);
+                                    return Run(number, value);
+                                });
 }
 
 void TGXGraphicsTool::RegisterScriptNames(IGXDemoRegistry& Names) {

@@ -118,6 +118,10 @@ protected:
     // The names by which scripts reach the tool's controls and commands. The bare script name
     // selects the tool and points at its button in the panel.
     virtual void RegisterScriptNames(IGXDemoRegistry& Names);
+    // Registers the script command ScriptName + Word. Run gets whether the line gave a whole
+    // number and that number, and answers whether it takes the line.
+    void RegisterNumberCommand(IGXDemoRegistry& Names, const char* Word,
+                               std::function<bool(bool, std::int32_t)> Run) const;
 
     enum class TButtonPlace { PanelAndMenu, MenuOnly };
     // The tool's button in the tool panel and entry in the Tools menu (one checkable action,

@@ -1,7 +1,6 @@
 #include "repair/tools/GXHandInpaintingTool.h"
 
 #include "app/GXLocalText.h"
-#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -413,12 +412,7 @@ void TGXHandInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {
     TGXBrushTool::RegisterScriptNames(Names);
     // Run answers whether the command takes the line (the number settings need a number).
     const auto command = [&](const char* Word, std::function<bool(bool, std::int32_t)> Run) {
-        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
-                                    [Run](const TGXCustomProperties& Params) {
-                                        std::int32_t value = 0;
-                                        const bool number = GXNumericParam(Params, 0, value);
-                                        return Run(number, value);
-                                    });
+        RegisterNumberCommand(Names, Word, std::move(Run));
     };
     command("Adjustment", [this](bool N, std::int32_t V) {
         if (N)

@@ -2,7 +2,6 @@
 
 #include "app/GXBusyCursor.h"
 #include "app/GXLocalText.h"
-#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -625,13 +624,10 @@ void TGXInpaintingTool::RegisterScriptNames(IGXDemoRegistry& Names) {
     TGXInpaintingFrame& frame = *FInpaintingFrame;
     // Each command reads a number of its own, if any, and takes the line either way.
     const auto command = [&](const char* Word, std::function<void(bool, std::int32_t)> Run) {
-        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
-                                    [Run](const TGXCustomProperties& Params) {
-                                        std::int32_t value = 0;
-                                        const bool number = GXNumericParam(Params, 0, value);
-                                        Run(number, value);
-                                        return true;
-                                    });
+        RegisterNumberCommand(Names, Word, [Run = std::move(Run)](bool Number, std::int32_t Value) {
+            Run(Number, Value);
+            return true;
+        });
     };
     command("SelectBad", [this](bool N, std::int32_t V) { SetSelectBadMode(N && V != 0); });
     command("ClearButton", [this](bool, std::int32_t) { ClearBadRegion(); });

@@ -1,7 +1,6 @@
 #include "repair/tools/GXRegionRepairTool.h"
 
 #include "app/GXLocalText.h"
-#include "demo/core/GXScriptParams.h"
 #include "editor/GXGraphicsDocument.h"
 #include "editor/GXGraphicsView.h"
 #include "editor/GXToolHost.h"
@@ -435,13 +434,10 @@ void TGXRegionRepairTool::RegisterScriptNames(IGXDemoRegistry& Names) {
     TGXMaskDrawTool::RegisterScriptNames(Names);
     TGXRegionRepairFrame& frame = *FRegionFrame;
     const auto command = [&](const char* Word, std::function<void(bool, std::int32_t)> Run) {
-        Names.RegisterScriptCommand(FScriptName + QLatin1String(Word),
-                                    [Run](const TGXCustomProperties& Params) {
-                                        std::int32_t value = 0;
-                                        const bool number = GXNumericParam(Params, 0, value);
-                                        Run(number, value);
-                                        return true;
-                                    });
+        RegisterNumberCommand(Names, Word, [Run = std::move(Run)](bool Number, std::int32_t Value) {
+            Run(Number, Value);
+            return true;
+        });
     };
     command("RepairButton", [this](bool, std::int32_t) { Repair(); });
     command("ClearButton", [this](bool, std::int32_t) { ClearMarks(); });
