@@ -24,6 +24,12 @@ void SinCos(double Degrees, double& S, double& C) {
         C = 0;
 }
 
+// The sine and cosine's sizes: how far a turn by Degrees reaches along each axis.
+void AbsSinCos(double Degrees, double& S, double& C) {
+    SinCos(Degrees, S, C);
+    S = std::fabs(S), C = std::fabs(C);
+}
+
 // The Lanczos kernel sampled finely once: six sine evaluations per pixel and tap would cost
 // far more than the sums themselves.
 class TKernelTable {
@@ -209,8 +215,7 @@ bool GXUprightFits(std::int32_t SourceWidth, std::int32_t SourceHeight, double D
     if (Width < 0 || Height < 0)
         return false;
     double s = 0, c = 1;
-    SinCos(Degrees, s, c);
-    s = std::fabs(s), c = std::fabs(c);
+    AbsSinCos(Degrees, s, c);
     // The rectangle's corners, taken back onto the picture, stay within its half sides.
     return Width * c + Height * s <= SourceWidth + kFitSlack &&
            Width * s + Height * c <= SourceHeight + kFitSlack;
@@ -222,8 +227,7 @@ void GXLargestUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeight, d
     if (SourceWidth <= 0 || SourceHeight <= 0)
         return;
     double s = 0, c = 1;
-    SinCos(Degrees, s, c);
-    s = std::fabs(s), c = std::fabs(c);
+    AbsSinCos(Degrees, s, c);
     // Every width the two bounds allow at height 0 is tried with the tallest height that fits.
     double widest = 1e9;
     if (c > 0)
@@ -261,8 +265,7 @@ void GXProportionalUprightSize(std::int32_t SourceWidth, std::int32_t SourceHeig
     if (SourceWidth <= 0 || SourceHeight <= 0)
         return;
     double s = 0, c = 1;
-    SinCos(Degrees, s, c);
-    s = std::fabs(s), c = std::fabs(c);
+    AbsSinCos(Degrees, s, c);
     const double w = SourceWidth, h = SourceHeight;
     const double k = std::min(w / (w * c + h * s), h / (w * s + h * c));
     // As the crop's proportions: whole steps of small terms, else each side rounded down.

@@ -242,10 +242,10 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
             // fill's work (which grows with the region's depth) stays bounded.
             if (!report.Applied() && report.RimCount > 0 &&
                 report.Radius <= kDeepestSmoothFallback) {
-                const TRegionReport searched = report;
+                // The report keeps the searched rim's counts.
+                const std::int32_t rim = report.RimCount, interior = report.InteriorCount;
                 SmoothRegion(region, damage, before, report);
-                report.RimCount = searched.RimCount;
-                report.InteriorCount = searched.InteriorCount;
+                report.RimCount = rim, report.InteriorCount = interior;
             }
         } else if (!RepairRegion(region, before, bad, report)) {
             return false;
@@ -362,7 +362,8 @@ bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Dam
     // No usable place at full size (the area is too large, or every place touches damage):
     // places for the picture at a coarser scale, pasted the same way.
     if (!filled && Report.RimCount > 0)
-        filled = PasteFromCoarserScale(Region, Damage, std::max(level, 1), options, Report);
+        filled =
+            PasteFromCoarserScale(Region, searched, Damage, std::max(level, 1), options, Report);
     if (filled) {
         Report.Outcome = TOutcome::Filled;
         Report.Fill = TFill::Paste;
@@ -373,12 +374,11 @@ bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Dam
     return true;
 }
 
-bool TRepairJob::PasteFromCoarserScale(const TDamageRegion& Region, const TDamageMask& Damage,
-                                       int FirstLevel, const TPasteOptions& Options,
-                                       TRegionReport& Report) {
+bool TRepairJob::PasteFromCoarserScale(const TDamageRegion& Region, const TDamageRegion& Searched,
+                                       const TDamageMask& Damage, int FirstLevel,
+                                       const TPasteOptions& Options, TRegionReport& Report) {
     constexpr int kLevels = 6;
     constexpr std::int32_t kSmallestCoarseSide = 32;
-    const TDamageRegion searched = GrownRegion(Region, FOptions.SearchGrow, FPicture.GetBounds());
     TGXPixelBuffer coarse;
     const TGXPixels* finer = &FPicture;
     for (int level = 1; level <= kLevels; ++level) {
@@ -415,7 +415,7 @@ bool TRepairJob::PasteFromCoarserScale(const TDamageRegion& Region, const TDamag
         TDamageMask marks;
         if (!marks.SetSize(w, h))
             return false;
-        for (const TGXPoint& p : searched.Pixels)
+        for (const TGXPoint& p : Searched.Pixels)
             marks.At(p.X / scale, p.Y / scale) = 1;
         const std::vector<TDamageRegion> parts = marks.Regions();
         if (parts.size() != 1)

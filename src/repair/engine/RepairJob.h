@@ -129,8 +129,10 @@ private:
                       TRegionReport& Report);
     bool PasteRegion(const TDamageRegion& Region, const TDamageMask& Damage, TGXPixelBuffer& Before,
                      TBadRegion& Bad, TRegionReport& Report);
-    bool PasteFromCoarserScale(const TDamageRegion& Region, const TDamageMask& Damage,
-                               int FirstLevel, const TPasteOptions& Options, TRegionReport& Report);
+    // Searched is the region with the ring the search compares.
+    bool PasteFromCoarserScale(const TDamageRegion& Region, const TDamageRegion& Searched,
+                               const TDamageMask& Damage, int FirstLevel,
+                               const TPasteOptions& Options, TRegionReport& Report);
     void SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
                       TGXPixelBuffer& Before, TRegionReport& Report);
 
