@@ -78,7 +78,8 @@ Options:
   --reference     use the plain step-by-step search (same result, slower)
   --kernel NAME   use at most these vector instructions: portable, avx2, avx512, vnni
                   (same result; for measuring)
-  --timing        print the search and transfer times, ending with ALGO_SECONDS=<seconds>
+  --timing        print the times of reading, repairing (search, transfer) and writing,
+                  ending with ALGO_SECONDS=<seconds>
   --help          show this text
 
 An area that can't be filled (no place elsewhere in the picture can serve as its source, or it
@@ -212,6 +213,17 @@ private:
 };
 
 // A picture file's bytes and what its header tells; nothing is decoded yet.
+// Seconds since it was made, for --timing.
+class TStopwatch {
+public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+};
+
 struct TPictureFile {
     std::string Name; // "input photo.jpg", for messages
     std::vector<std::uint8_t> Data;
@@ -379,6 +391,7 @@ int main(int argc, char* argv[]) {
     // JPEG into JPEG keeps the untouched blocks' data, unless --quality asks for a new encode.
     TGXLosslessJpeg lossless;
     const bool keepJpegData = arguments.Quality < 0 && IsJpegName(arguments.Output);
+    const TStopwatch readWatch;
     {
         TPictureFile input = ReadPictureFile(arguments.Input, "input");
         TPictureFile mask = ReadPictureFile(arguments.Mask, "mask");
@@ -407,6 +420,8 @@ int main(int argc, char* argv[]) {
         alpha.Clear();
     }
 
+    const double readSeconds = readWatch.Seconds();
+    const TStopwatch jobWatch;
     TRepairJob job(picture, arguments.Job);
     if (!job.Run(regions))
         Fail("not enough memory for the repair");
@@ -432,13 +447,18 @@ int main(int argc, char* argv[]) {
                      unrepaired, job.Reports().size(), arguments.Output.c_str());
         return kExitUnrepairedAreas;
     }
+    const double jobSeconds = jobWatch.Seconds();
+    const TStopwatch writeWatch;
     WritePicture(picture, metadata, arguments.Output,
                  arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless, alpha);
     if (losses)
         std::fprintf(
             stderr, "lumivex-repair: note: output %s: %s\n", arguments.Output.c_str(),
             GXSaveLossNote(losses, GXFormatName(outputFormat), inputInfo.BitsPerSample).c_str());
+    const double writeSeconds = writeWatch.Seconds();
     if (arguments.Timing) {
+        std::printf("read %.6f s\njob %.6f s\nwrite %.6f s\n", readSeconds, jobSeconds,
+                    writeSeconds);
         const TCandidateSearch::TStatistics& phases = job.SearchStatistics();
         std::printf("search %.6f s (prepare %.6f, coarse %.6f, climbs %.6f, %lld full "
                     "correlations)\ntransfer %.6f s\nALGO_SECONDS=%.6f\n",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -60,6 +61,48 @@ double LargestDistance(const TDamageMask& Damage, const std::vector<TGXPoint>& P
 // A long scratch's box is mostly undamaged: distances are measured tile by tile.
 constexpr std::int32_t kTile = 128;
 
+// True when every pixel of Window's edge that lies inside the picture's interior (on a side of
+// Window that is not the picture's edge) is undamaged. Then the nearest undamaged pixel of any
+// pixel inside Window is inside it too: one outside has a nearer one where the line to it
+// crosses that edge.
+bool EdgeIsUndamaged(const TDamageMask& Damage, const TGXRect& Window) {
+    const auto rowIsGood = [&](std::int32_t Y) {
+        for (std::int32_t x = Window.Left; x < Window.Right; ++x)
+            if (Damage.At(x, Y) != 0)
+                return false;
+        return true;
+    };
+    const auto columnIsGood = [&](std::int32_t X) {
+        for (std::int32_t y = Window.Top; y < Window.Bottom; ++y)
+            if (Damage.At(X, y) != 0)
+                return false;
+        return true;
+    };
+    return (Window.Top == 0 || rowIsGood(Window.Top)) &&
+           (Window.Bottom == Damage.Height() || rowIsGood(Window.Bottom - 1)) &&
+           (Window.Left == 0 || columnIsGood(Window.Left)) &&
+           (Window.Right == Damage.Width() || columnIsGood(Window.Right - 1));
+}
+
+// A compact area is measured over its box at once: the tiles of a wide one would each grow
+// their margins up to its radius. Up to this many pixels in the window (doubles for each).
+constexpr std::int64_t kLargestWholeWindow = std::int64_t{1} << 23;
+
+// The area's radius measured over its box, widened until its edge is undamaged; negative when
+// the memory could not be had, NaN when the window grew too large.
+double RadiusOverBox(const TDamageMask& Damage, const TDamageRegion& Region,
+                     const TGXRect& Picture) {
+    for (std::int32_t margin = 1;; margin *= 2) {
+        TGXRect window;
+        if (!IntersectRect(window, InflateRect(Region.Rect, margin), Picture))
+            return 0;
+        if (std::int64_t{window.Width()} * window.Height() > kLargestWholeWindow)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (window == Picture || EdgeIsUndamaged(Damage, window))
+            return LargestDistance(Damage, Region.Pixels, window);
+    }
+}
+
 } // namespace
 
 double InscribedRadius(const TDamageMask& Damage, const TDamageRegion& Region) {
@@ -67,6 +110,12 @@ double InscribedRadius(const TDamageMask& Damage, const TDamageRegion& Region) {
     const TGXRect& box = Region.Rect;
     if (Region.Pixels.empty() || box.IsEmpty())
         return 0;
+    // Compact: the area fills at least an eighth of its box.
+    if (std::int64_t{box.Width()} * box.Height() <= 8 * std::int64_t(Region.Pixels.size())) {
+        const double radius = RadiusOverBox(Damage, Region, picture);
+        if (!std::isnan(radius))
+            return radius;
+    }
     const std::int32_t columns = (box.Width() + kTile - 1) / kTile;
     const std::int32_t rows = (box.Height() + kTile - 1) / kTile;
     std::vector<std::vector<TGXPoint>> tiles;

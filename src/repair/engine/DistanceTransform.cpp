@@ -47,13 +47,17 @@ std::vector<double> SquaredDistanceTransform(const std::vector<std::uint8_t>& Is
     const std::size_t count = std::size_t(std::max(Width, 0)) * std::size_t(std::max(Height, 0));
     if (IsSource.size() != count || count == 0)
         return {};
-    std::vector<double> distances, in, out, bounds;
+    // Columns are done a few at a time, read and written row by row: one column alone would
+    // touch a cache line per pixel.
+    constexpr std::int32_t kColumns = 8;
+    std::vector<double> distances, in, out, columns, bounds;
     std::vector<std::int32_t> envelope;
     const std::size_t longest = std::size_t(std::max(Width, Height));
     try {
         distances.resize(count);
         in.resize(longest);
         out.resize(longest);
+        columns.resize(std::size_t(kColumns) * std::size_t(Height));
         bounds.resize(longest + 1);
         envelope.resize(longest);
     } catch (const std::bad_alloc&) {
@@ -65,12 +69,20 @@ std::vector<double> SquaredDistanceTransform(const std::vector<std::uint8_t>& Is
             in[std::size_t(x)] = IsSource[row + std::size_t(x)] ? 0.0 : kFar;
         TransformLine(in.data(), Width, distances.data() + row, envelope.data(), bounds.data());
     }
-    for (std::int32_t x = 0; x < Width; ++x) {
-        for (std::int32_t y = 0; y < Height; ++y)
-            in[std::size_t(y)] = distances[std::size_t(y) * std::size_t(Width) + std::size_t(x)];
-        TransformLine(in.data(), Height, out.data(), envelope.data(), bounds.data());
-        for (std::int32_t y = 0; y < Height; ++y)
-            distances[std::size_t(y) * std::size_t(Width) + std::size_t(x)] = out[std::size_t(y)];
+    const auto h = std::size_t(Height);
+    for (std::int32_t first = 0; first < Width; first += kColumns) {
+        const auto n = std::size_t(std::min(kColumns, Width - first));
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t j = 0; j < n; ++j)
+                columns[j * h + y] = distances[y * std::size_t(Width) + std::size_t(first) + j];
+        for (std::size_t j = 0; j < n; ++j) {
+            TransformLine(columns.data() + j * h, Height, out.data(), envelope.data(),
+                          bounds.data());
+            std::copy_n(out.data(), h, columns.data() + j * h);
+        }
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t j = 0; j < n; ++j)
+                distances[y * std::size_t(Width) + std::size_t(first) + j] = columns[j * h + y];
     }
     return distances;
 }

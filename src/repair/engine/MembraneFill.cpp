@@ -1,16 +1,17 @@
 #include "repair/engine/MembraneFill.h"
 
-#include "repair/engine/ConjugateGradients.h"
 #include "repair/engine/RepairWindow.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <vector>
 
 namespace {
 
-constexpr int kChannels = TRepairWindow::kChannels;
+constexpr std::size_t kChannels = TRepairWindow::kChannels;
 
 // The area's pixels with their neighbours inside the area and the known ones beside them.
 struct TGraph {
@@ -18,9 +19,7 @@ struct TGraph {
     std::vector<std::int32_t> Slot; // per window pixel: its place in Pixels, or -1
     std::vector<std::uint8_t> Degree;
     std::vector<std::int32_t> Neighbours; // four per pixel, -1 for none in the area
-    // The known neighbours of each pixel, four places per pixel, kNone where there are fewer.
-    std::vector<std::size_t> Known;
-    static constexpr std::size_t kNone = ~std::size_t{0};
+    std::vector<float> Pinned;            // per pixel and channel: the sum of its known neighbours
 };
 
 // A grid of pixels in the states of a repair window, with interleaved colours.
@@ -55,7 +54,7 @@ bool BuildGraph(const TGridView& Grid, TGraph& Graph) {
         Graph.Slot[Graph.Pixels[k]] = static_cast<std::int32_t>(k);
     Graph.Degree.assign(Graph.Pixels.size(), 0);
     Graph.Neighbours.assign(Graph.Pixels.size() * 4, -1);
-    Graph.Known.assign(Graph.Pixels.size() * 4, TGraph::kNone);
+    Graph.Pinned.assign(Graph.Pixels.size() * kChannels, 0.0f);
     // Parts of the area not reaching a known pixel are left undetermined: found by a flood
     // from the pixels that do.
     std::vector<std::uint8_t> anchored(Graph.Pixels.size(), 0);
@@ -72,7 +71,8 @@ bool BuildGraph(const TGridView& Grid, TGraph& Graph) {
                 continue;
             const std::size_t n = std::size_t(ny) * std::size_t(w) + std::size_t(nx);
             if (states[n] == TRepairWindow::Known) {
-                Graph.Known[k * 4 + std::size_t(d)] = n;
+                for (std::size_t c = 0; c < kChannels; ++c)
+                    Graph.Pinned[k * kChannels + c] += Grid.Colours[n * kChannels + c];
                 ++Graph.Degree[k];
                 touchesKnown = true;
             } else if (Graph.Slot[n] >= 0) {
@@ -130,9 +130,8 @@ bool StartFromCoarse(const TGridView& Grid, std::int32_t MaxIterations) {
         const std::size_t cell = cellOf(i);
         if (Grid.States[i] == TRepairWindow::Known) {
             ++known[cell];
-            for (int c = 0; c < kChannels; ++c)
-                coarse.Colours[cell * kChannels + std::size_t(c)] +=
-                    Grid.Colours[i * kChannels + std::size_t(c)];
+            for (std::size_t c = 0; c < kChannels; ++c)
+                coarse.Colours[cell * kChannels + c] += Grid.Colours[i * kChannels + c];
         } else if (Grid.States[i] == TRepairWindow::ToFill) {
             fill[cell] = 1;
         }
@@ -141,8 +140,8 @@ bool StartFromCoarse(const TGridView& Grid, std::int32_t MaxIterations) {
         for (std::size_t cell = 0; cell < cells; ++cell) {
             if (known[cell]) {
                 coarse.States[cell] = TRepairWindow::Known;
-                for (int c = 0; c < kChannels; ++c)
-                    coarse.Colours[cell * kChannels + std::size_t(c)] /= float(known[cell]);
+                for (std::size_t c = 0; c < kChannels; ++c)
+                    coarse.Colours[cell * kChannels + c] /= float(known[cell]);
             } else if (fill[cell]) {
                 coarse.States[cell] = TRepairWindow::ToFill;
                 coarse.Fill.push_back(cell);
@@ -154,63 +153,151 @@ bool StartFromCoarse(const TGridView& Grid, std::int32_t MaxIterations) {
     // A coarse grid that loses an anchor gives no start; the fine solve then goes alone.
     if (coarse.Fill.empty() || !Solve(coarse.View(), MaxIterations))
         return true;
+    // Bilinear between the four nearest cells that hold colours: a blocky start would leave the
+    // iterations a residual along every cell's edge.
     for (const std::size_t i : Grid.Fill) {
-        const std::size_t cell = cellOf(i);
-        if (coarse.States[cell] == TRepairWindow::ToFill)
-            for (int c = 0; c < kChannels; ++c)
-                Grid.Colours[i * kChannels + std::size_t(c)] =
-                    coarse.Colours[cell * kChannels + std::size_t(c)];
+        const auto x = static_cast<std::int32_t>(i % std::size_t(Grid.Width));
+        const auto y = static_cast<std::int32_t>(i / std::size_t(Grid.Width));
+        const float u = (float(x) - 0.5f) / 2, v = (float(y) - 0.5f) / 2;
+        const auto u0 = static_cast<std::int32_t>(std::floor(u));
+        const auto v0 = static_cast<std::int32_t>(std::floor(v));
+        const float fu = u - float(u0), fv = v - float(v0);
+        float sum[kChannels] = {}, weights = 0;
+        for (std::int32_t dv = 0; dv < 2; ++dv)
+            for (std::int32_t du = 0; du < 2; ++du) {
+                const std::int32_t cu = std::clamp(u0 + du, 0, coarse.Width - 1);
+                const std::int32_t cv = std::clamp(v0 + dv, 0, coarse.Height - 1);
+                const std::size_t cell =
+                    std::size_t(cv) * std::size_t(coarse.Width) + std::size_t(cu);
+                if (coarse.States[cell] == TRepairWindow::Unknown)
+                    continue;
+                const float weight = (du ? fu : 1 - fu) * (dv ? fv : 1 - fv);
+                weights += weight;
+                for (std::size_t c = 0; c < kChannels; ++c)
+                    sum[c] += weight * coarse.Colours[cell * kChannels + c];
+            }
+        if (weights > 0)
+            for (std::size_t c = 0; c < kChannels; ++c)
+                Grid.Colours[i * kChannels + c] = sum[c] / weights;
     }
     return true;
 }
+
+// Conjugate gradients on A x = b for the three channels at once (A: each pixel's degree on the
+// diagonal, -1 for each neighbour in the area; symmetric, positive definite once every part is
+// anchored; b: the sum of the known neighbours), each channel with its own step. One plane per
+// channel, in float with sums in double: the work is memory-bound (the neighbours are read once
+// for the three), and single precision holds the colours far beyond the tolerance.
+class TMembraneSystem {
+public:
+    using TSums = std::array<double, kChannels>;
+    using TPlanes = std::array<std::vector<float>, kChannels>;
+
+    explicit TMembraneSystem(const TGraph& Graph) : FGraph(Graph), FCount(Graph.Pixels.size()) {}
+
+    // X from its start to the solution: until each channel's squared residual is at most
+    // Tolerance, or after MaxIterations.
+    void Solve(TPlanes& X, double Tolerance, std::int32_t MaxIterations) const {
+        TPlanes r, p, ap;
+        for (std::size_t c = 0; c < kChannels; ++c)
+            r[c].resize(FCount), p[c].resize(FCount), ap[c].resize(FCount);
+        Apply(X, ap);
+        TSums rr{};
+        for (std::size_t c = 0; c < kChannels; ++c)
+            for (std::size_t k = 0; k < FCount; ++k) {
+                r[c][k] = FGraph.Pinned[k * kChannels + c] - ap[c][k];
+                p[c][k] = r[c][k];
+                rr[c] += double(r[c][k]) * r[c][k];
+            }
+        std::array<bool, kChannels> going{};
+        going.fill(true);
+        for (std::int32_t iteration = 0; iteration < MaxIterations; ++iteration) {
+            bool any = false;
+            for (std::size_t c = 0; c < kChannels; ++c)
+                any |= going[c] = going[c] && rr[c] > Tolerance;
+            if (!any)
+                break;
+            const TSums pap = Apply(p, ap);
+            for (std::size_t c = 0; c < kChannels; ++c) {
+                // A direction the system does not constrain ends that channel.
+                if (!going[c] || pap[c] <= 0) {
+                    going[c] = false;
+                    continue;
+                }
+                const auto alpha = float(rr[c] / pap[c]);
+                float* x = X[c].data();
+                float* rc = r[c].data();
+                const float* pc = p[c].data();
+                const float* apc = ap[c].data();
+                double next = 0;
+#pragma omp simd reduction(+ : next)
+                for (std::size_t k = 0; k < FCount; ++k) {
+                    x[k] += alpha * pc[k];
+                    rc[k] -= alpha * apc[k];
+                    next += double(rc[k]) * rc[k];
+                }
+                const auto beta = float(next / rr[c]);
+                rr[c] = next;
+                float* pw = p[c].data();
+#pragma omp simd
+                for (std::size_t k = 0; k < FCount; ++k)
+                    pw[k] = rc[k] + beta * pw[k];
+            }
+        }
+    }
+
+private:
+    // Out = A In for the channels; returns the products In . A In.
+    TSums Apply(const TPlanes& In, TPlanes& Out) const {
+        TSums dot{};
+        const float* in[kChannels] = {In[0].data(), In[1].data(), In[2].data()};
+        float* out[kChannels] = {Out[0].data(), Out[1].data(), Out[2].data()};
+        for (std::size_t k = 0; k < FCount; ++k) {
+            const float degree = FGraph.Degree[k];
+            float sum[kChannels];
+            for (std::size_t c = 0; c < kChannels; ++c)
+                sum[c] = degree * in[c][k];
+            for (std::size_t d = 0; d < 4; ++d) {
+                const std::int32_t m = FGraph.Neighbours[k * 4 + d];
+                if (m < 0)
+                    continue;
+                for (std::size_t c = 0; c < kChannels; ++c)
+                    sum[c] -= in[c][std::size_t(m)];
+            }
+            for (std::size_t c = 0; c < kChannels; ++c) {
+                out[c][k] = sum[c];
+                dot[c] += double(in[c][k]) * sum[c];
+            }
+        }
+        return dot;
+    }
+
+    const TGraph& FGraph;
+    std::size_t FCount;
+};
 
 bool Solve(const TGridView& Grid, std::int32_t MaxIterations) {
     if (Grid.Fill.size() > kCoarseStart && !StartFromCoarse(Grid, MaxIterations))
         return false;
     TGraph graph;
-    std::vector<double> x, b;
+    TMembraneSystem::TPlanes x;
     try {
         if (!BuildGraph(Grid, graph))
             return false;
-        x.resize(graph.Pixels.size());
-        b.resize(graph.Pixels.size());
+        const std::size_t n = graph.Pixels.size();
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            x[c].resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                x[c][k] = Grid.Colours[graph.Pixels[k] * kChannels + c];
+        }
+        // A residual of a thousandth of a grey level per pixel: the colours come within a level
+        // or two of the exact solution, at a fraction of the iterations of a tighter bound.
+        TMembraneSystem(graph).Solve(x, 1e-6 * double(n), MaxIterations);
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t c = 0; c < kChannels; ++c)
+                Grid.Colours[graph.Pixels[k] * kChannels + c] = x[c][k];
     } catch (const std::bad_alloc&) {
         return false;
-    }
-    const std::size_t n = graph.Pixels.size();
-    // A: each pixel's degree on the diagonal, -1 for each neighbour in the area (symmetric,
-    // positive definite once every part is anchored); b: the sum of the known neighbours.
-    const TLinearOperator apply = [&](const std::vector<double>& In, std::vector<double>& Out) {
-        for (std::size_t k = 0; k < n; ++k) {
-            double sum = graph.Degree[k] * In[k];
-            for (int d = 0; d < 4; ++d) {
-                const std::int32_t m = graph.Neighbours[k * 4 + std::size_t(d)];
-                if (m >= 0)
-                    sum -= In[std::size_t(m)];
-            }
-            Out[k] = sum;
-        }
-    };
-    std::vector<float>& colours = Grid.Colours;
-    for (int c = 0; c < kChannels; ++c) {
-        double bNorm = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            double sum = 0;
-            for (int d = 0; d < 4; ++d)
-                if (const std::size_t known = graph.Known[k * 4 + std::size_t(d)];
-                    known != TGraph::kNone)
-                    sum += colours[known * kChannels + std::size_t(c)];
-            b[k] = sum;
-            bNorm += sum * sum;
-            x[k] = colours[graph.Pixels[k] * kChannels + std::size_t(c)];
-        }
-        // A residual of a thousandth of a grey level per pixel: the colours are exact to
-        // within one level once rounded, at a fraction of the iterations of a tighter bound.
-        const double tolerance = std::max(1e-14 * bNorm, 1e-6 * double(n));
-        if (!ConjugateGradients(apply, b, x, tolerance, MaxIterations))
-            return false;
-        for (std::size_t k = 0; k < n; ++k)
-            colours[graph.Pixels[k] * kChannels + std::size_t(c)] = static_cast<float>(x[k]);
     }
     return true;
 }

@@ -333,32 +333,39 @@ bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Dam
                              TGXPixelBuffer& Before, TBadRegion& Bad, TRegionReport& Report) {
     // The search compares a ring of good pixels around the area; the area is filled as given.
     const TDamageRegion searched = GrownRegion(Region, FOptions.SearchGrow, FPicture.GetBounds());
-    TAreaCorrelator correlator(searched.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
-    MarkRegion(correlator, searched, Report);
     TPasteOptions options;
     if (Report.Route == TRepairRoute::Large) {
         // Blending whole objects' worth of candidates only smears: the best one, seamlessly.
         options.MaxSources = 1;
         options.MaxTransport = 0;
     }
-    // The search's work grows with the picture's size times the rim's: a long rim is searched
-    // at a scale where that stays affordable (each halving divides it by eight).
-    int level = 0;
-    for (double work = double(FPicture.Width()) * FPicture.Height() * Report.RimCount;
-         work > FOptions.FullSearchWork; work /= 8)
-        ++level;
     bool filled = false;
-    if (level == 0) {
-        if (!SearchRegion(correlator, Report))
-            return false;
-        std::vector<TPasteSource> sources;
-        for (std::size_t i = std::size_t(std::max(FOptions.Candidate, 0));
-             i < Report.Candidates.size(); ++i)
-            sources.push_back({Report.Candidates[i].Position, Report.Candidates[i].Orientation});
-        const auto transferStart = std::chrono::steady_clock::now();
-        filled = PasteSources(FPicture, Damage, Region, correlator.DefectRect(), sources, options);
-        FTransferSeconds += SecondsSince(transferStart);
-    }
+    int level = 0;
+    TOutcome unfilled = TOutcome::NoSource;
+    {
+        TAreaCorrelator correlator(searched.Rect, kGridStep, &Bad, FPicture, Before, kRimRadiusSq);
+        MarkRegion(correlator, searched, Report);
+        // The search's work grows with the picture's size times the rim's: a long rim is
+        // searched at a scale where that stays affordable (each halving divides it by eight).
+        for (double work = double(FPicture.Width()) * FPicture.Height() * Report.RimCount;
+             work > FOptions.FullSearchWork; work /= 8)
+            ++level;
+        if (level == 0) {
+            if (!SearchRegion(correlator, Report))
+                return false;
+            std::vector<TPasteSource> sources;
+            for (std::size_t i = std::size_t(std::max(FOptions.Candidate, 0));
+                 i < Report.Candidates.size(); ++i)
+                sources.push_back(
+                    {Report.Candidates[i].Position, Report.Candidates[i].Orientation});
+            const auto transferStart = std::chrono::steady_clock::now();
+            filled =
+                PasteSources(FPicture, Damage, Region, correlator.DefectRect(), sources, options);
+            FTransferSeconds += SecondsSince(transferStart);
+        }
+        SetUnfilledOutcome(correlator, Report);
+        unfilled = Report.Outcome;
+    } // the full-size places (128 bytes a pixel of the area) go before a coarser search
     // No usable place at full size (the area is too large, or every place touches damage):
     // places for the picture at a coarser scale, pasted the same way.
     if (!filled && Report.RimCount > 0)
@@ -369,7 +376,7 @@ bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Dam
         Report.Fill = TFill::Paste;
         Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
     } else {
-        SetUnfilledOutcome(correlator, Report);
+        Report.Outcome = unfilled;
     }
     return true;
 }
