@@ -12,10 +12,11 @@ enum class TRepairRoute : std::uint8_t { Thin, Medium, Large };
 
 struct TRouteThresholds {
     // Chosen by measurement on photographs (bench/README.md): up to a radius of 8.5 pixels (a
-    // 16-pixel spot) the edge continuation beats the pasted candidates; beyond 48 blending
-    // candidates only smears.
+    // 16-pixel spot) the edge continuation beats the pasted candidates; up to 128 (objects of
+    // a few hundred pixels) the blended candidates with their detail restored beat the best one
+    // alone by 1-2.5 dB; beyond, the best one alone keeps a million-pixel area's time bounded.
     double ThinRadius = 8.5;
-    double LargeRadius = 48.0;
+    double LargeRadius = 128.0;
 };
 
 TRepairRoute RouteFor(double InscribedRadius, const TRouteThresholds& Thresholds = {});

@@ -53,9 +53,9 @@ TEST(DamageRouting, RoutesByInscribedRadius) {
     const struct {
         double Radius;
         TRepairRoute Route;
-    } cases[] = {{0.0, TRepairRoute::Thin},    {1.0, TRepairRoute::Thin},
-                 {8.5, TRepairRoute::Thin},    {8.6, TRepairRoute::Medium},
-                 {48.0, TRepairRoute::Medium}, {48.1, TRepairRoute::Large},
+    } cases[] = {{0.0, TRepairRoute::Thin},     {1.0, TRepairRoute::Thin},
+                 {8.5, TRepairRoute::Thin},     {8.6, TRepairRoute::Medium},
+                 {128.0, TRepairRoute::Medium}, {128.1, TRepairRoute::Large},
                  {kFar, TRepairRoute::Large}};
     for (const auto& c : cases)
         EXPECT_EQ(RouteFor(c.Radius), c.Route) << c.Radius;
