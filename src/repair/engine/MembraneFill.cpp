@@ -309,3 +309,16 @@ bool MembraneFill(TRepairWindow& Window, std::int32_t MaxIterations) {
         {Window.Width(), Window.Height(), Window.States(), Window.Colours(), Window.FillIndices()},
         MaxIterations);
 }
+
+bool MembraneFill(TGXPixels& Picture, const TDamageMask& Damage, const TDamageRegion& Region) {
+    TRepairWindow window;
+    try {
+        if (!window.Load(Picture, Damage, Region, 1) || window.FillIndices().empty() ||
+            !window.HasKnown() || !MembraneFill(window))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    window.Store(Picture, window.Colours());
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "gxl/core/GXParallel.h"
 #include "repair/engine/CandidatePaste.h"
+#include "repair/engine/MembraneFill.h"
 #include "repair/engine/SmoothFill.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ constexpr int kRimRadiusSq = 2;
 constexpr int kGridStep = 4;
 constexpr double kOutlierShare = 0.2;
 constexpr int kDegree = 2;
-// The deepest region (inscribed radius) the automatic mode continues smoothly when no place
+// The deepest region (inscribed radius) the automatic mode gives the smooth fill when no place
 // fits it: a few seconds; deeper ones would take minutes.
-constexpr double kDeepestSmoothFallback = 64;
+constexpr double kDeepestSmoothFill = 64;
 
 // Region widened by a disc of Radius pixels, within Bounds; pixels in row order.
 TDamageRegion GrownRegion(const TDamageRegion& Region, std::int32_t Radius, const TGXRect& Bounds) {
@@ -238,10 +239,8 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
             if (!PasteRegion(region, damage, before, bad, report))
                 return false;
             // No place at any scale (the region covers most of the picture): continuing its
-            // surroundings is still better than leaving it as it was, as long as the smooth
-            // fill's work (which grows with the region's depth) stays bounded.
-            if (!report.Applied() && report.RimCount > 0 &&
-                report.Radius <= kDeepestSmoothFallback) {
+            // surroundings is still better than leaving it as it was.
+            if (!report.Applied() && report.RimCount > 0) {
                 // The report keeps the searched rim's counts.
                 const std::int32_t rim = report.RimCount, interior = report.InteriorCount;
                 SmoothRegion(region, damage, before, report);
@@ -261,7 +260,12 @@ void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Da
     Report.Fill = TFill::Smooth;
     Report.InteriorCount = static_cast<std::int32_t>(Region.Pixels.size());
     Report.RimCount = 0;
-    if (SmoothFill(FPicture, Damage, Region, Report.Radius)) {
+    // The smooth fill's work grows with the area's depth: deeper than a few seconds' worth, the
+    // membrane (linear in the area) continues the surroundings instead.
+    const bool filled = FOptions.Mode == TMode::Auto && Report.Radius > kDeepestSmoothFill
+                            ? MembraneFill(FPicture, Damage, Region)
+                            : SmoothFill(FPicture, Damage, Region, Report.Radius);
+    if (filled) {
         Report.Outcome = TOutcome::Filled;
         Before.CopyRect(Region.Rect.Left, Region.Rect.Top, FPicture, Region.Rect);
     } else {

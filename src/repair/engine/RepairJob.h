@@ -49,9 +49,9 @@ private:
 // radius: thin ones first, smoothly; then medium ones by the search's candidates blended and
 // pasted in the gradient domain, large ones by the best candidate pasted (PasteSources). A long
 // rim is searched at a coarser scale of the picture, and so is a region too large for the
-// search at full size; a region no place fits at any scale is continued smoothly when it is at
-// most 64 pixels deep (its inscribed radius). Auto leaves a region unchanged only when nothing
-// around it is undamaged, or no place fits a deeper one.
+// search at full size; a region no place fits at any scale is continued smoothly (SmoothFill up
+// to 64 pixels deep, its inscribed radius; the membrane deeper, whose work stays linear). Auto
+// leaves a region unchanged only when nothing around it is undamaged.
 class TRepairJob {
 public:
     enum class TMode : std::uint8_t { Search, Auto, Smooth };

@@ -168,14 +168,21 @@ TEST(RepairJobAuto, FillsAnAreaNoPlaceFitsAndSaysHow) {
     for (const TGXPoint& p : d.Regions[0].Pixels)
         ASSERT_FALSE(d.Picture->Pixel(p.X, p.Y) == TBGRPixel({0, 255, 0})) << p.X << "," << p.Y;
 
-    // Deeper than 64 pixels the smooth fill's work has no bound: such a region stays as it
-    // was, with its reason.
+    // Deeper than the smooth fill's bound (64 pixels) the membrane continues the surroundings:
+    // filled too, and nothing outside the area changes.
     TDamaged deep = Damage({{100, 75, 70}});
     TRepairJob deepJob(*deep.Picture, options);
     ASSERT_TRUE(deepJob.Run(deep.Regions));
-    EXPECT_FALSE(deepJob.Reports()[0].Applied());
-    EXPECT_NE(TRepairJob::OutcomeText(deepJob.Reports()[0].Outcome), std::string());
-    EXPECT_TRUE(deep.Picture->Pixel(100, 75) == TBGRPixel({0, 255, 0}));
+    EXPECT_EQ(deepJob.Reports()[0].Outcome, TRepairJob::TOutcome::Filled);
+    EXPECT_EQ(deepJob.Reports()[0].Fill, TRepairJob::TFill::Smooth);
+    for (std::int32_t y = 0; y < deep.Picture->Height(); ++y)
+        for (std::int32_t x = 0; x < deep.Picture->Width(); ++x) {
+            if (deep.Mask.At(x, y))
+                ASSERT_FALSE(deep.Picture->Pixel(x, y) == TBGRPixel({0, 255, 0})) << x << "," << y;
+            else
+                ASSERT_TRUE(deep.Picture->Pixel(x, y) == deep.Original->Pixel(x, y))
+                    << x << "," << y;
+        }
 }
 
 } // namespace

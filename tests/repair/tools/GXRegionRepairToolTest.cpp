@@ -251,9 +251,6 @@ TEST_F(GXRegionRepair, AnAreaThatCannotBeFilledIsReportedAndNothingChanges) {
     EXPECT_EQ(Region->Marks().Count(), 160 * 120) << "the marks stay";
 }
 
-// Of several areas, those that can be filled are, as one step; one that can't (nearly the whole
-// picture: nothing else can be its source) is named in the message, left as it was and still
-// marked.
 // An area no place elsewhere fits (most of the picture) is filled all the same, with a small
 // one beside it, as one step; the marks go.
 TEST_F(GXRegionRepair, AnAreaNoPlaceFitsIsFilledWithTheOthers) {
