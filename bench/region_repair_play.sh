@@ -21,27 +21,11 @@ python=/usr/bin/python3 # Debian's, which has python3-opencv
 tool=$root/bench/repair_quality.py
 
 if [[ -z "${LUMIVEX_UNDER_XVFB:-}" ]]; then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    missing=()
-    for p in python3-opencv python3-numpy imagemagick xvfb xauth xdotool; do
-        [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] ||
-            missing+=("$p")
-    done
-    if [[ ${#missing[@]} -gt 0 ]]; then
-        echo "Installing: ${missing[*]}" >&2
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
-            install -y -q --no-install-recommends "${missing[@]}" >&2
-    fi
+    # shellcheck source=bench/bench_setup.sh
+    source "$root/bench/bench_setup.sh"
+    install_missing python3-opencv python3-numpy imagemagick xvfb xauth xdotool
     if [[ -z "${LUMIVEX_EXE:-}" ]]; then
-        "$root/scripts/install-deps.sh" >&2
-        launcher=()
-        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BENCH=ON \
-            -DLUMIVEX_TESTS=OFF "${launcher[@]}" >/dev/null
-        lock=()
-        [[ -n "${LUMIVEX_BENCH_LOCK:-}" ]] && lock=(flock "$LUMIVEX_BENCH_LOCK" nice)
-        "${lock[@]}" cmake --build "$build" -j "$jobs" --target lumivex >&2
+        build_bench_target lumivex
         export LUMIVEX_EXE=$build/bin/lumivex
     fi
     "$root/bench/fetch_quality_photos.sh" "$photos" >&2
@@ -91,17 +75,8 @@ for place in "bark 1000 1500" "background 3600 2600"; do
     } >"$work/$name.dsc"
     timeout 300 "$exe" --play "$work/$name.dsc" 2>"$work/stderr" &
     pid=$!
-    window= grown=
-    for _ in $(seq 600); do
-        [[ -n $window ]] || window=$(xdotool search --onlyvisible --name 'Lumivex' 2>/dev/null | head -1 || true)
-        if [[ -n $window ]]; then
-            width=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | sed -n 's/^WIDTH=//p' || true)
-            [[ ${width:-0} -ge 1200 ]] && grown=1 && break
-        fi
-        sleep 0.1
-    done
-    [[ -n $grown ]] || fail "the $name strokes were not made: $(cat "$work/stderr")"
-    xdotool windowfocus --sync "$window" key Return
+    press_key_when_window_grows 60 Return ||
+        fail "the $name strokes were not made: $(cat "$work/stderr")"
     status=0
     wait "$pid" || status=$?
     pid=

@@ -45,36 +45,14 @@ started=$SECONDS
 }
 
 # --- What the run needs ----------------------------------------------------------------------
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "Please run as root or install sudo." >&2; exit 1; }
-    sudo=(sudo)
-fi
-missing=()
-for p in python3-opencv python3-numpy imagemagick time; do
-    [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] ||
-        missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing: ${missing[*]}" >&2
-    apt_opts=(-o DPkg::Lock::Timeout=600 -o Acquire::Retries=3)
-    "${sudo[@]}" apt-get "${apt_opts[@]}" update -q >&2
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" install -y -q \
-        --no-install-recommends "${missing[@]}" >&2
-fi
-
+# shellcheck source=bench/bench_setup.sh
+source "$root/bench/bench_setup.sh"
+install_missing python3-opencv python3-numpy imagemagick time
 if [[ -n "${LUMIVEX_REPAIR:-}" ]]; then
     repair=$LUMIVEX_REPAIR
     [[ -x "$repair" ]] || { echo "LUMIVEX_REPAIR=$repair is not an executable" >&2; exit 1; }
 else
-    "$root/scripts/install-deps.sh" >&2
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BENCH=ON \
-        -DLUMIVEX_TESTS=OFF "${launcher[@]}" >/dev/null
-    lock=()
-    [[ -n "${LUMIVEX_BENCH_LOCK:-}" ]] && lock=(flock "$LUMIVEX_BENCH_LOCK" nice)
-    "${lock[@]}" cmake --build "$build" -j "$jobs" --target lumivex-repair >&2
+    build_bench_target lumivex-repair
     repair=$build/bin/lumivex-repair
 fi
 "$repair" --help >/dev/null || { echo "$repair does not run" >&2; exit 1; }

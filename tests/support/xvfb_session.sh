@@ -48,3 +48,23 @@ close_startup_browser() {
     [[ -n "${window:-}" ]] && xdotool windowfocus --sync "$window"
     sleep 0.2
 }
+
+# A played script's sign that it has come to a point: `SetMinWindowSize 1200, 950` makes the
+# main window at least 1200 pixels wide. Waits at most SECONDS for it, then presses KEY in that
+# window ($window is set); false when the sign never came.
+press_key_when_window_grows() { # seconds, key
+    local width
+    window=
+    for _ in $(seq $(($1 * 10))); do
+        [[ -n $window ]] || window=$(xdotool search --onlyvisible --name 'Lumivex' 2>/dev/null | head -1 || true)
+        if [[ -n $window ]]; then
+            width=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | sed -n 's/^WIDTH=//p' || true)
+            if [[ ${width:-0} -ge 1200 ]]; then
+                xdotool windowfocus --sync "$window" key "$2"
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    return 1
+}

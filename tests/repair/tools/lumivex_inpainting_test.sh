@@ -30,18 +30,7 @@ pid=$!
 # The window grows once the click is done. (A save can't be the sign: it keeps the candidate
 # shown, as OK does.) While the candidates are browsed the script's Undo does nothing, so only
 # an accepted candidate is undone before the save.
-window=
-grown=
-for _ in $(seq 200); do
-    [[ -n $window ]] || window=$(xdotool search --onlyvisible --name 'Lumivex' 2>/dev/null | head -1 || true)
-    if [[ -n $window ]]; then
-        width=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | sed -n 's/^WIDTH=//p' || true)
-        [[ ${width:-0} -ge 1200 ]] && grown=1 && break
-    fi
-    sleep 0.1
-done
-[[ -n $grown ]] || fail "the click did not happen: $(cat "$work/stderr")"
-xdotool windowfocus --sync "$window" key Return
+press_key_when_window_grows 20 Return || fail "the click did not happen: $(cat "$work/stderr")"
 status=0
 wait "$pid" || status=$?
 pid=
