@@ -4,6 +4,7 @@
 // automatic mode on two threads, the marked pixels put back), and the part of that which is
 // the tool's own.
 //   lumivex_region_bench PHOTO [benchmark options]
+#include "WindowBenchmarkMain.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/core/GXLocalizer.h"
@@ -16,7 +17,6 @@
 #include "repair/tools/GXRegionFill.h"
 #include "repair/tools/GXRegionRepairTool.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -195,21 +195,5 @@ BENCHMARK(FillPreparation)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumivex_region_bench PHOTO [benchmark options]\n");
-        return 2;
-    }
-    TStage stage;
-    if (!stage.Open(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "%s can't be opened\n", argv[1]);
-        return 1;
-    }
-    Stage = &stage;
-    benchmark::RunSpecifiedBenchmarks();
-    Stage = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, Stage);
 }

@@ -5,6 +5,7 @@
 // stroke, and the whole-picture adjustments: a brightness slider step, quarter turns and flips
 // with their undo, resize and crop. Also the memory a browse holds.
 //   lumivex_tools_bench PHOTO [benchmark options]
+#include "WindowBenchmarkMain.h"
 #include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXColorTool.h"
 #include "adjust/GXCropTool.h"
@@ -24,7 +25,6 @@
 #include "repair/tools/GXScratchEraserTool.h"
 #include "repair/tools/GXUndoBrushTool.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -307,21 +307,5 @@ BENCHMARK(CropMiddle)->Iterations(4)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumivex_tools_bench PHOTO [benchmark options]\n");
-        return 2;
-    }
-    TStage stage;
-    if (!stage.Open(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "%s can't be opened\n", argv[1]);
-        return 1;
-    }
-    Stage = &stage;
-    benchmark::RunSpecifiedBenchmarks();
-    Stage = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, Stage);
 }
