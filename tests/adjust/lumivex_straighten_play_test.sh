@@ -10,19 +10,6 @@ exe=$(realpath "$1")
 support=$(dirname "$(realpath "$0")")/../support
 source "$support/xvfb_session.sh"
 
-play() {
-    status=0
-    timeout 60 "$exe" --play "$1" 2>"$work/stderr" || status=$?
-}
-
-script() { # name, lines...
-    local file=$work/$1.dsc
-    shift
-    printf '[Info]\nTitle=Test\n[Script]\n' >"$file"
-    printf '%s\n' "$@" >>"$file"
-    echo "$file"
-}
-
 size() { identify -format '%wx%h' "$1"; }
 
 # A 240 × 180 picture, dark above a horizon through its middle that falls 2.7 degrees to the

@@ -16,20 +16,6 @@ photo=$(realpath "$2")
 support=$(dirname "$(realpath "$0")")/../support
 source "$support/xvfb_session.sh"
 
-# Runs a script; sets status and leaves the error stream in $work/stderr.
-play() {
-    status=0
-    timeout 60 "$exe" --play "$1" 2>"$work/stderr" || status=$?
-}
-
-script() { # name, lines...
-    local file=$work/$1.dsc
-    shift
-    printf '[Info]\nTitle=Test\n[Script]\n' >"$file"
-    printf '%s\n' "$@" >>"$file"
-    echo "$file"
-}
-
 # Open, move, click both zoom buttons, save.
 play "$(script save "ImageOpen \"$photo\"" 'MouseSpeed 20' 'MouseMove Image, 40, 30' \
     'MouseClick ZoomIn' 'MouseClick ZoomOut' "ImageSaveAs \"$work/out.jpg\"")"

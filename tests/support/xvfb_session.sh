@@ -68,3 +68,19 @@ press_key_when_window_grows() { # seconds, key
     done
     return 1
 }
+
+# Plays the script file with the program $exe; sets status and leaves the error stream in
+# $work/stderr.
+play() {
+    status=0
+    timeout 60 "$exe" --play "$1" 2>"$work/stderr" || status=$?
+}
+
+# Writes a script of the lines given, named NAME.dsc in $work, and prints its path.
+script() { # name, lines...
+    local file=$work/$1.dsc
+    shift
+    printf '[Info]\nTitle=Test\n[Script]\n' >"$file"
+    printf '%s\n' "$@" >>"$file"
+    echo "$file"
+}
