@@ -1,27 +1,18 @@
 # shellcheck shell=bash
 # Helpers for fetching photographs from Debian packages; sourced by fetch_photos.sh and
-# fetch_quality_photos.sh, which set $out (the photo folder) first.
-out=${out:?set out to the photo folder before sourcing debian_photos.sh}
+# fetch_quality_photos.sh, which set $root (the checkout) first and then name the photo folder
+# with use_photo_folder.
+# shellcheck source=bench/bench_setup.sh
+source "${root:?set root to the checkout before sourcing debian_photos.sh}/bench/bench_setup.sh"
 
 sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "Please run as root or install sudo." >&2; exit 1; }
-    sudo=(sudo)
-fi
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 apt_opts=(-o DPkg::Lock::Timeout=600 -o Acquire::Retries=3)
 
-# Installs the Debian packages given that are missing.
-need_packages() {
-    local missing=() p
-    for p in "$@"; do
-        [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] ||
-            missing+=("$p")
-    done
-    [[ ${#missing[@]} -eq 0 ]] && return 0
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get "${apt_opts[@]}" update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" install -y -q \
-        --no-install-recommends "${missing[@]}"
+# The folder the photographs go to ($out), made when missing.
+use_photo_folder() {
+    mkdir -p "$1"
+    out=$(cd "$1" && pwd)
 }
 
 # Unpacks a Debian package (without installing it) into $out/packages/NAME.

@@ -6,14 +6,10 @@
 # bench/README.md for the sources and licences.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-${LUMIVEX_BENCH_PHOTOS:-$root/build-bench/photos}}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
 # shellcheck source=bench/debian_photos.sh
 source "$root/bench/debian_photos.sh"
-
-need_packages imagemagick
+use_photo_folder "${1:-${LUMIVEX_BENCH_PHOTOS:-$root/build-bench/photos}}"
+install_missing imagemagick
 unpack lomiri-wallpapers-16.04
 unpack lomiri-wallpapers-20.04
 unpack python3-skimage
