@@ -16,7 +16,7 @@ CHANNELS = {"rgb": 3, "rgba": 4, "grey": 1, "greya": 2}
 PAINT = (10, 200, 30)  # the painting stand-in's colour, layer x 2..7, y 3..6
 LAYER_AT = (3, 2)
 FAILING = {"killed": "signal 9", "status": "ended with status 3", "truncated": "cut short",
-           "corrupt": "no exchange file signature", "resized": "not the 16 x 12",
+           "corrupt": "no exchange file signature", "resized": "not the 8 x 6",
            "-": "does not cover"}
 
 

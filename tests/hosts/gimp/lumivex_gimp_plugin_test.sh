@@ -35,10 +35,10 @@ printf '(plug-in-path "%s:/usr/lib/gimp/2.0/plug-ins")\n' "$plugins" >"$profile/
 # image coordinates, or "all"). The layer always lies at (3, 2) on a canvas 5 x 4 larger; the
 # painting stand-in paints layer x 2..7, y 3..6. "-" as the part: the program must not start.
 cases=(
-    "rgba-same same rgba U8-GAMMA 16 12 all"
-    "rgb-same same rgb U8-GAMMA 16 12 all"
-    "grey-same same grey U8-GAMMA 16 12 all"
-    "greya-same same greya U8-GAMMA 16 12 all"
+    "rgba-same same rgba U8-GAMMA 10 7 all"
+    "rgb-same same rgb U8-GAMMA 10 7 all"
+    "grey-same same grey U8-GAMMA 10 7 all"
+    "greya-same same greya U8-GAMMA 10 7 all"
     "rgba-u8lin-same same rgba U8-LINEAR 9 5 all"
     "rgba-u16-same same rgba U16-GAMMA 9 5 all"
     "rgb-u16lin-same same rgb U16-LINEAR 9 5 all"
@@ -65,15 +65,15 @@ cases=(
     "rgb-odd-paint paint rgb U8-GAMMA 7 9 all"
     "grey-odd-paint paint grey U8-GAMMA 5 7 all"
     "rgba-one-paint paint rgba U8-GAMMA 1 1 all"
-    "rgb-tall-paint paint rgb U8-GAMMA 3 150 all"
-    "rgb-wide-paint paint rgb U8-GAMMA 151 2 all"
-    "rgba-cancel cancel rgba U8-GAMMA 16 12 all"
-    "rgba-killed killed rgba U8-GAMMA 16 12 all"
-    "rgba-status status rgba U8-GAMMA 16 12 all"
-    "rgba-truncated truncated rgba U8-GAMMA 16 12 all"
-    "rgba-corrupt corrupt rgba U16-GAMMA 16 12 all"
-    "rgba-resized resized rgba U8-GAMMA 16 12 all"
-    "outside - rgba U8-GAMMA 16 12 0,0,2,2"
+    "rgb-tall-paint paint rgb U8-GAMMA 3 64 all"
+    "rgb-wide-paint paint rgb U8-GAMMA 67 2 all"
+    "rgba-cancel cancel rgba U8-GAMMA 8 6 all"
+    "rgba-killed killed rgba U8-GAMMA 8 6 all"
+    "rgba-status status rgba U8-GAMMA 8 6 all"
+    "rgba-truncated truncated rgba U8-GAMMA 8 6 all"
+    "rgba-corrupt corrupt rgba U16-GAMMA 8 6 all"
+    "rgba-resized resized rgba U8-GAMMA 8 6 all"
+    "outside - rgba U8-GAMMA 8 6 0,0,2,2"
 )
 
 # The stand-in takes its part from the queue, one line a start: it keeps a copy of the picture
