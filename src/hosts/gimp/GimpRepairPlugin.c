@@ -172,15 +172,22 @@ static gboolean TakeAnswer(gint32 Image, gint32 Drawable, const guint8* Sent, co
                 c[i] = Answer[at + i] / 255.0f;
         }
     babl_process(babl_fish(work, own), colours, result, (long)count);
+    /* Alpha is the last component; through float a 32-bit or double alpha would not come back
+     * exactly, so its bytes are copied. */
+    const gint alphaBytes =
+        babl_format_has_alpha(own) ? ownBytes / babl_format_get_n_components(own) : 0;
     gsize changed = 0;
     for (gint y = 0; y < h; ++y)
         for (gint x = 0; x < w; ++x) {
             const gsize at = ((gsize)(y0 + y) * Width + (gsize)(x0 + x)) * 3;
             const gsize i = (gsize)y * w + x;
-            if (memcmp(Sent + at, Answer + at, 3) == 0)
+            if (memcmp(Sent + at, Answer + at, 3) == 0) {
                 memcpy(result + i * ownBytes, original + i * ownBytes, ownBytes);
-            else
+            } else {
+                memcpy(result + (i + 1) * ownBytes - alphaBytes,
+                       original + (i + 1) * ownBytes - alphaBytes, alphaBytes);
                 ++changed;
+            }
         }
     if (changed > 0) {
         gegl_buffer_set(shadow, &rect, 0, own, result, GEGL_AUTO_ROWSTRIDE);

@@ -103,6 +103,12 @@ for line in cases:
         expected = {(x, y) for x in range(max(2, box[0]), min(8, box[2], width))
                     for y in range(max(3, box[1]), min(7, box[3], height))}
         changed = {(i % width, i // width) for i in range(width * height) if before[i] != after[i]}
+        if precision.startswith("DOUBLE"):
+            # GIMP merges the result through 32-bit float: within the selection's box a double
+            # layer's pixels come back within float precision.
+            changed = {(x, y) for x, y in changed
+                       if max(abs(a - b) for a, b in zip(decode(before[y * width + x], kind, precision)[0],
+                                                         decode(after[y * width + x], kind, precision)[0])) > 1e-6}
         if (outcome, dirty) != ("ran", bool(expected)):
             problems.append(f"{name}: outcome {outcome}, dirty {dirty}")
         if changed != expected:
