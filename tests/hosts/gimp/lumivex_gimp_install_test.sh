@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The GIMP plug-in as a package installs it: `cmake --install` with DESTDIR and the prefix /usr
 # puts it in usr/lib/gimp/2.0/plug-ins/lumivex-repair/ there, and GIMP, with a plug-in-path
-# naming that folder, finds the procedure and its menu place.
+# naming that folder, finds the procedure and its menu place. The Debian package holds it too.
 #   lumivex_gimp_install_test.sh BUILD_FOLDER
 # Exits 77 (skipped) when GIMP is not installed.
 set -euo pipefail
@@ -37,4 +37,10 @@ env GIMP2_DIRECTORY="$work/profile" timeout 120 "$gimp" -i -d -f -b '
 grep -aq 'FOUND 1' "$work/gimp.log" || fail "GIMP does not know the procedure: $(tail -5 "$work/gimp.log")"
 grep -aq 'MENU <Image>/Filters/Enhance/Repair in Lumivex... TYPES RGB\*, GRAY\*' "$work/gimp.log" ||
     fail "the menu place or image types differ: $(grep -a MENU "$work/gimp.log" || tail -5 "$work/gimp.log")"
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) ||
+    fail "cpack failed: $(tail -5 "$work/cpack.log")"
+dpkg-deb -c "$work"/deb/*.deb >"$work/contents"
+grep -q ' ./usr/lib/gimp/2.0/plug-ins/lumivex-repair/lumivex-repair$' "$work/contents" ||
+    fail "the Debian package lacks the plug-in"
 echo "PASS"
