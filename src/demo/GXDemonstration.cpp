@@ -724,6 +724,10 @@ void TGXDemonstrationModule::StopScriptedRun() {
 
 void TGXDemonstrationModule::EndScriptedRun(int Status, const QString& Message) {
     FScriptedRunEnded = true;
+    // A host reads OK or Cancel from the status: a run the plug-in's window closed with
+    // either ends with its answer, not as stopped.
+    if (Status == RunStopped && GXEditor && GXEditor->PluginAnswer())
+        Status = *GXEditor->PluginAnswer();
     if (!Message.isEmpty())
         std::fprintf(stderr, "lumivex: %s\n", Message.toLocal8Bit().constData());
     if (GXApplication)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -217,6 +218,9 @@ public:
     // The recent-file menu items, first (most recent) first.
     const std::vector<QAction*>& RecentFileItems() const { return FRecentFileItems; }
     bool PluginMode() const { return FPluginMode; }
+    // What the host was answered: 0 once the picture was written back, -1 for Cancel; none
+    // before either.
+    std::optional<int> PluginAnswer() const { return FPluginAnswer; }
     std::int32_t HistoryMemoryMiB() const { return FHistoryMemoryMiB; }
     // Clamped to a sensible range; applies to the open documents at once.
     void SetHistoryMemoryMiB(std::int32_t Value);
@@ -246,6 +250,7 @@ protected:
     bool FUndoEnabled = true;
     bool FUndoBlocked = false;
     bool FPluginMode = false;
+    std::optional<int> FPluginAnswer;
     std::int32_t FMaxRecentFiles = kMaxRecentFiles;
     // What each document's undo history may keep in memory (a setting, in MiB).
     std::int32_t FHistoryMemoryMiB = kDefaultHistoryMemoryMiB;

@@ -108,6 +108,19 @@ void TGXEditorScriptCommands::Register(IGXDemoRegistry& Names) const {
         });
     for (const auto& [name, button] : buttons)
         Names.RegisterTargetControl(QLatin1String(name), [button]() -> QObject* { return button; });
+    // The plug-in mode's buttons, there only once a host's picture is open.
+    for (const auto& [name, button] :
+         {std::pair{"PluginOKButton", &TGXGraphicsEditor::OkButton},
+          std::pair{"PluginCancelButton", &TGXGraphicsEditor::CancelButton}}) {
+        Names.RegisterPoint(QLatin1String(name), [&editor, button](QPoint& Point) {
+            if (!(editor.*button))
+                return false;
+            Point = GXToolbarItemCenter(*(editor.*button));
+            return true;
+        });
+        Names.RegisterTargetControl(QLatin1String(name),
+                                    [&editor, button]() -> QObject* { return editor.*button; });
+    }
     Names.RegisterScriptPoint(QStringLiteral("Image"),
                               [commands](const TGXCustomProperties& Params, QPoint& Point) {
                                   return commands.ImagePoint(Params, Point);

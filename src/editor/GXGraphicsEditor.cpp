@@ -292,6 +292,7 @@ bool TGXGraphicsEditor::WriteBack(TGXDocument* Document) {
                Document->SaveToFile(Document->FileName(), Document->FormatId());
     if (!Document->SaveToFile(Document->FileName(), Document->FormatId()))
         return false; // reported by ReportSaveFailure
+    FPluginAnswer = 0;
     if (GXApplication)
         GXApplication->SetExitCode(0);
     return true;
@@ -339,6 +340,10 @@ void TGXGraphicsEditor::PluginOK(QObject*) {
 
 void TGXGraphicsEditor::PluginCancel(QObject*) {
     EndCurrentOperation();
+    // Said again: a scripted run set a status of its own meanwhile.
+    FPluginAnswer = -1;
+    if (GXApplication)
+        GXApplication->SetExitCode(-1);
     if (TGXDocument* document = CurrentDocument())
         document->SetModified(false);
     if (MainForm)

@@ -720,10 +720,13 @@ TEST_F(GXPluginModeTest, TheWindowBecomesAPlugInWithOkAndCancel) {
 }
 
 TEST_F(GXPluginModeTest, OkWritesThePictureBackAndCancelLeavesTheFile) {
+    EXPECT_EQ(Editor->PluginAnswer(), std::nullopt);
     Paint();
     Editor->PluginCancel(nullptr);
     EXPECT_EQ(fixtures::ReadBytes(File), Stored);
     EXPECT_EQ(Application().ExitCode(), -1);
+    // What a scripted run closed this way ends with.
+    EXPECT_EQ(Editor->PluginAnswer(), -1);
     EXPECT_FALSE(Form->isVisible());
 
     Form->show();
@@ -731,6 +734,7 @@ TEST_F(GXPluginModeTest, OkWritesThePictureBackAndCancelLeavesTheFile) {
     Paint();
     Editor->PluginOK(nullptr);
     EXPECT_EQ(Application().ExitCode(), 0);
+    EXPECT_EQ(Editor->PluginAnswer(), 0);
     TGXPixelBuffer back;
     ASSERT_TRUE(ReadExchange(File, back));
     EXPECT_EQ(back.Pixel(2, 3), (TBGRPixel{0, 0, 255}));
@@ -756,6 +760,7 @@ TEST_F(GXPluginModeTest, ADemonstrationsPictureIsNotWrittenOverUnasked) {
     EXPECT_EQ(fixtures::ReadBytes(demo), before);
     EXPECT_EQ(fixtures::ReadBytes(File), Stored);
     EXPECT_EQ(Application().ExitCode(), -1);
+    EXPECT_EQ(Editor->PluginAnswer(), std::nullopt);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Editor->CurrentDocument()->Modified());
 }
@@ -768,11 +773,13 @@ TEST_F(GXPluginModeTest, AFailedWriteBackKeepsTheWindowOpenAndTellsTheHostNothin
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Application().ExitCode(), -1);
+    EXPECT_EQ(Editor->PluginAnswer(), std::nullopt);
     // Closing asks; Yes tries again, and once the file is back it goes through.
     fixtures::WriteBytes(File, {});
     Answers = {GXMessageBox::IdYes};
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Application().ExitCode(), 0);
+    EXPECT_EQ(Editor->PluginAnswer(), 0);
 }
 
 TEST_F(GXGraphicsEditorTest, AScriptedSaveKeepsTransparencyOrSaysWhatItLost) {

@@ -19,6 +19,11 @@ for file in bin/lumivex bin/lumivex-repair bin/lumivex-scanners \
     share/mime/packages/$id.xml share/doc/lumivex/LICENSE; do
     [[ -e $prefix/$file ]] || fail "$file was not installed"
 done
+# The GIMP plug-in, where the build has one, in the folder GIMP searches under the prefix.
+plugin=lib/gimp/2.0/plug-ins/lumivex-repair/lumivex-repair
+if [[ -x $build/$plugin ]]; then
+    [[ -x $prefix/$plugin ]] || fail "$plugin was not installed"
+fi
 desktop-file-validate "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" ||

@@ -20,6 +20,7 @@ LAYERS = {
     "scan": "scan", "scan/tool": "scantool",
     "repair/cli": "cli",
     "program": "program",
+    "hosts": "hosts",
     "app": "guibase", "gxl/view": "guibase",
     "editor": "editor",
     "demo": "demo", "output": "output",
@@ -40,6 +41,8 @@ ALLOWED = {
                 "tools"},
     "cli": {"core", "engine", "imaging"},
     "scantool": {"core", "scan"},
+    # Host plug-ins are C in another program's process: they share the file format, not code.
+    "hosts": set(),
 }
 WINDOW = {"guibase", "editor", "demo", "output"}
 # Of the window layer the tools see only the tool base, their host, the graphics document and
@@ -71,7 +74,7 @@ def main(src):
     globals_named = []
     for folder, _, names in os.walk(src):
         for name in names:
-            if name.endswith((".h", ".cpp")):
+            if name.endswith((".h", ".cpp", ".c")):
                 path = os.path.relpath(os.path.join(folder, name), src)
                 with open(os.path.join(src, path), encoding="utf-8") as f:
                     text = f.read()
