@@ -6,17 +6,7 @@
 # Exits 77 (skipped) when GIMP is not installed.
 set -euo pipefail
 build=$(realpath "$1")
-gimp=$(command -v gimp-console-2.10 || command -v gimp-console || true)
-if [[ -z $gimp ]]; then
-    echo "SKIP: GIMP is not installed (apt-get install gimp libgimp2.0-dev)"
-    exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$(realpath "$0")")/gimp_session.sh"
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" ||
     fail "cmake --install failed: $(tail -5 "$work/install.log")"

@@ -13,18 +13,7 @@
 set -euo pipefail
 plugins=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-gimp=$(command -v gimp-console-2.10 || command -v gimp-console || true)
-if [[ -z $gimp ]]; then
-    echo "SKIP: GIMP is not installed (apt-get install gimp libgimp2.0-dev)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$here/gimp_session.sh"
 
 # A private GIMP profile that sees the built plug-in besides GIMP's own (Script-Fu among them).
 profile=$work/profile
