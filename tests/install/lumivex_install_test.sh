@@ -19,6 +19,13 @@ for file in bin/lumivex bin/lumivex-repair bin/lumivex-scanners \
     share/mime/packages/$id.xml share/doc/lumivex/LICENSE; do
     [[ -e $prefix/$file ]] || fail "$file was not installed"
 done
+# The Krita plug-in, where the build installs one, in the folder Krita searches under the prefix.
+if grep -q '^LUMIVEX_KRITA_PLUGIN:BOOL=ON' "$build/CMakeCache.txt"; then
+    for file in lumivex_repair.desktop lumivex_repair/__init__.py lumivex_repair/exchange.py \
+        lumivex_repair/extension.py lumivex_repair/repair.py; do
+        [[ -f $prefix/share/krita/pykrita/$file ]] || fail "the Krita plug-in's $file was not installed"
+    done
+fi
 desktop-file-validate "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" ||

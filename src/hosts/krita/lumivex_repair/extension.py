@@ -1,0 +1,66 @@
+"""Krita's side: the Tools > Scripts > Repair in Lumivex command."""
+
+from krita import Extension, Krita
+from PyQt5.QtCore import QEventLoop, QProcess
+from PyQt5.QtWidgets import QMessageBox
+
+from . import repair
+
+TITLE = "Repair in Lumivex"
+
+
+def run_in_event_loop(program, path):
+    """Starts program on path and waits in an event loop of its own, so that Krita goes on
+    drawing and answering meanwhile."""
+    process = QProcess()
+    process.setProgram(program)
+    process.setArguments([path])
+    process.setStandardInputFile(QProcess.nullDevice())
+    loop = QEventLoop()
+    process.finished.connect(loop.quit)
+    process.errorOccurred.connect(lambda error: error == QProcess.FailedToStart and loop.quit())
+    process.start()
+    if process.state() == QProcess.NotRunning and process.error() == QProcess.FailedToStart:
+        return repair.Outcome(error=f"{program} can't be started: {process.errorString()}")
+    loop.exec_()
+    if process.error() == QProcess.FailedToStart:
+        return repair.Outcome(error=f"{program} can't be started: {process.errorString()}")
+    if process.exitStatus() == QProcess.CrashExit:
+        # QProcess does not tell which signal ended it.
+        return repair.Outcome(error=f"{program} crashed or was killed")
+    return repair.Outcome(exit_code=process.exitCode())
+
+
+class LumivexRepairExtension(Extension):
+    def __init__(self, parent):
+        super().__init__(parent)
+        self.action = None
+
+    def setup(self):
+        pass
+
+    def createActions(self, window):
+        self.action = window.createAction("lumivex_repair", TITLE, "tools/scripts")
+        self.action.triggered.connect(self.repair_active_layer)
+
+    def repair_active_layer(self):
+        document = Krita.instance().activeDocument()
+        if document is None:
+            self.tell("There is no picture open to repair", QMessageBox.Information)
+            return
+        # One round trip at a time: Krita stays usable while Lumivex has the layer.
+        if self.action is not None:
+            self.action.setEnabled(False)
+        try:
+            result = repair.repair_layer(document, document.activeNode(), run=run_in_event_loop)
+        finally:
+            if self.action is not None:
+                self.action.setEnabled(True)
+        if result.status == "failed":
+            self.tell(result.message, QMessageBox.Warning)
+
+    def tell(self, message, icon):
+        window = Krita.instance().activeWindow()
+        box = QMessageBox(icon, TITLE, message, QMessageBox.Ok,
+                          window.qwindow() if window is not None else None)
+        box.exec_()
