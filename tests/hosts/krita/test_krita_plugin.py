@@ -221,11 +221,12 @@ class ConversionTest(unittest.TestCase):
                 self.assertEqual(list(exchange.layer_to_rgb(fmt.pack(pixel), 1, 1, fmt)),
                                  expected)
 
-    def test_a_float_nan_goes_out_as_black(self):
-        fmt = exchange.LayerFormat("RGBA", "F32", True)
-        nan = float("nan")
-        self.assertEqual(list(exchange.layer_to_rgb(fmt.pack([nan, nan, nan, 1.0]), 1, 1, fmt)),
-                         [0, 0, 0])
+    def test_a_float_nan_goes_out_as_white_and_far_values_at_the_ends(self):
+        for linear in (False, True):
+            fmt = exchange.LayerFormat("RGBA", "F32", linear)
+            nan = float("nan")
+            self.assertEqual(list(exchange.layer_to_rgb(fmt.pack([nan, -1e30, 1e30, 1.0]), 1, 1,
+                                                        fmt)), [255, 0, 255])
 
     def test_unchanged_answers_keep_every_byte_and_changes_touch_only_their_pixels(self):
         width, height = 7, 5

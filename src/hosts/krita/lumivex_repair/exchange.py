@@ -11,7 +11,9 @@ bytes per pixel with rows padded to a multiple of 4 bytes (zeros), as the progra
 """
 
 import bisect
+import itertools
 import os
+import re
 import stat
 import struct
 
@@ -174,11 +176,16 @@ class LayerFormat:
         # Where red, green and blue are among a pixel's channels (grey: the one channel).
         self.order = COLOUR_ORDER.get((model, depth), (0, 0, 0))
 
+    # Krita hands out its pixels in the machine's own byte order.
     def unpack(self, data):
-        return struct.unpack(f"<{len(data) // self.channel_bytes}{self.code}", data)
+        """The channel values of data, in order: a view where Python has one (much faster on a
+        large layer than a tuple), else a tuple (half floats)."""
+        if self.code in ("H", "f"):
+            return memoryview(bytes(data)).cast(self.code)
+        return struct.unpack(f"={len(data) // self.channel_bytes}{self.code}", data)
 
     def pack(self, values):
-        return struct.pack(f"<{len(values)}{self.code}", *values)
+        return struct.pack(f"={len(values)}{self.code}", *values)
 
 
 def is_linear_profile(name):
@@ -191,27 +198,27 @@ def _srgb_decode(code):
     return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
 
 
-# The linear values half-way between neighbouring 8-bit codes: a linear value's code is the
-# number of bounds at or below it.
-_LINEAR_BOUNDS = [
-    (c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4)
-    for c in ((i + 0.5) / 255.0 for i in range(255))
-]
+# The values half-way between neighbouring 8-bit codes, linear and as stored: a value's code is
+# the number of bounds at or below it (beyond 0..1 the nearest code; NaN comes out as 255).
+_LINEAR_BOUNDS = [_srgb_decode(i + 0.5) for i in range(255)]
+_GAMMA_BOUNDS = [(i + 0.5) / 255.0 for i in range(255)]
 _DECODED = [_srgb_decode(i) for i in range(256)]
 
 
-def _to_code_function(fmt):
-    """The function taking one stored channel value to its 8-bit sRGB code."""
-    if fmt.depth == "U8":
-        return None
+def _to_codes(fmt, values):
+    """The 8-bit sRGB codes of a sequence of stored channel values, as bytes."""
+    bounds = _LINEAR_BOUNDS if fmt.linear else _GAMMA_BOUNDS
     if fmt.depth == "U16":
-        if fmt.linear:
-            return lambda v: bisect.bisect_right(_LINEAR_BOUNDS, v / 65535.0)
-        return lambda v: (v * 255 + 32767) // 65535
-    if fmt.linear:
-        # NaN and the values beyond 0..1 of a float layer end at the nearest code.
-        return lambda v: bisect.bisect_right(_LINEAR_BOUNDS, v) if v == v else 0
-    return lambda v: 0 if not v > 0.0 else 255 if v >= 1.0 else int(v * 255.0 + 0.5)
+        # A table of every 16-bit value costs less than one look-up per channel of a large layer.
+        table = _U16_TABLES.get(fmt.linear)
+        if table is None:
+            table = bytes(bisect.bisect_right(bounds, v / 65535.0) for v in range(65536))
+            _U16_TABLES[fmt.linear] = table
+        return bytes(map(table.__getitem__, values))
+    return bytes(map(bisect.bisect_right, itertools.repeat(bounds), values))
+
+
+_U16_TABLES = {}
 
 
 def _from_code_table(fmt):
@@ -241,14 +248,26 @@ def layer_to_rgb(data, width, height, fmt):
             rgb[channel::3] = data[fmt.order[channel]::fmt.channels]
         return bytes(rgb)
     values = fmt.unpack(data)
-    convert = _to_code_function(fmt)
     for channel in range(3):
-        rgb[channel::3] = bytes(map(convert, values[fmt.order[channel]::fmt.channels]))
+        rgb[channel::3] = _to_codes(fmt, values[fmt.order[channel]::fmt.channels])
     return bytes(rgb)
 
 
 def _grey_code(r, g, b):
     return (2126 * r + 7152 * g + 722 * b + 5000) // 10000
+
+
+_CHANGED = re.compile(rb"[^\x00]")
+
+
+def _changed_pixels(sent_row, answer_row):
+    """The x of each pixel of a row whose colour came back other than it was sent."""
+    length = len(sent_row)
+    differ = (int.from_bytes(sent_row, "little") ^ int.from_bytes(answer_row, "little")).to_bytes(
+        length, "little")
+    any_channel = (int.from_bytes(differ[0::3], "little") | int.from_bytes(differ[1::3], "little")
+                   | int.from_bytes(differ[2::3], "little")).to_bytes(length // 3, "little")
+    return [found.start() for found in _CHANGED.finditer(any_channel)]
 
 
 def rgb_to_layer(original, sent, answer, width, height, fmt):
@@ -265,25 +284,23 @@ def rgb_to_layer(original, sent, answer, width, height, fmt):
     line = width * 3
     table = _from_code_table(fmt)
     result = bytearray(original)
+    size = fmt.pixel_bytes
+    step = fmt.channel_bytes
     changed = 0
     for y in range(height):
         at = y * line
-        if sent[at:at + line] == answer[at:at + line]:
+        sent_row, answer_row = sent[at:at + line], answer[at:at + line]
+        if sent_row == answer_row:
             continue
-        row_at = y * width * fmt.pixel_bytes
-        row = list(fmt.unpack(original[row_at:row_at + width * fmt.pixel_bytes]))
-        for x in range(width):
-            p = at + x * 3
-            if sent[p:p + 3] == answer[p:p + 3]:
-                continue
+        for x in _changed_pixels(sent_row, answer_row):
             changed += 1
-            r, g, b = answer[p], answer[p + 1], answer[p + 2]
-            base = x * fmt.channels
+            r, g, b = answer_row[x * 3], answer_row[x * 3 + 1], answer_row[x * 3 + 2]
+            pixel = (y * width + x) * size
             if fmt.model == "GRAYA":
-                row[base] = table[_grey_code(r, g, b)]
+                colours = ((0, table[_grey_code(r, g, b)]),)
             else:
-                row[base + fmt.order[0]] = table[r]
-                row[base + fmt.order[1]] = table[g]
-                row[base + fmt.order[2]] = table[b]
-        result[row_at:row_at + width * fmt.pixel_bytes] = fmt.pack(row)
+                colours = ((fmt.order[0], table[r]), (fmt.order[1], table[g]),
+                           (fmt.order[2], table[b]))
+            for channel, value in colours:
+                result[pixel + channel * step:pixel + (channel + 1) * step] = fmt.pack((value,))
     return bytes(result), changed
