@@ -16,6 +16,8 @@ def run_in_event_loop(program, path):
     process.setProgram(program)
     process.setArguments([path])
     process.setStandardInputFile(QProcess.nullDevice())
+    # What the program says goes where Krita's own output goes, not into a buffer nobody reads.
+    process.setProcessChannelMode(QProcess.ForwardedChannels)
     loop = QEventLoop()
     process.finished.connect(loop.quit)
     process.errorOccurred.connect(lambda error: error == QProcess.FailedToStart and loop.quit())
