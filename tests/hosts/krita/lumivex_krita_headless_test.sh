@@ -40,6 +40,7 @@ status=0
 timeout 240 kritarunner -s krita_headless_check -f main \
     "$work/report" "$work/pictures" "$relay" >"$work/log" 2>&1 || status=$?
 [[ $status -eq 0 ]] || fail "kritarunner ended with status $status: $(tail -20 "$work/log")"
-[[ -f $work/report ]] || fail "the check wrote no report: $(grep -v 'krita.lib.resources' "$work/log" | tail -20)"
+[[ -f $work/report ]] ||
+    fail "the check wrote no report: $(grep -v 'krita.lib.resources' "$work/log" | tail -20)"
 [[ $(cat "$work/report") == OK ]] || fail "$(cat "$work/report")"
 echo "Krita $(kritarunner --version 2>/dev/null | tail -1): the round trip passed"

@@ -13,11 +13,14 @@ build=$(realpath "$1")
 relay=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 if ! command -v krita >/dev/null || ! /usr/bin/python3 -c 'import PyQt5.QtCore' 2>/dev/null; then
-    echo "SKIP: Krita with its Python scripting is not installed (apt-get install krita python3-pyqt5)"
+    echo "SKIP: Krita with its Python scripting is not installed" \
+        "(apt-get install krita python3-pyqt5)"
     exit 77
 fi
-grep -q '^LUMIVEX_KRITA_PLUGIN:BOOL=ON' "$build/CMakeCache.txt" ||
-    { echo "SKIP: the build does not install the Krita plug-in (LUMIVEX_KRITA_PLUGIN=OFF)"; exit 77; }
+if ! grep -q '^LUMIVEX_KRITA_PLUGIN:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "SKIP: the build does not install the Krita plug-in (LUMIVEX_KRITA_PLUGIN=OFF)"
+    exit 77
+fi
 
 source "$here/../../support/xvfb_session.sh"
 
@@ -42,6 +45,7 @@ export PYTHONDONTWRITEBYTECODE=1
 status=0
 timeout 180 krita --nosplash >"$work/log" 2>&1 || status=$?
 [[ -f $work/report ]] ||
-    fail "Krita (status $status) wrote no report: $(grep -iv 'krita.lib.resources' "$work/log" | tail -20)"
+    fail "Krita (status $status) wrote no report:" \
+        "$(grep -iv 'krita.lib.resources' "$work/log" | tail -20)"
 [[ $(cat "$work/report") == OK ]] || fail "$(cat "$work/report")"
 echo "Krita's menu command repaired the layer through the installed plug-in"

@@ -228,6 +228,26 @@ class ConversionTest(unittest.TestCase):
             self.assertEqual(list(exchange.layer_to_rgb(fmt.pack([nan, -1e30, 1e30, 1.0]), 1, 1,
                                                         fmt)), [255, 0, 255])
 
+    def test_every_half_float_goes_out_as_its_nearest_code(self):
+        # All 65536 patterns as red, against the sRGB curve worked out here value by value.
+        def reference(value, linear):
+            if value != value:
+                return 255
+            value = min(max(value, 0.0), 1.0)
+            if linear:
+                value = value * 12.92 if value <= 0.0031308 else \
+                    1.055 * value ** (1 / 2.4) - 0.055
+            return int(value * 255 + 0.5)
+
+        halves = struct.unpack("=65536e", struct.pack("=65536H", *range(65536)))
+        for linear in (False, True):
+            fmt = exchange.LayerFormat("RGBA", "F16", linear)
+            data = fmt.pack([c for h in halves for c in (h, 0.0, 0.0, 1.0)])
+            red = exchange.layer_to_rgb(data, 65536, 1, fmt)[0::3]
+            wrong = [(halves[i], red[i]) for i in range(65536)
+                     if red[i] != reference(halves[i], linear)]
+            self.assertEqual(wrong, [], f"linear {linear}")
+
     def test_unchanged_answers_keep_every_byte_and_changes_touch_only_their_pixels(self):
         width, height = 7, 5
         for model, depth, linear in FORMATS:
@@ -416,9 +436,10 @@ class RoundTripTest(TempFolderTest):
 
     def test_failures_leave_the_layer_untouched(self):
         size_changer = self.path("resize.py")
+        package_folder = os.path.dirname(os.path.dirname(exchange.__file__))
         with open(size_changer, "w", encoding="utf-8") as out:
             out.write("import os, sys\n"
-                      f"sys.path.insert(0, {os.path.dirname(os.path.dirname(exchange.__file__))!r})\n"
+                      f"sys.path.insert(0, {package_folder!r})\n"
                       "from lumivex_repair import exchange\n"
                       "os.remove(sys.argv[1])\n"
                       "exchange.write_exchange(sys.argv[1], 4, 4, bytes(48))\n")

@@ -184,6 +184,10 @@ class LayerFormat:
             return memoryview(bytes(data)).cast(self.code)
         return struct.unpack(f"={len(data) // self.channel_bytes}{self.code}", data)
 
+    def raw_halves(self, data):
+        """Half floats as their 16-bit patterns, which a table of all 65536 turns into codes."""
+        return memoryview(bytes(data)).cast("H")
+
     def pack(self, values):
         return struct.pack(f"={len(values)}{self.code}", *values)
 
@@ -208,17 +212,22 @@ _DECODED = [_srgb_decode(i) for i in range(256)]
 def _to_codes(fmt, values):
     """The 8-bit sRGB codes of a sequence of stored channel values, as bytes."""
     bounds = _LINEAR_BOUNDS if fmt.linear else _GAMMA_BOUNDS
-    if fmt.depth == "U16":
-        # A table of every 16-bit value costs less than one look-up per channel of a large layer.
-        table = _U16_TABLES.get(fmt.linear)
+    if fmt.depth in ("U16", "F16"):
+        # A table of all 65536 values costs less than one search per channel of a large layer.
+        key = (fmt.depth, fmt.linear)
+        table = _TABLES.get(key)
         if table is None:
-            table = bytes(bisect.bisect_right(bounds, v / 65535.0) for v in range(65536))
-            _U16_TABLES[fmt.linear] = table
+            if fmt.depth == "U16":
+                stored = (v / 65535.0 for v in range(65536))
+            else:
+                stored = struct.unpack("=65536e", struct.pack("=65536H", *range(65536)))
+            table = bytes(map(bisect.bisect_right, itertools.repeat(bounds), stored))
+            _TABLES[key] = table
         return bytes(map(table.__getitem__, values))
     return bytes(map(bisect.bisect_right, itertools.repeat(bounds), values))
 
 
-_U16_TABLES = {}
+_TABLES = {}
 
 
 def _from_code_table(fmt):
@@ -247,7 +256,7 @@ def layer_to_rgb(data, width, height, fmt):
         for channel in range(3):
             rgb[channel::3] = data[fmt.order[channel]::fmt.channels]
         return bytes(rgb)
-    values = fmt.unpack(data)
+    values = fmt.raw_halves(data) if fmt.depth == "F16" else fmt.unpack(data)
     for channel in range(3):
         rgb[channel::3] = _to_codes(fmt, values[fmt.order[channel]::fmt.channels])
     return bytes(rgb)
