@@ -18,6 +18,10 @@ def paint_layer(document):
     return [n for n in document.topLevelNodes() if n.type() == "paintlayer"][0]
 
 
+def layer_ids(document):
+    return [n.uniqueId() for n in document.topLevelNodes()]
+
+
 def pattern(fmt):
     values = []
     for index in range(WIDTH * HEIGHT):
@@ -78,6 +82,8 @@ def check(model, depth, folder, relay, failures):
             failures.append(f"{label} {name}: {result.status} ({result.message}), not {status}")
         if bytes(node.pixelData(0, 0, WIDTH, HEIGHT)) != before:
             failures.append(f"{label} {name}: the layer changed")
+        if layer_ids(document) != [node.uniqueId()]:
+            failures.append(f"{label} {name}: the layers are now {layer_ids(document)}")
         if os.listdir(temporary):
             failures.append(f"{label} {name}: the temporary folder was left")
 
@@ -85,7 +91,8 @@ def check(model, depth, folder, relay, failures):
     for name, program, status in runs[1:3]:
         result = repair.repair_layer(document, node, run=extension.run_in_event_loop,
                                      program=program, temporary_root=temporary)
-        if result.status != status or bytes(node.pixelData(0, 0, WIDTH, HEIGHT)) != before:
+        if result.status != status or bytes(node.pixelData(0, 0, WIDTH, HEIGHT)) != before or \
+                layer_ids(document) != [node.uniqueId()]:
             failures.append(f"{label} {name} in an event loop: {result}")
 
     x, y = PAINTED
@@ -96,7 +103,15 @@ def check(model, depth, folder, relay, failures):
     if (result.status, result.changed_pixels) != ("changed", 1):
         failures.append(f"{label} paint: {result}")
         return
-    after = bytes(node.pixelData(0, 0, WIDTH, HEIGHT))
+    # A repaired copy took the layer's place; the layer itself is kept untouched for Undo.
+    repaired = paint_layer(document)
+    if len(document.topLevelNodes()) != 1 or repaired.uniqueId() == node.uniqueId() or \
+            repaired.name() != node.name():
+        failures.append(f"{label} paint: the layers are now "
+                        f"{[(n.name(), n.type()) for n in document.topLevelNodes()]}")
+    if bytes(node.pixelData(0, 0, WIDTH, HEIGHT)) != before:
+        failures.append(f"{label} paint: the replaced layer changed")
+    after = bytes(repaired.pixelData(0, 0, WIDTH, HEIGHT))
     size = fmt.pixel_bytes
     for index in range(WIDTH * HEIGHT):
         old, new = before[index * size:(index + 1) * size], after[index * size:(index + 1) * size]

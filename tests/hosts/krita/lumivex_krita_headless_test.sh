@@ -3,7 +3,8 @@
 # which saves pictures of every layer kind the plug-in takes (RGB and grey at 8 and 16 bits and
 # half and full float), opens them, and runs the plug-in's round trip on each with stand-ins for
 # the program: an answer left as it was, Cancel, a killed program and a garbage answer leave the
-# layer bit for bit as it was; a painted answer changes that pixel only (its alpha kept), and the
+# layer bit for bit as it was and the only one; a painted answer puts a copy of the layer in its
+# place that differs in that pixel only (its alpha kept), the layer itself untouched, and the
 # saved picture opens again with it. The temporary folders must be gone each time.
 #   lumivex_krita_headless_test.sh RELAY
 # Exits 77 (skipped) when Krita or its Python scripting is not installed.

@@ -2,10 +2,13 @@
 # The installed Krita plug-in in Krita's window on a virtual X server: `cmake --install` into a
 # fresh prefix, Krita told of that prefix (XDG_DATA_DIRS) and of a test-only probe plug-in, both
 # enabled in a private profile. The probe finds Tools > Scripts > Repair in Lumivex and
-# triggers it on a 16-bit picture: the program found beside the plug-in (the prefix's
-# bin/lumivex, here a stand-in built on the program's exchange file code) paints one pixel,
-# which alone changes; then a program that fails leaves the layer as it was and a message says
-# why.
+# triggers it on the middle layer of a 16-bit picture: the program found beside the plug-in
+# (the prefix's bin/lumivex, here a stand-in built on the program's exchange file code) paints
+# one pixel, and a copy differing in that pixel alone takes the layer's place with its name,
+# opacity and blending mode; Krita's Undo twice gives back the layer. A program that fails
+# changes nothing and a message says why. With a clone layer the user is asked first: No
+# changes nothing, Yes writes the repair straight into the layer (the clone shows it) and says
+# that it can't be undone.
 #   lumivex_krita_menu_test.sh BUILD_FOLDER RELAY
 # Exits 77 (skipped) when Krita or its Python scripting is not installed.
 set -euo pipefail

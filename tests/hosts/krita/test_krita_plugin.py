@@ -322,19 +322,29 @@ class Rect:
 
 
 class FakeNode:
-    """A paint layer as Krita's Node shows it to scripts: its pixels over its bounds."""
+    """A layer as Krita's Node shows it to scripts: its pixels over its bounds, its place in the
+    stack. Taking it in or out of the stack is logged as the undo step Krita records."""
 
     def __init__(self, model="RGBA", depth="U8", profile="sRGB-elle-V2-srgbtrc.icc",
-                 bounds=(3, 2, 5, 4), kind="paintlayer", locked=False, seed=9):
+                 bounds=(3, 2, 5, 4), kind="paintlayer", locked=False, seed=9, name="Layer 2"):
         self.model, self.depth, self.profile, self.kind = model, depth, profile, kind
         self.rect = Rect(*bounds)
         self.is_locked = locked
+        self.layer_name = name
         self.fmt = exchange.LayerFormat(model, depth, exchange.is_linear_profile(profile))
         self.data = random_layer(self.fmt, bounds[2] * bounds[3], seed)
         self.writes = []
+        self.parent = None
+        self.children = []
 
     def type(self):
         return self.kind
+
+    def name(self):
+        return self.layer_name
+
+    def setName(self, name):
+        self.layer_name = name
 
     def locked(self):
         return self.is_locked
@@ -358,13 +368,69 @@ class FakeNode:
     def setPixelData(self, data, x, y, width, height):
         assert (x, y, width, height) == self.rect._values, "written over the layer's bounds"
         assert len(data) == len(self.data)
-        self.writes.append(bytes(data))
+        # Whether the layer was in the picture: there Krita keeps no undo step for the write.
+        self.writes.append((bytes(data), self.parent is not None))
         self.data = bytes(data)
+
+    def parentNode(self):
+        return self.parent
+
+    def childNodes(self):
+        return list(self.children)
+
+    def duplicate(self):
+        copy = FakeNode(self.model, self.depth, self.profile, self.rect._values, self.kind,
+                        self.is_locked, name=self.layer_name)
+        copy.data = self.data
+        return copy
+
+    def addChildNode(self, child, above):
+        assert child.parent is None and above in self.children
+        self.children.insert(self.children.index(above) + 1, child)
+        child.parent = self
+        self.root().log.append(("add", child))
+        return True
+
+    def remove(self):
+        if self.parent is None:
+            return False
+        root = self.root()
+        self.parent.children.remove(self)
+        self.parent = None
+        root.log.append(("remove", self))
+        return True
+
+    def root(self):
+        return self if self.parent is None else self.parent.root()
 
 
 class FakeDocument:
-    def __init__(self):
+    """A picture: the layers given, bottom first, under a root group."""
+
+    def __init__(self, *layers):
+        self.root = FakeNode(kind="grouplayer", name="root")
+        self.root.log = []
+        for layer in layers:
+            layer.parent = self.root
+            self.root.children.append(layer)
         self.refreshed = 0
+        self.active = layers[0] if layers else None
+        self.waits = 0
+
+    def rootNode(self):
+        return self.root
+
+    def steps(self):
+        return self.root.log
+
+    def layers(self):
+        return self.root.childNodes()
+
+    def setActiveNode(self, node):
+        self.active = node
+
+    def waitForDone(self):
+        self.waits += 1
 
     def refreshProjection(self):
         self.refreshed += 1
@@ -391,10 +457,15 @@ class RoundTripTest(TempFolderTest):
     def relay_script(self, *paint):
         return self.script("relay", f'exec "{RELAY}" "$1" {" ".join(map(str, paint))}')
 
-    def run_flow(self, node, program, document=None):
-        document = document or FakeDocument()
+    def picture(self, node):
+        """A picture of three layers with node in the middle."""
+        return FakeDocument(FakeNode(name="Background", seed=1), node, FakeNode(name="Top", seed=2))
+
+    def run_flow(self, node, program, document=None, **options):
+        if document is None:
+            document = self.picture(node) if node is not None else FakeDocument()
         result = repair.repair_layer(document, node, program=program,
-                                     temporary_root=self.temporary)
+                                     temporary_root=self.temporary, **options)
         self.assertEqual(os.listdir(self.temporary), [], "the temporary folder is removed")
         return result, document
 
@@ -406,33 +477,113 @@ class RoundTripTest(TempFolderTest):
                 node = FakeNode(depth=depth, profile=profile)
                 result, document = self.run_flow(node, self.relay_script())
                 self.assertEqual(result.status, "unchanged", result.message)
-                self.assertEqual((node.writes, document.refreshed), ([], 0))
+                self.assertEqual((node.writes, document.steps(), document.refreshed), ([], [], 0))
                 with open(self.log, encoding="utf-8") as modes:
                     self.assertEqual(modes.read().split(), ["700", "600"])
 
+    def check_painted(self, before, after, fmt, painted, width=5, height=4):
+        """Only pixel painted (x, y) differs between before and after, its alpha kept, and it
+        holds the stand-in's colour 7, 7, 7."""
+        size = fmt.pixel_bytes
+        for index in range(width * height):
+            old = before[index * size:(index + 1) * size]
+            new = after[index * size:(index + 1) * size]
+            if index == painted[1] * width + painted[0]:
+                self.assertNotEqual(old, new)
+                self.assertEqual(old[-fmt.channel_bytes:], new[-fmt.channel_bytes:])
+            else:
+                self.assertEqual(old, new)
+        rgb = exchange.layer_to_rgb(after, width, height, fmt)
+        at = (painted[1] * width + painted[0]) * 3
+        self.assertEqual(rgb[at:at + 3], b"\x07\x07\x07")
+
     @unittest.skipUnless(RELAY, "no relay")
-    def test_a_painted_answer_changes_that_pixel_only(self):
+    def test_a_painted_answer_replaces_the_layer_by_a_repaired_copy_in_two_steps(self):
         for model, depth in [("RGBA", "U8"), ("RGBA", "U16"), ("RGBA", "F32"), ("GRAYA", "U16")]:
             with self.subTest((model, depth)):
                 node = FakeNode(model=model, depth=depth, profile="sRGB-elle-V2-g10.icc")
                 before = node.data
+                document = self.picture(node)
                 # Exchange pixel 4, 1 is the layer's pixel 4, 1 from its bounds' corner.
-                result, document = self.run_flow(node, self.relay_script("/dev/null", 4, 1,
-                                                                         7, 7, 7))
-                self.assertEqual((result.status, result.changed_pixels), ("changed", 1))
-                self.assertEqual((len(node.writes), document.refreshed), (1, 1))
-                size, width = node.fmt.pixel_bytes, 5
-                for index in range(5 * 4):
-                    old = before[index * size:(index + 1) * size]
-                    new = node.data[index * size:(index + 1) * size]
-                    if index == 1 * width + 4:
-                        self.assertNotEqual(old, new)
-                        self.assertEqual(old[-node.fmt.channel_bytes:],
-                                         new[-node.fmt.channel_bytes:])
-                    else:
-                        self.assertEqual(old, new)
-                rgb = exchange.layer_to_rgb(node.data, 5, 4, node.fmt)
-                self.assertEqual(rgb[(width + 4) * 3:(width + 5) * 3], b"\x07\x07\x07")
+                result, _ = self.run_flow(node, self.relay_script("/dev/null", 4, 1, 7, 7, 7),
+                                          document)
+                self.assertEqual((result.status, result.changed_pixels, result.message),
+                                 ("changed", 1, ""))
+                copy = document.active
+                # The copy goes in above the layer, then the layer goes out: Undo twice gives
+                # the layer back, untouched.
+                self.assertEqual(document.steps(), [("add", copy), ("remove", node)])
+                self.assertEqual([layer.name() for layer in document.layers()],
+                                 ["Background", "Layer 2", "Top"])
+                self.assertIs(document.layers()[1], copy)
+                self.assertEqual((node.data, node.writes), (before, []))
+                self.assertEqual([in_picture for _, in_picture in copy.writes], [False])
+                self.assertEqual(document.refreshed, 1)
+                self.check_painted(before, copy.data, node.fmt, (4, 1))
+
+    @unittest.skipUnless(RELAY, "no relay")
+    def test_with_clone_layers_the_repair_is_refused_or_written_straight_in(self):
+        started = self.script("started", f'touch "{self.path("was-started")}"')
+        painter = self.relay_script("/dev/null", 4, 1, 7, 7, 7)
+        node = FakeNode(depth="U16")
+        before = node.data
+        group = FakeNode(kind="grouplayer", name="Group")
+        clone = FakeNode(kind="clonelayer", name="Clone")
+        group.children, clone.parent = [clone], group
+        document = FakeDocument(node, group)
+        result, _ = self.run_flow(node, started, document)
+        self.assertEqual(result.status, "failed")
+        self.assertIn("clone layers", result.message)
+        self.assertFalse(os.path.exists(self.path("was-started")))
+        self.assertEqual((node.data, node.writes, document.steps()), (before, [], []))
+
+        result, _ = self.run_flow(node, painter, document, write_directly_with_clones=True)
+        self.assertEqual((result.status, result.changed_pixels), ("changed", 1))
+        self.assertIn("can't be undone", result.message)
+        self.assertEqual((document.steps(), document.layers(), document.refreshed),
+                         ([], [node, group], 1))
+        self.assertEqual([in_picture for _, in_picture in node.writes], [True])
+        self.check_painted(before, node.data, node.fmt, (4, 1))
+
+    @unittest.skipUnless(RELAY, "no relay")
+    def test_a_picture_changed_meanwhile_is_left_as_it_is(self):
+        def add_clone(node, document):
+            clone = FakeNode(kind="clonelayer")
+            clone.parent = document.root
+            document.root.children.append(clone)
+
+        def take_out(node, document):
+            node.parent.children.remove(node)
+            node.parent = None
+
+        def paint(node, document):
+            node.data = bytes(len(node.data))
+
+        cases = [("a clone added", add_clone, "clone layers"),
+                 ("the layer taken out", take_out, "taken out of the picture"),
+                 ("the layer painted", paint, "changed while Lumivex had it")]
+        relay = self.relay_script("/dev/null", 0, 0, 1, 2, 3)
+        for name, change, message in cases:
+            with self.subTest(name):
+                node = FakeNode()
+                document = self.picture(node)
+
+                left = []
+
+                def run_while_changing(program, path):
+                    outcome = repair.run_and_wait(program, path)
+                    change(node, document)
+                    left.append((node.data, document.layers()))
+                    return outcome
+
+                result = repair.repair_layer(document, node, run=run_while_changing,
+                                             program=relay, temporary_root=self.temporary)
+                self.assertEqual(result.status, "failed")
+                self.assertIn(message, result.message)
+                # The picture stays as the user left it.
+                self.assertEqual([(node.data, document.layers())], left)
+                self.assertEqual((node.writes, document.steps()), ([], []))
+                self.assertEqual(os.listdir(self.temporary), [])
 
     def test_failures_leave_the_layer_untouched(self):
         size_changer = self.path("resize.py")
@@ -461,7 +612,8 @@ class RoundTripTest(TempFolderTest):
                 result, document = self.run_flow(node, self.script("stand-in", body))
                 self.assertEqual(result.status, status)
                 self.assertRegex(result.message, message)
-                self.assertEqual((node.data, node.writes, document.refreshed), (before, [], 0))
+                self.assertEqual((node.data, node.writes, document.steps(), document.refreshed),
+                                 (before, [], [], 0))
 
     def test_layers_it_cannot_take_are_refused_before_anything_starts(self):
         started = self.script("started", f'touch "{self.path("was-started")}"')
@@ -473,31 +625,18 @@ class RoundTripTest(TempFolderTest):
             (FakeNode(locked=True), "locked"),
             (cmyk, "Only RGB and greyscale"),
             (FakeNode(bounds=(0, 0, 0, 0)), "empty"),
+            ("outside", "not in the picture"),
         ]
         for node, message in cases:
             with self.subTest(message):
-                result, _ = self.run_flow(node, started)
+                document = None
+                if node == "outside":
+                    node, document = FakeNode(), FakeDocument()
+                result, document = self.run_flow(node, started, document)
                 self.assertEqual(result.status, "failed")
                 self.assertIn(message, result.message)
+                self.assertEqual(document.steps(), [])
                 self.assertFalse(os.path.exists(self.path("was-started")))
-
-    @unittest.skipUnless(RELAY, "no relay")
-    def test_a_layer_changed_meanwhile_is_not_overwritten(self):
-        node = FakeNode()
-        relay = self.relay_script("/dev/null", 0, 0, 1, 2, 3)
-
-        def run_while_painting(program, path):
-            outcome = repair.run_and_wait(program, path)
-            node.data = bytes(len(node.data))  # the user painted meanwhile
-            return outcome
-
-        document = FakeDocument()
-        result = repair.repair_layer(document, node, run=run_while_painting, program=relay,
-                                     temporary_root=self.temporary)
-        self.assertEqual(result.status, "failed")
-        self.assertIn("changed while Lumivex had it", result.message)
-        self.assertEqual((node.data, node.writes), (bytes(len(node.data)), []))
-        self.assertEqual(os.listdir(self.temporary), [])
 
     def test_the_program_is_found_where_it_is_installed(self):
         program = self.script("lumivex", "exit 0")

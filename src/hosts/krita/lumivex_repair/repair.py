@@ -92,16 +92,38 @@ def describe_failure(program, outcome):
     return f"{program} ended with status {outcome.exit_code}: the layer is unchanged"
 
 
-def repair_layer(document, node, run=run_and_wait, program=None, temporary_root=None):
+def has_clone_layers(node):
+    """Whether node or any layer below it in the tree is a clone layer."""
+    if node.type() == "clonelayer":
+        return True
+    return any(has_clone_layers(child) for child in node.childNodes())
+
+
+CLONES_REFUSED = ("The picture has clone layers, and Krita 5.1 does not tell which layer a clone "
+                  "copies: the repair, which replaces the layer to make it undoable, would turn a "
+                  "clone of this layer into a plain copy of the old pixels. Nothing was changed")
+DIRECT_NOTE = ("The repair was written straight into the layer because the picture has clone "
+               "layers: it can't be undone in Krita")
+
+
+def repair_layer(document, node, run=run_and_wait, program=None, temporary_root=None,
+                 write_directly_with_clones=False):
     """Hands node's pixels (over its bounds) to the program through an exchange file in a private
-    temporary folder, and on OK writes back the pixels whose colour changed. The layer is left
-    untouched on every failure; the folder is removed in every case."""
+    temporary folder, and on OK takes back the pixels whose colour changed, as two undo steps:
+    a copy of the layer holding them goes in above it, then the layer goes out (Krita 5.1 keeps
+    no undo step for pixels a script writes). When the picture has clone layers the repair is
+    refused, or, with write_directly_with_clones, written into the layer without undo. The
+    document is left untouched on every failure; the folder is removed in every case."""
     if node is None:
         return Result("failed", "There is no active layer to repair")
     if node.type() != "paintlayer":
         return Result("failed", "Only a paint layer can be repaired in Lumivex: choose one")
     if node.locked():
         return Result("failed", "The layer is locked: unlock it to repair it")
+    if node.parentNode() is None:
+        return Result("failed", "The layer is not in the picture")
+    if not write_directly_with_clones and has_clone_layers(document.rootNode()):
+        return Result("failed", CLONES_REFUSED)
     try:
         fmt = exchange.LayerFormat(node.colorModel(), node.colorDepth(),
                                    exchange.is_linear_profile(node.colorProfile()))
@@ -140,10 +162,16 @@ def repair_layer(document, node, run=run_and_wait, program=None, temporary_root=
         answer = exchange.read_exchange(path, width, height)
         # Krita stayed usable meanwhile: an answer is only taken into the layer it was made from.
         now = node.bounds()
+        if node.parentNode() is None:
+            return Result("failed", "The layer was taken out of the picture while Lumivex had "
+                                    "it: the repair is not taken in")
         if (now.x(), now.y(), now.width(), now.height()) != (x, y, width, height) or \
                 bytes(node.pixelData(x, y, width, height)) != original:
             return Result("failed", "The layer was changed while Lumivex had it: the repair is "
                                     "not taken in, and the layer is left as it is now")
+        direct = has_clone_layers(document.rootNode())
+        if direct and not write_directly_with_clones:
+            return Result("failed", CLONES_REFUSED)
         data, changed = exchange.rgb_to_layer(original, sent, answer, width, height, fmt)
     except exchange.ExchangeError as error:
         return Result("failed", f"{error}: the layer is unchanged")
@@ -154,6 +182,36 @@ def repair_layer(document, node, run=run_and_wait, program=None, temporary_root=
 
     if changed == 0:
         return Result("unchanged")
-    node.setPixelData(data, x, y, width, height)
-    document.refreshProjection()
+    if direct:
+        node.setPixelData(data, x, y, width, height)
+        document.refreshProjection()
+        return Result("changed", DIRECT_NOTE, changed_pixels=changed)
+    problem = replace_with_copy(document, node, data, (x, y, width, height))
+    if problem:
+        return Result("failed", problem)
     return Result("changed", changed_pixels=changed)
+
+
+def replace_with_copy(document, node, data, bounds):
+    """Puts a copy of node holding data (over bounds) in its place, as Krita undo steps; None,
+    or why it could not be done."""
+    parent = node.parentNode()
+    # The copy keeps every property of the layer; its pixels are written before it is in the
+    # picture, so no write goes unrecorded.
+    copy = node.duplicate()
+    if copy is None:
+        return "Krita could not copy the layer: nothing was changed"
+    if copy.name() != node.name():
+        copy.setName(node.name())
+    copy.setPixelData(data, *bounds)
+    if not parent.addChildNode(copy, node):
+        return "Krita could not add the repaired copy of the layer: nothing was changed"
+    document.waitForDone()
+    if not node.remove():
+        document.refreshProjection()
+        return ("Krita could not take the old layer out: the repaired copy is above it, and Undo "
+                "takes the copy away")
+    document.waitForDone()
+    document.setActiveNode(copy)
+    document.refreshProjection()
+    return None
