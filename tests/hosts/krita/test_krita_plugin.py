@@ -522,6 +522,27 @@ class RoundTripTest(TempFolderTest):
                 self.check_painted(before, copy.data, node.fmt, (4, 1))
 
     @unittest.skipUnless(RELAY, "no relay")
+    def test_when_krita_refuses_a_step_the_message_says_where_the_picture_is(self):
+        # (case, on the root rather than the layer, method, Krita's answer, message, steps)
+        cases = [("no copy", False, "duplicate", lambda: None, "could not copy", 0),
+                 ("not added", True, "addChildNode", lambda child, above: False,
+                  "could not add", 0),
+                 ("not removed", False, "remove", lambda: False, "Undo takes the copy away", 1)]
+        relay = self.relay_script("/dev/null", 4, 1, 7, 7, 7)
+        for name, on_root, method, refusal, message, added in cases:
+            with self.subTest(name):
+                node = FakeNode()
+                before = node.data
+                document = self.picture(node)
+                setattr(document.root if on_root else node, method, refusal)
+                result, _ = self.run_flow(node, relay, document)
+                self.assertEqual(result.status, "failed")
+                self.assertIn(message, result.message)
+                self.assertEqual([step for step, _ in document.steps()], ["add"] * added)
+                self.assertEqual((node.data, node.writes), (before, []))
+                self.assertIn(node, document.layers())
+
+    @unittest.skipUnless(RELAY, "no relay")
     def test_with_clone_layers_the_repair_is_refused_or_written_straight_in(self):
         started = self.script("started", f'touch "{self.path("was-started")}"')
         painter = self.relay_script("/dev/null", 4, 1, 7, 7, 7)
