@@ -24,6 +24,13 @@ plugin=lib/gimp/2.0/plug-ins/lumivex-repair/lumivex-repair
 if [[ -x $build/$plugin ]]; then
     [[ -x $prefix/$plugin ]] || fail "$plugin was not installed"
 fi
+# The Krita plug-in, where the build installs one, in the folder Krita searches under the prefix.
+if grep -q '^LUMIVEX_KRITA_PLUGIN:BOOL=ON' "$build/CMakeCache.txt"; then
+    for file in lumivex_repair.desktop lumivex_repair/__init__.py lumivex_repair/exchange.py \
+        lumivex_repair/extension.py lumivex_repair/repair.py; do
+        [[ -f $prefix/share/krita/pykrita/$file ]] || fail "the Krita plug-in's $file was not installed"
+    done
+fi
 desktop-file-validate "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" ||

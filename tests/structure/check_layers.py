@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The source tree's layering: each folder's files include only what their build target may
-see (the tools only their part of the window layer, naming none of the window's globals), and
-no header includes itself round a circle of headers.
+see (the tools only their part of the window layer, naming none of the window's globals), no
+header includes itself round a circle of headers, and the Krita plug-in's modules that its tests
+run without Krita import neither Krita nor Qt.
 
     check_layers.py SRC_FOLDER
 """
@@ -25,6 +26,7 @@ LAYERS = {
     "editor": "editor",
     "demo": "demo", "output": "output",
     "repair/tools": "tools", "adjust": "tools",
+    "hosts": "hosts",
 }
 # What each layer may include besides itself.
 ALLOWED = {
@@ -41,7 +43,8 @@ ALLOWED = {
                 "tools"},
     "cli": {"core", "engine", "imaging"},
     "scantool": {"core", "scan"},
-    # Host plug-ins are C in another program's process: they share the file format, not code.
+    # Host plug-ins run in another program's process (C, Python): they share the file format,
+    # not code.
     "hosts": set(),
 }
 WINDOW = {"guibase", "editor", "demo", "output"}
@@ -58,6 +61,10 @@ TOOLS_WINDOW_FOLDERS = ("gxl/view/",)
 WINDOW_GLOBALS = re.compile(
     r"\b(GXGraphicsEditor|GXToolPanel|MainForm|GXDemonstration|GXApplication)\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The Krita plug-in: only these of its modules may import Krita or Qt.
+KRITA_PLUGIN = "hosts/krita"
+KRITA_SIDE = {"__init__.py", "extension.py"}
+HOST_IMPORT = re.compile(r"^\s*(?:from|import)\s+(krita|PyKrita|PyQt\d|sip)\b", re.M)
 
 
 def layer_of(path):
@@ -67,6 +74,26 @@ def layer_of(path):
             if best is None or len(prefix) > len(best[0]):
                 best = (prefix, layer)
     return best[1] if best else None
+
+
+def krita_plugin_problems(src):
+    problems = []
+    found = False
+    for folder, _, names in os.walk(os.path.join(src, KRITA_PLUGIN)):
+        for name in names:
+            if not name.endswith(".py"):
+                continue
+            found = True
+            path = os.path.relpath(os.path.join(folder, name), src)
+            with open(os.path.join(src, path), encoding="utf-8") as f:
+                text = f.read()
+            if name not in KRITA_SIDE:
+                for module in sorted(set(HOST_IMPORT.findall(text))):
+                    problems.append(f"{path} imports {module}: only {', '.join(sorted(KRITA_SIDE))}"
+                                    " may, the rest is tested without Krita")
+    if os.path.isdir(os.path.join(src, KRITA_PLUGIN)) and not found:
+        problems.append(f"{KRITA_PLUGIN} holds no Python modules")
+    return problems
 
 
 def main(src):
@@ -83,6 +110,7 @@ def main(src):
                     for found in sorted(set(WINDOW_GLOBALS.findall(text))):
                         globals_named.append(f"{path} (tools) names {found}")
     problems = list(globals_named)
+    problems += krita_plugin_problems(src)
     for path, includes in sorted(files.items()):
         layer = layer_of(path)
         if layer is None:
