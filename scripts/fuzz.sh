@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(sdf_reader_fuzzer language_file_fuzzer picture_decoder_fuzzer
     exchange_project_fuzzer lossless_jpeg_fuzzer repair_engine_fuzzer demo_script_fuzzer
-    help_page_fuzzer)
+    help_page_fuzzer host_exchange_fuzzer)
 "$root/scripts/install-deps.sh"
 command -v clang++ >/dev/null || { echo "clang++ is needed for fuzzing (apt-get install clang)" >&2; exit 1; }
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DLUMIVEX_FUZZ=ON \

@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+G_BEGIN_DECLS
+
 /* Writes Width x Height pixels of 3 bytes (red, green, blue; rows of Width * 3 bytes, no
  * padding) into a new file FileName, rows padded to 4 bytes. FALSE with Error set on failure. */
 gboolean GXHostWriteExchange(const gchar* FileName, const guint8* Rgb, gint Width, gint Height,
@@ -20,3 +22,5 @@ gboolean GXHostWriteExchange(const gchar* FileName, const guint8* Rgb, gint Widt
  * why in one line. */
 gboolean GXHostReadExchange(const gchar* FileName, guint8* Rgb, gint Width, gint Height,
                             GError** Error);
+
+G_END_DECLS
