@@ -4,7 +4,7 @@
 // automatic mode on two threads, the marked pixels put back), and the part of that which is
 // the tool's own.
 //   lumivex_region_bench PHOTO [benchmark options]
-#include "WindowBenchmarkMain.h"
+#include "WindowBenchmark.h"
 #include "app/GXApplication.h"
 #include "app/GXMainForm.h"
 #include "app/core/GXLocalizer.h"
@@ -24,42 +24,10 @@
 
 namespace {
 
-struct TStage {
-    std::unique_ptr<TGXLocalizer> Localizer;
-    std::unique_ptr<TGXApplication> Application;
-    TMainForm* Form = nullptr;
-    TGXGraphicsEditor* Editor = nullptr;
-    TGXToolPanelModule* Panel = nullptr;
+struct TStage : TWindowStage {
     TGXRegionRepairTool* Region = nullptr;
-    TGXGraphicsView* View = nullptr;
 
-    bool Open(const QString& Photo) {
-        Localizer = std::make_unique<TGXLocalizer>("", 1033);
-        GXLocalizer = Localizer.get();
-        Application = std::make_unique<TGXApplication>();
-        Application->CreateForm(Form);
-        Application->CreateModule(Editor);
-        Application->CreateModule(Panel);
-        Application->CreateModule(Region);
-        Application->LoadSettings();
-        Form->resize(1600, 1000);
-        Form->show();
-        TGXDocument* document = nullptr;
-        if (!Editor->OpenFile(Photo, document, false))
-            return false;
-        View = Editor->CurrentView();
-        Editor->Zoom().ActualSize();
-        QCoreApplication::processEvents();
-        return View != nullptr;
-    }
-    ~TStage() {
-        Application.reset();
-        GXLocalizer = nullptr;
-    }
-    TGXPoint At(std::int32_t X, std::int32_t Y) const {
-        const QPoint p = View->ImageToView({X, Y});
-        return {p.x(), p.y()};
-    }
+    void CreateTools() override { Application->CreateModule(Region); }
 };
 
 TStage* Stage = nullptr;

@@ -5,7 +5,7 @@
 // stroke, and the whole-picture adjustments: a brightness slider step, quarter turns and flips
 // with their undo, resize and crop. Also the memory a browse holds.
 //   lumivex_tools_bench PHOTO [benchmark options]
-#include "WindowBenchmarkMain.h"
+#include "WindowBenchmark.h"
 #include "adjust/GXBrightnessContrastTool.h"
 #include "adjust/GXColorTool.h"
 #include "adjust/GXCropTool.h"
@@ -34,12 +34,7 @@
 
 namespace {
 
-struct TStage {
-    std::unique_ptr<TGXLocalizer> Localizer;
-    std::unique_ptr<TGXApplication> Application;
-    TMainForm* Form = nullptr;
-    TGXGraphicsEditor* Editor = nullptr;
-    TGXToolPanelModule* Panel = nullptr;
+struct TStage : TWindowStage {
     TGXHandInpaintingTool* Hand = nullptr;
     TGXInpaintingTool* Inpainting = nullptr;
     TGXScratchEraserTool* Scratch = nullptr;
@@ -50,15 +45,8 @@ struct TStage {
     TGXRotateTool* Rotation = nullptr;
     TGXResizeTool* Resize = nullptr;
     TGXCropTool* Crop = nullptr;
-    TGXGraphicsView* View = nullptr;
 
-    bool Open(const QString& Photo) {
-        Localizer = std::make_unique<TGXLocalizer>("", 1033);
-        GXLocalizer = Localizer.get();
-        Application = std::make_unique<TGXApplication>();
-        Application->CreateForm(Form);
-        Application->CreateModule(Editor);
-        Application->CreateModule(Panel);
+    void CreateTools() override {
         Application->CreateModule(Hand);
         Application->CreateModule(Inpainting);
         Application->CreateModule(Scratch);
@@ -69,24 +57,6 @@ struct TStage {
         Application->CreateModule(Rotation);
         Application->CreateModule(Resize);
         Application->CreateModule(Crop);
-        Application->LoadSettings();
-        Form->resize(1600, 1000);
-        Form->show();
-        TGXDocument* document = nullptr;
-        if (!Editor->OpenFile(Photo, document, false))
-            return false;
-        View = Editor->CurrentView();
-        Editor->Zoom().ActualSize();
-        QCoreApplication::processEvents();
-        return View != nullptr;
-    }
-    ~TStage() {
-        Application.reset();
-        GXLocalizer = nullptr;
-    }
-    TGXPoint At(std::int32_t X, std::int32_t Y) const {
-        const QPoint p = View->ImageToView({X, Y});
-        return {p.x(), p.y()};
     }
     void Key(int Key) {
         QKeyEvent event(QEvent::KeyPress, Key, Qt::NoModifier);

@@ -1,5 +1,6 @@
 // Arbitrary bytes as an exchange file and as a project file: the checks before reading must
 // refuse or stay in bounds, and an unmasked project header must mask back to the same bytes.
+#include "FuzzFile.h"
 #include "editor/core/GXExchangeFile.h"
 #include "editor/core/GXProjectFile.h"
 
@@ -7,51 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace {
-
-// One file per process, rewritten for every input; removed at exit.
-std::string TempFile;
-
-void RemoveTempFile() {
-    ::unlink(TempFile.c_str());
-}
-
-bool PutInFile(const std::uint8_t* Data, std::size_t Size) {
-    FILE* file = std::fopen(TempFile.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(Data, 1, Size, file) == Size;
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = "/tmp/lumivex-exchange-fuzz-XXXXXX";
-    const int handle = ::mkstemp(pattern.data());
-    if (handle < 0)
-        std::abort();
-    ::close(handle);
-    TempFile = pattern;
-    std::atexit(RemoveTempFile);
+    MakeFuzzFile("lumivex-exchange-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    if (!PutInFile(Data, Size))
+    if (!PutInFuzzFile(Data, Size))
         std::abort();
-    const bool isExchange = GXIsExchangeFile(TempFile);
+    const bool isExchange = GXIsExchangeFile(FuzzFileName());
     TGXPixelBuffer pixels;
-    const TGXExchangeResult read = ReadExchange(TempFile, pixels);
+    const TGXExchangeResult read = ReadExchange(FuzzFileName(), pixels);
     // The quick look and the full read judge the header alike.
     if (isExchange != static_cast<bool>(read) && read.Status != TGXExchangeStatus::OutOfMemory)
         std::abort();
-    if (read && WriteExchange(TempFile, pixels)) {
+    if (read && WriteExchange(FuzzFileName(), pixels)) {
         TGXPixelBuffer again;
-        if (!ReadExchange(TempFile, again) || again.Width() != pixels.Width() ||
+        if (!ReadExchange(FuzzFileName(), again) || again.Width() != pixels.Width() ||
             again.Height() != pixels.Height())
             std::abort();
         for (std::int32_t y = 0; y < pixels.Height(); ++y) {

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the program's answer to a host plug-in: the reader must refuse or read in
 // bounds, and leave the host's pixels as they were whenever it refuses. A picture the host
 // writes is read back to the same pixels.
+#include "FuzzFile.h"
 #include "hosts/gimp/GXHostExchange.h"
 
 #include <algorithm>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-// One file per process, rewritten for every input; removed at exit.
-std::string TempFile;
-
-void RemoveTempFile() {
-    ::unlink(TempFile.c_str());
-}
-
-bool PutInFile(const std::uint8_t* Data, std::size_t Size) {
-    FILE* file = std::fopen(TempFile.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(Data, 1, Size, file) == Size;
-    return std::fclose(file) == 0 && written;
-}
 
 std::int32_t Int32At(const std::uint8_t* Data, std::size_t Size, std::size_t At) {
     if (Size < At + 4)
@@ -42,7 +28,8 @@ void ReadAs(gint Width, gint Height) {
     std::vector<guint8> rgb(std::size_t(Width) * std::size_t(Height) * 3, 0x5a);
     const std::vector<guint8> before = rgb;
     GError* error = nullptr;
-    const gboolean read = GXHostReadExchange(TempFile.c_str(), rgb.data(), Width, Height, &error);
+    const gboolean read =
+        GXHostReadExchange(FuzzFileName().c_str(), rgb.data(), Width, Height, &error);
     if (read == (error != nullptr))
         std::abort(); // an error exactly when refused
     if (!read && rgb != before)
@@ -54,18 +41,12 @@ void ReadAs(gint Width, gint Height) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = "/tmp/lumivex-host-exchange-fuzz-XXXXXX";
-    const int handle = ::mkstemp(pattern.data());
-    if (handle < 0)
-        std::abort();
-    ::close(handle);
-    TempFile = pattern;
-    std::atexit(RemoveTempFile);
+    MakeFuzzFile("lumivex-host-exchange-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    if (!PutInFile(Data, Size))
+    if (!PutInFuzzFile(Data, Size))
         return 0;
     // The size the file declares (so that its pixels are read), kept small, and one wider.
     const gint width = std::clamp(Int32At(Data, Size, 20), 1, 256);
@@ -78,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::vector<guint8> picture(std::size_t(w) * std::size_t(h) * 3);
     for (std::size_t i = 0; i < picture.size(); ++i)
         picture[i] = Size > 0 ? Data[i % Size] : guint8(i);
-    ::unlink(TempFile.c_str()); // the writer makes a new file
+    ::unlink(FuzzFileName().c_str()); // the writer makes a new file
     GError* error = nullptr;
-    if (!GXHostWriteExchange(TempFile.c_str(), picture.data(), w, h, &error))
+    if (!GXHostWriteExchange(FuzzFileName().c_str(), picture.data(), w, h, &error))
         std::abort();
     std::vector<guint8> back(picture.size(), 0);
-    if (!GXHostReadExchange(TempFile.c_str(), back.data(), w, h, &error) || back != picture)
+    if (!GXHostReadExchange(FuzzFileName().c_str(), back.data(), w, h, &error) || back != picture)
         std::abort();
     return 0;
 }

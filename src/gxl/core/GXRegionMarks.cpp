@@ -11,6 +11,29 @@ namespace {
 // Pixel centres exactly on the rim count as inside, whatever the rounding.
 constexpr double kSlack = 1e-7;
 
+// The pixel centres X0..X1 of a row between Left and Right (one beyond the row at most, for the
+// rectangle reached); false when there are none.
+bool CentresBetween(double Left, double Right, std::int32_t Width, std::int32_t& X0,
+                    std::int32_t& X1) {
+    X0 = static_cast<std::int32_t>(std::max(std::ceil(Left - kSlack), -1.0));
+    X1 = static_cast<std::int32_t>(std::min(std::floor(Right + kSlack), double(Width)));
+    return X0 <= X1;
+}
+
+// The rectangle the spans filled by one paint reach.
+struct TReach {
+    std::int32_t Left = std::numeric_limits<std::int32_t>::max(), Right = -1;
+    std::int32_t Top = std::numeric_limits<std::int32_t>::max(), Bottom = -1;
+    void Add(std::int32_t Y, std::int32_t X0, std::int32_t X1) {
+        Left = std::min(Left, X0);
+        Right = std::max(Right, X1);
+        Top = std::min(Top, Y);
+        Bottom = Y;
+    }
+    bool IsEmpty() const { return Right < Left; }
+    TGXRect Rect() const { return {Left, Top, Right + 1, Bottom + 1}; }
+};
+
 struct TSpan {
     double Left = std::numeric_limits<double>::infinity();
     double Right = -std::numeric_limits<double>::infinity();
@@ -132,8 +155,7 @@ TGXRect TGXRegionMarks::PaintSegment(const TGXPoint& From, const TGXPoint& To,
     const double length = std::sqrt(lengthSq);
     const std::int32_t top = std::max(std::min(From.Y, To.Y) - reach, 0);
     const std::int32_t bottom = std::min(std::max(From.Y, To.Y) + reach, FHeight - 1);
-    std::int32_t left = std::numeric_limits<std::int32_t>::max(), right = -1;
-    std::int32_t first = std::numeric_limits<std::int32_t>::max(), last = -1;
+    TReach filled;
     for (std::int32_t y = top; y <= bottom; ++y) {
         // The stroke is a disc swept along the segment: on a row, the end discs and the band
         // between them, which together are convex, so their union is one span.
@@ -148,22 +170,13 @@ TGXRect TGXRegionMarks::PaintSegment(const TGXPoint& From, const TGXPoint& To,
             MeetLinear(band, -dy, dx * (y - ay) + dy * ax, -radius * length, radius * length);
             span.Unite(band);
         }
-        if (span.IsEmpty())
-            continue;
-        const auto x0 = static_cast<std::int32_t>(std::max(std::ceil(span.Left - kSlack), -1.0));
-        const auto x1 =
-            static_cast<std::int32_t>(std::min(std::floor(span.Right + kSlack), double(FWidth)));
-        if (x0 > x1)
+        std::int32_t x0 = 0, x1 = 0;
+        if (span.IsEmpty() || !CentresBetween(span.Left, span.Right, FWidth, x0, x1))
             continue;
         FillSpan(y, x0, x1, Mark);
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-        first = std::min(first, y);
-        last = y;
+        filled.Add(y, x0, x1);
     }
-    if (right < left)
-        return {};
-    return Touched({left, first, right + 1, last + 1}, Mark);
+    return filled.IsEmpty() ? TGXRect{} : Touched(filled.Rect(), Mark);
 }
 
 TGXRect TGXRegionMarks::FillOutline(const std::vector<TGXPoint>& Points, bool Mark) {
@@ -185,8 +198,7 @@ TGXRect TGXRegionMarks::FillOutline(const std::vector<TGXPoint>& Points, bool Ma
         int Winding;
     };
     std::vector<TCrossing> crossings;
-    std::int32_t left = std::numeric_limits<std::int32_t>::max(), right = -1;
-    std::int32_t first = std::numeric_limits<std::int32_t>::max(), last = -1;
+    TReach filled;
     for (std::int32_t y = top; y <= bottom; ++y) {
         crossings.clear();
         for (std::size_t i = 0; i < Points.size(); ++i) {
@@ -205,20 +217,14 @@ TGXRect TGXRegionMarks::FillOutline(const std::vector<TGXPoint>& Points, bool Ma
             winding += crossings[i].Winding;
             if (winding == 0)
                 continue;
-            const auto x0 =
-                static_cast<std::int32_t>(std::max(std::ceil(crossings[i].X - kSlack), -1.0));
-            const auto x1 = static_cast<std::int32_t>(
-                std::min(std::floor(crossings[i + 1].X + kSlack), double(FWidth)));
-            if (x0 > x1)
+            std::int32_t x0 = 0, x1 = 0;
+            if (!CentresBetween(crossings[i].X, crossings[i + 1].X, FWidth, x0, x1))
                 continue;
             FillSpan(y, x0, x1, Mark);
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-            first = std::min(first, y);
-            last = y;
+            filled.Add(y, x0, x1);
         }
     }
-    if (right >= left)
-        area = Unite(area, Touched({left, first, right + 1, last + 1}, Mark));
+    if (!filled.IsEmpty())
+        area = Unite(area, Touched(filled.Rect(), Mark));
     return area;
 }

@@ -1,6 +1,7 @@
 // lumivex-repair: repairs the damaged areas of a picture given by a mask, as the one-click
 // inpainting tool does, without a display.
 #include "gxl/core/GXMemory.h"
+#include "gxl/core/GXStopwatch.h"
 #include "gxl/imaging/GXGPUtils.h"
 #include "gxl/imaging/GXLosslessJpeg.h"
 #include "repair/engine/RepairJob.h"
@@ -9,7 +10,6 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -213,17 +213,6 @@ private:
 };
 
 // A picture file's bytes and what its header tells; nothing is decoded yet.
-// Seconds since it was made, for --timing.
-class TStopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-};
-
 struct TPictureFile {
     std::string Name; // "input photo.jpg", for messages
     std::vector<std::uint8_t> Data;
@@ -391,7 +380,7 @@ int main(int argc, char* argv[]) {
     // JPEG into JPEG keeps the untouched blocks' data, unless --quality asks for a new encode.
     TGXLosslessJpeg lossless;
     const bool keepJpegData = arguments.Quality < 0 && IsJpegName(arguments.Output);
-    const TStopwatch readWatch;
+    const TGXStopwatch readWatch;
     {
         TPictureFile input = ReadPictureFile(arguments.Input, "input");
         TPictureFile mask = ReadPictureFile(arguments.Mask, "mask");
@@ -421,7 +410,7 @@ int main(int argc, char* argv[]) {
     }
 
     const double readSeconds = readWatch.Seconds();
-    const TStopwatch jobWatch;
+    const TGXStopwatch jobWatch;
     TRepairJob job(picture, arguments.Job);
     if (!job.Run(regions))
         Fail("not enough memory for the repair");
@@ -448,7 +437,7 @@ int main(int argc, char* argv[]) {
         return kExitUnrepairedAreas;
     }
     const double jobSeconds = jobWatch.Seconds();
-    const TStopwatch writeWatch;
+    const TGXStopwatch writeWatch;
     WritePicture(picture, metadata, arguments.Output,
                  arguments.Quality < 0 ? kJpegQuality : arguments.Quality, lossless, alpha);
     if (losses)

@@ -1,6 +1,7 @@
 #include "repair/engine/CandidateSearch.h"
 
 #include "gxl/core/GXParallel.h"
+#include "gxl/core/GXStopwatch.h"
 #include "repair/engine/AreaCorrelator.h"
 #include "repair/engine/Correlator.h"
 #include "repair/engine/Elite.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -209,28 +209,22 @@ void TCandidateSearch::Run() {
     const std::int32_t tilesX = (FRangeX + kMemoTileSide - 1) / kMemoTileSide;
     FMemoTilesY = (FRangeY + kMemoTileSide - 1) / kMemoTileSide;
     FMemoTiles = std::vector<std::atomic<TMemoTile*>>(std::size_t(tilesX) * FMemoTilesY);
-    using TClock = std::chrono::steady_clock;
-    const auto seconds = [](TClock::time_point from) {
-        return std::chrono::duration<double>(TClock::now() - from).count();
-    };
-    TClock::time_point start = TClock::now();
+    TGXStopwatch watch;
     CollectBadPixels();
     std::vector<TCoarseOrientation> orientations(8);
     FTeam.For(8, [&](int, int k) { orientations[k] = PrepareCoarse(k); });
     LayOutPlanes(orientations);
-    FStatistics.PrepareSeconds = seconds(start);
-    start = TClock::now();
+    FStatistics.PrepareSeconds = watch.Lap();
     const std::vector<std::vector<TStart>> starts = CoarsePasses(orientations);
     FPlanes.Release(); // not needed by the climbs
-    FStatistics.CoarseSeconds = seconds(start);
-    start = TClock::now();
+    FStatistics.CoarseSeconds = watch.Lap();
     for (int k = 0; k < 8; ++k) {
         if (FProgress)
             for (std::int32_t q = 0; q <= (FRangeX - 1) / FStep; ++q)
                 FProgress->Step();
         Climb(k, starts[k]);
     }
-    FStatistics.ClimbSeconds = seconds(start);
+    FStatistics.ClimbSeconds = watch.Seconds();
     FStatistics.Evaluations = FEvaluations;
     FStatistics.PlanesPerTile = FLayout.PerTile;
 }

@@ -1,12 +1,12 @@
 #include "repair/engine/RepairJob.h"
 
 #include "gxl/core/GXParallel.h"
+#include "gxl/core/GXStopwatch.h"
 #include "repair/engine/CandidatePaste.h"
 #include "repair/engine/MembraneFill.h"
 #include "repair/engine/SmoothFill.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -46,10 +46,6 @@ TDamageRegion GrownRegion(const TDamageRegion& Region, std::int32_t Radius, cons
             }
     grown.Rect = used;
     return grown;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point Start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
 } // namespace
@@ -256,7 +252,7 @@ bool TRepairJob::Run(const std::vector<TDamageRegion>& Regions) {
 
 void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Damage,
                               TGXPixelBuffer& Before, TRegionReport& Report) {
-    const auto start = std::chrono::steady_clock::now();
+    const TGXStopwatch start;
     Report.Fill = TFill::Smooth;
     Report.InteriorCount = static_cast<std::int32_t>(Region.Pixels.size());
     Report.RimCount = 0;
@@ -271,7 +267,7 @@ void TRepairJob::SmoothRegion(const TDamageRegion& Region, const TDamageMask& Da
     } else {
         Report.Outcome = TOutcome::NoSurroundings;
     }
-    FTransferSeconds += SecondsSince(start);
+    FTransferSeconds += start.Seconds();
 }
 
 void TRepairJob::MarkRegion(TAreaCorrelator& Correlator, const TDamageRegion& Region,
@@ -285,10 +281,10 @@ void TRepairJob::MarkRegion(TAreaCorrelator& Correlator, const TDamageRegion& Re
 }
 
 bool TRepairJob::SearchRegion(TAreaCorrelator& Correlator, TRegionReport& Report) {
-    const auto searchStart = std::chrono::steady_clock::now();
+    const TGXStopwatch searchStart;
     if (!Correlator.Search(nullptr, FOptions.Threads, FOptions.Method))
         return false;
-    FSearchSeconds += SecondsSince(searchStart);
+    FSearchSeconds += searchStart.Seconds();
     const TCandidateSearch::TStatistics& phases = Correlator.SearchStatistics();
     FStatistics.PrepareSeconds += phases.PrepareSeconds;
     FStatistics.CoarseSeconds += phases.CoarseSeconds;
@@ -318,7 +314,7 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
     MarkRegion(correlator, Region, Report);
     if (!SearchRegion(correlator, Report))
         return false;
-    const auto transferStart = std::chrono::steady_clock::now();
+    const TGXStopwatch transferStart;
     correlator.RemoveRimOutliers(kOutlierShare);
     if (correlator.CanSelect(FOptions.Candidate)) {
         correlator.Select(FOptions.Candidate);
@@ -329,7 +325,7 @@ bool TRepairJob::RepairRegion(const TDamageRegion& Region, TGXPixelBuffer& Befor
     } else {
         SetUnfilledOutcome(correlator, Report);
     }
-    FTransferSeconds += SecondsSince(transferStart);
+    FTransferSeconds += transferStart.Seconds();
     return true;
 }
 
@@ -362,13 +358,15 @@ bool TRepairJob::PasteRegion(const TDamageRegion& Region, const TDamageMask& Dam
                  i < Report.Candidates.size(); ++i)
                 sources.push_back(
                     {Report.Candidates[i].Position, Report.Candidates[i].Orientation});
-            const auto transferStart = std::chrono::steady_clock::now();
+            const TGXStopwatch transferStart;
             filled =
                 PasteSources(FPicture, Damage, Region, correlator.DefectRect(), sources, options);
-            FTransferSeconds += SecondsSince(transferStart);
+            FTransferSeconds += transferStart.Seconds();
         }
-        SetUnfilledOutcome(correlator, Report);
-        unfilled = Report.Outcome;
+        if (!filled) {
+            SetUnfilledOutcome(correlator, Report);
+            unfilled = Report.Outcome;
+        }
     } // the full-size places (128 bytes a pixel of the area) go before a coarser search
     // No usable place at full size (the area is too large, or every place touches damage):
     // places for the picture at a coarser scale, pasted the same way.
@@ -443,12 +441,12 @@ bool TRepairJob::PasteFromCoarserScale(const TDamageRegion& Region, const TDamag
         for (const TCandidate& c : found.Candidates)
             sources.push_back({{c.Position.X * scale, c.Position.Y * scale}, c.Orientation});
         const TGXRect& box = correlator.DefectRect();
-        const auto transferStart = std::chrono::steady_clock::now();
+        const TGXStopwatch transferStart;
         const bool pasted =
             PasteSources(FPicture, Damage, Region,
                          {box.Left * scale, box.Top * scale, box.Right * scale, box.Bottom * scale},
                          sources, Options);
-        FTransferSeconds += SecondsSince(transferStart);
+        FTransferSeconds += transferStart.Seconds();
         if (pasted) {
             Report.CoarseLevel = level;
             return true;

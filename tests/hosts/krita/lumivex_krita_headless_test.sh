@@ -22,12 +22,7 @@ if ! /usr/bin/python3 -c 'import PyQt5.QtCore' 2>/dev/null; then
     exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$here/../../support/work_folder.sh"
 
 # A private profile: Krita builds its resource database there on the first start.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share

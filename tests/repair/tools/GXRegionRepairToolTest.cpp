@@ -214,12 +214,7 @@ TEST_F(GXRegionRepair, RepairChangesOnlyTheMarkedPixelsAsOneUndoStep) {
     // A second, separate area: two areas, still one step.
     Region->SetBrushSize(6);
     Stroke({{20, 20}, {30, 25}});
-    TGXRegionMarks marks;
-    ASSERT_TRUE(marks.SetSize(160, 120));
-    for (std::int32_t y = 0; y < 120; ++y)
-        for (std::int32_t x = 0; x < 160; ++x)
-            if (Marked(x, y))
-                marks.SetAt(x, y, true);
+    const TGXRegionMarks marks = Region->Marks(); // the repair clears them
     QTest::keyClick(View, Qt::Key_Return);
     EXPECT_TRUE(Said.isEmpty()) << Said.join('\n').toStdString();
     EXPECT_EQ(Steps(), 1);
@@ -260,12 +255,7 @@ TEST_F(GXRegionRepair, AnAreaNoPlaceFitsIsFilledWithTheOthers) {
     Region->SetMarkMode(TGXRegionRepairTool::TMarkMode::Brush);
     Region->SetBrushSize(3);
     Stroke({{3, 3}, {5, 3}});
-    TGXRegionMarks marks;
-    ASSERT_TRUE(marks.SetSize(160, 120));
-    for (std::int32_t y = 0; y < 120; ++y)
-        for (std::int32_t x = 0; x < 160; ++x)
-            if (Marked(x, y))
-                marks.SetAt(x, y, true);
+    const TGXRegionMarks marks = Region->Marks(); // the repair clears them
     Region->Repair();
     EXPECT_TRUE(Said.isEmpty()) << Said.join('\n').toStdString();
     EXPECT_EQ(Steps(), 1);
